@@ -1,0 +1,80 @@
+// Audio.h - background music and sound effects behind one narrow backend interface.
+//
+// One music stream (looped or not; stop, pause, resume) and fire-and-forget effects (never
+// looped; pause and resume all). File names are resolved in the asset folder. Backends: SDL2 on
+// the desktop and the recording null backend used headless and in tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class AudioBackend {
+ public:
+  virtual ~AudioBackend() = default;
+  virtual void playMusic(const std::string& path, bool loop) = 0;
+  virtual void stopMusic() = 0;
+  virtual void pauseMusic() = 0;
+  virtual void resumeMusic() = 0;
+  virtual bool isMusicPlaying() const = 0;
+  virtual void playEffect(const std::string& path) = 0;
+  virtual void pauseAllEffects() = 0;
+  virtual void resumeAllEffects() = 0;
+};
+
+/// Records every call; `isMusicPlaying` follows play/stop/pause/resume.
+class NullAudio : public AudioBackend {
+ public:
+  struct Event {
+    std::string op;    // "music", "stopMusic", "pauseMusic", "resumeMusic", "effect", ...
+    std::string file;  // plain file name for music and effects
+    bool loop = false;
+  };
+  void playMusic(const std::string& path, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+  bool isMusicPlaying() const override { return m_playing && !m_paused; }
+  void playEffect(const std::string& path) override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+
+  const std::vector<Event>& events() const { return m_events; }
+  void clear() { m_events.clear(); }
+  /// Plain names of the effects played, in order.
+  std::vector<std::string> effects() const;
+  /// The music file last started ("" if none or stopped).
+  const std::string& currentMusic() const { return m_music; }
+
+ private:
+  std::vector<Event> m_events;
+  std::string m_music;
+  bool m_playing = false;
+  bool m_paused = false;
+};
+
+/// The game's audio entry point.
+class Audio {
+ public:
+  static Audio& shared();
+  /// Installs a backend (the audio engine owns it); null installs a NullAudio.
+  void setBackend(std::unique_ptr<AudioBackend> backend);
+  AudioBackend& backend() { return *m_backend; }
+
+  void playBackgroundMusic(const std::string& file, bool loop);
+  void stopBackgroundMusic();
+  void pauseBackgroundMusic();
+  void resumeBackgroundMusic();
+  bool isBackgroundMusicPlaying() const;
+  void playEffect(const std::string& file);
+  void pauseAllEffects();
+  void resumeAllEffects();
+
+ private:
+  Audio();
+  std::unique_ptr<AudioBackend> m_backend;
+};
+
+}  // namespace engine

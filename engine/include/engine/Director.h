@@ -1,0 +1,127 @@
+// Director.h - owns the running scene and runs the frame.
+//
+// The frame, in this order (Director::mainLoop):
+//   1. deliver queued input: a touch that begins on a visible, enabled item of a visible menu is
+//      taken by that menu; the others go, as sets, to the touch-enabled layers;
+//   2. scheduler pass with the frame's dt: actions advance, then per-frame steps in registration
+//      order, then interval and one-shot timers;
+//   3. a scene replacement requested during the frame takes effect (at once, or as a fade);
+//   4. the running scene is visited and drawn;
+//   5. the automatic-release pool is drained.
+// While the frame loop is stopped (the application is in the background) no frame runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Scheduler.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+class Menu;
+class Renderer;
+class Scene;
+
+/// The host's drawing surface as the engine sees it: its size in points (= pixels here).
+class View {
+ public:
+  static View& shared();
+  void setFrameSize(const Size& size) { m_frameSize = size; }
+  const Size& frameSize() const { return m_frameSize; }
+
+ private:
+  Size m_frameSize{1024.f, 768.f};
+};
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+
+class Director {
+ public:
+  static Director& shared();
+
+  /// Attaches the host's view: the window size becomes its frame size.
+  void setView(View* view);
+  /// Window size in points.
+  const Size& getWinSize() const { return m_winSize; }
+  float getContentScaleFactor() const { return 1.f; }
+
+  void runWithScene(Scene* scene);
+  /// Replaces the running scene at the end of this frame's scheduler pass.
+  void replaceScene(Scene* scene);
+  /// Same, through a fade of `duration` seconds to `color` and back.
+  void replaceScene(Scene* scene, float duration, const Color3B& color);
+  Scene* getRunningScene() const { return m_running; }
+  /// True while a fade between two scenes runs.
+  bool isInTransition() const { return m_fade.active; }
+
+  void setAnimationInterval(double seconds) { m_interval = seconds; }
+  double getAnimationInterval() const { return m_interval; }
+  void stopAnimation() { m_animating = false; }
+  void startAnimation() { m_animating = true; }
+  bool isAnimating() const { return m_animating; }
+  void setDisplayStats(bool show) { m_displayStats = show; }
+  bool isDisplayStats() const { return m_displayStats; }
+
+  /// View coordinates (origin top-left) to scene coordinates (origin bottom-left).
+  Point convertToGL(const Point& view) const;
+
+  /// Queues a touch event in view coordinates; it is delivered at the start of the next frame.
+  void queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation);
+
+  /// Runs one frame of `dt` seconds.
+  void mainLoop(double dt);
+
+  void setRenderer(Renderer* renderer);
+  Renderer* getRenderer() const { return m_renderer; }
+  Scheduler& getScheduler() { return m_scheduler; }
+
+  uint64_t frameCount() const { return m_frames; }
+  /// Seconds of frames run so far.
+  double totalTime() const { return m_time; }
+
+  /// Ends the running scene and drops everything the director holds (tests, exit).
+  void end();
+
+ private:
+  Director() = default;
+  struct QueuedTouch {
+    TouchPhase phase;
+    intptr_t id;
+    Point location;
+  };
+  struct Fade {
+    bool active = false;
+    Scene* from = nullptr;
+    double duration = 0;
+    double elapsed = 0;
+    Color3B color;
+  };
+  void dispatchTouches();
+  void deliver(TouchPhase phase, const std::vector<Touch*>& touches);
+  void applyPendingScene();
+  void finishFade();
+  void setRunning(Scene* scene);
+  void draw();
+
+  Size m_winSize{1024.f, 768.f};
+  Scene* m_running = nullptr;
+  Scene* m_pending = nullptr;
+  float m_pendingFade = 0.f;
+  Color3B m_pendingColor;
+  Fade m_fade;
+  double m_interval = 1.0 / 60.0;
+  bool m_animating = true;
+  bool m_displayStats = false;
+  Renderer* m_renderer = nullptr;
+  Scheduler m_scheduler;
+  std::vector<QueuedTouch> m_queue;
+  std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
+  std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took
+  uint64_t m_frames = 0;
+  double m_time = 0;
+};
+
+}  // namespace engine

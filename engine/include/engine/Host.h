@@ -1,0 +1,55 @@
+// Host.h - what the host provides the game: the application delegate and platform services.
+//
+// The application delegate receives launch, background and foreground. The message box is a
+// narrow service with a real backend per host (SDL on the desktop) and a recording one headless.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+/// The game's application delegate: one per process.
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  static Application* shared();
+  /// Called once when the host is ready; returns false if the game cannot start.
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() = 0;
+  virtual void applicationWillEnterForeground() = 0;
+  /// Calls the launch handler.
+  bool run();
+};
+
+class MessageBoxBackend {
+ public:
+  virtual ~MessageBoxBackend() = default;
+  virtual void show(const std::string& title, const std::string& text) = 0;
+};
+
+/// Records every message instead of showing it.
+class RecordingMessageBox : public MessageBoxBackend {
+ public:
+  struct Message {
+    std::string title, text;
+  };
+  void show(const std::string& title, const std::string& text) override {
+    m_messages.push_back({title, text});
+  }
+  const std::vector<Message>& messages() const { return m_messages; }
+  void clear() { m_messages.clear(); }
+
+ private:
+  std::vector<Message> m_messages;
+};
+
+/// Installs the message box backend (the engine owns it); null installs a recording one.
+void setMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend);
+MessageBoxBackend& messageBoxBackend();
+/// Shows a modal message box with a title and a text.
+void messageBox(const std::string& title, const std::string& text);
+
+}  // namespace engine

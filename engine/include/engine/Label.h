@@ -1,0 +1,52 @@
+// Label.h - a line of TrueType text.
+//
+// Font names map to bundled fonts in the asset folder: "Arial" to an Arial-metric sans and
+// "Arial Rounded MT Bold" to a rounded bold sans; other names fall back to the sans. Glyphs are
+// rasterised once per font and size into a glyph atlas texture; the label draws one quad per
+// glyph. Its content size is the rendered text's advance width by the font's line height.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/Node.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+class Font;
+class Texture;
+
+class Label : public Node {
+ public:
+  static Label* create(const std::string& text, const std::string& fontName, float fontSize);
+  void setString(const std::string& text);
+  const std::string& getString() const { return m_text; }
+  void setColor(const Color3B& color);
+  const Color3B& getColor() const { return m_color; }
+  const std::string& getFontName() const { return m_fontName; }
+  float getFontSize() const { return m_fontSize; }
+
+  void draw(Renderer& renderer) override;
+  const char* typeName() const override { return "Label"; }
+
+ private:
+  Label() = default;
+  void layout();
+
+  std::string m_text;
+  std::string m_fontName;
+  float m_fontSize = 12.f;
+  Color3B m_color;
+  Font* m_font = nullptr;
+  std::vector<Quad> m_quads;
+  std::vector<Texture*> m_pages;  // owned by the font
+};
+
+/// Drops every loaded font and glyph atlas.
+void clearFontCache();
+
+/// The file (relative to the asset folder) that a font name is drawn with.
+std::string fontFileFor(const std::string& fontName);
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+// Layer.h - a full-screen node that can receive multi-touch events.
+//
+// Layers with touch enabled receive, as sets, the touches that no menu took. Layers ignore the
+// anchor point (they sit at their position with their origin) and cover the window.
+#pragma once
+
+#include "engine/Node.h"
+#include "engine/Touch.h"
+
+namespace engine {
+
+class Layer : public Node {
+ public:
+  static Layer* create();
+  bool init() override;
+
+  void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
+  bool isTouchEnabled() const { return m_touchEnabled; }
+
+  virtual void touchesBegan(const TouchSet& touches) { (void)touches; }
+  virtual void touchesMoved(const TouchSet& touches) { (void)touches; }
+  virtual void touchesEnded(const TouchSet& touches) { (void)touches; }
+  virtual void touchesCancelled(const TouchSet& touches) { (void)touches; }
+
+  const char* typeName() const override { return "Layer"; }
+
+ protected:
+  Layer() = default;
+
+ private:
+  bool m_touchEnabled = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+// PropertyList.h - reading XML property lists.
+//
+// Supports dict, array, string, integer, real, true and false. Dictionaries keep the order of
+// their keys in the file. Strings can be read as ints, floats or points ("{x,y}"), as the shape
+// files store numbers. Malformed input yields an empty (null) value and one log line; it never
+// crashes (the reader is fuzzed).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class PlistValue {
+ public:
+  enum class Type { Null, Dict, Array, String, Integer, Real, Bool };
+
+  PlistValue() = default;
+  static PlistValue makeString(std::string s);
+  static PlistValue makeInteger(long long v);
+  static PlistValue makeReal(double v);
+  static PlistValue makeBool(bool v);
+  static PlistValue makeDict();
+  static PlistValue makeArray();
+
+  Type type() const { return m_type; }
+  bool isNull() const { return m_type == Type::Null; }
+  bool isDict() const { return m_type == Type::Dict; }
+  bool isArray() const { return m_type == Type::Array; }
+
+  /// Dictionary look-up; null when absent or not a dictionary.
+  const PlistValue* find(const std::string& key) const;
+  /// Entries of a dictionary or elements of an array.
+  size_t count() const;
+  /// Array element; null when out of range or not an array.
+  const PlistValue* at(size_t index) const;
+  const std::vector<std::pair<std::string, PlistValue>>& entries() const { return m_entries; }
+  const std::vector<PlistValue>& elements() const { return m_elements; }
+
+  /// Text of a string (numbers and bools are written out).
+  std::string asString() const;
+  /// Integer value; strings are parsed like atoi, reals truncate.
+  int asInt() const;
+  double asDouble() const;
+  float asFloat() const { return static_cast<float>(asDouble()); }
+  bool asBool() const;
+  /// A "{x,y}" string as a point; (0, 0) when it is not one.
+  Point asPoint() const;
+
+  void set(const std::string& key, PlistValue value);
+  void push(PlistValue value);
+
+ private:
+  Type m_type = Type::Null;
+  std::string m_string;
+  long long m_integer = 0;
+  double m_real = 0;
+  bool m_bool = false;
+  std::vector<std::pair<std::string, PlistValue>> m_entries;
+  std::vector<PlistValue> m_elements;
+};
+
+/// Parses a property list document; null on malformed input (with one log line).
+PlistValue parsePlist(const char* data, size_t size);
+/// Reads a property list file (plain names resolve in the asset folder); null when missing or bad.
+PlistValue readPlistFile(const std::string& file);
+/// Parses "{x,y}"; false when the text is not a point.
+bool parsePointText(const std::string& text, Point& out);
+
+}  // namespace engine

@@ -1,0 +1,105 @@
+// Renderer.h - the drawing interface every backend implements (GL ES 2.0, null).
+//
+// Nodes draw by submitting textured quads in their local coordinates; the renderer keeps the
+// model-view matrix stack, transforms the quads to scene points on the CPU and hands them to the
+// backend, which batches consecutive quads that share a texture (or an atlas page). Drawing hooks
+// may push and pop the matrix stack and draw debug polygons. Clipping nodes set a scissor box in
+// pixels. A backend that loses its context re-creates everything it uploaded on `reloadGraphics`.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Geometry.h"
+
+namespace engine {
+
+class Texture;
+
+/// One corner of a quad: position in points, texture coordinates in 0..1 of the texture, and a
+/// premultiplied colour.
+struct Vertex {
+  float x = 0.f, y = 0.f;
+  float u = 0.f, v = 0.f;
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+/// A textured rectangle: bottom-left, bottom-right, top-left, top-right.
+struct Quad {
+  Vertex bl, br, tl, tr;
+};
+
+/// What the last finished frame cost the backend.
+struct FrameStats {
+  int drawCalls = 0;
+  int textureBinds = 0;
+  int quads = 0;
+};
+
+/// A scissor box in pixels, as the backend was asked to apply it.
+struct ScissorBox {
+  bool enabled = false;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+
+  /// Starts a frame for a view of `widthPx` x `heightPx` pixels showing `widthPt` x `heightPt` points.
+  void beginFrame(const Size& points, float contentScale);
+  /// Flushes what is batched and finishes the frame; `lastFrameStats` then describes it.
+  void endFrame();
+
+  // Model-view matrix stack (scene points).
+  void pushMatrix();
+  void popMatrix();
+  /// Post-multiplies the top of the stack by `m` (m applies first).
+  void multMatrix(const Affine& m);
+  const Affine& currentMatrix() const { return m_stack.back(); }
+
+  /// Draws one quad given in the current matrix's local space.
+  void drawQuad(Texture* texture, const Quad& local);
+  /// Draws a polygon outline or a filled convex polygon given in local space (debug drawing, fades).
+  void drawPolygon(const Point* points, int count, const Color4F& color, bool filled);
+
+  /// Scissor test in pixels; drawing submitted before the change is flushed first.
+  void setScissor(const ScissorBox& box);
+  const ScissorBox& scissor() const { return m_scissor; }
+
+  const FrameStats& lastFrameStats() const { return m_lastStats; }
+
+  /// The host lost and re-created its graphics context: re-create textures and shaders.
+  virtual void reloadGraphics() {}
+  /// Reads the pixels of the last finished frame as top-down RGBA rows; false if unsupported.
+  virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    (void)rgba;
+    (void)width;
+    (void)height;
+    return false;
+  }
+  /// A texture is going away: drop whatever the backend holds for it.
+  virtual void forgetTexture(Texture* texture) { (void)texture; }
+
+  /// The renderer that textures report their destruction to (the one the director uses).
+  static Renderer* active();
+  static void setActive(Renderer* renderer);
+
+ protected:
+  Renderer();
+
+  // Backend hooks. Quads arrive in scene points, already transformed.
+  virtual void onBeginFrame(const Size& points, float contentScale) = 0;
+  virtual void onQuads(Texture* texture, const Quad* quads, int count) = 0;
+  virtual void onPolygon(const Point* points, int count, const Color4F& color, bool filled) = 0;
+  virtual void onScissor(const ScissorBox& box) = 0;
+  /// Must return the frame's statistics.
+  virtual FrameStats onEndFrame() = 0;
+
+ private:
+  std::vector<Affine> m_stack;
+  ScissorBox m_scissor;
+  FrameStats m_lastStats;
+};
+
+}  // namespace engine

@@ -1,0 +1,202 @@
+// Node.cpp - transforms, children, and the node's share of actions and timers.
+#include "engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Log.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+namespace {
+Scheduler& scheduler() { return Director::shared().getScheduler(); }
+}  // namespace
+
+Node::Node() = default;
+
+Node::~Node() {
+  scheduler().unscheduleAll(this);
+  for (Node* child : m_children) {
+    child->m_parent = nullptr;
+    child->release();
+  }
+}
+
+Node* Node::create() {
+  Node* node = new Node();
+  if (!node->init()) {
+    delete node;
+    return nullptr;
+  }
+  node->autorelease();
+  return node;
+}
+
+bool Node::init() { return true; }
+
+void Node::setPosition(const Point& p) { m_position = p; }
+void Node::setScale(float s) { m_scaleX = m_scaleY = s; }
+void Node::setScaleX(float s) { m_scaleX = s; }
+void Node::setScaleY(float s) { m_scaleY = s; }
+void Node::setRotation(float degrees) { m_rotation = degrees; }
+void Node::setAnchorPoint(const Point& p) { m_anchor = p; }
+void Node::setContentSize(const Size& size) { m_contentSize = size; }
+
+Affine Node::nodeToParentTransform() const {
+  // T(position) * R(clockwise) * S(scale) * T(-anchor in points)
+  const double radians = -static_cast<double>(m_rotation) * M_PI / 180.0;
+  const float c = static_cast<float>(std::cos(radians));
+  const float s = static_cast<float>(std::sin(radians));
+  const float ax = m_anchor.x * m_contentSize.width;
+  const float ay = m_anchor.y * m_contentSize.height;
+  Affine t;
+  t.a = c * m_scaleX;
+  t.b = s * m_scaleX;
+  t.c = -s * m_scaleY;
+  t.d = c * m_scaleY;
+  t.tx = m_position.x - (t.a * ax + t.c * ay);
+  t.ty = m_position.y - (t.b * ax + t.d * ay);
+  return t;
+}
+
+Affine Node::nodeToWorldTransform() const {
+  Affine t = nodeToParentTransform();
+  for (const Node* p = m_parent; p; p = p->m_parent) t = p->nodeToParentTransform().concat(t);
+  return t;
+}
+
+Point Node::convertToWorldSpace(const Point& local) const { return nodeToWorldTransform().apply(local); }
+Point Node::convertToNodeSpace(const Point& world) const {
+  return nodeToWorldTransform().inverse().apply(world);
+}
+
+Rect Node::boundingBox() const {
+  return transformRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), nodeToParentTransform());
+}
+
+void Node::addChild(Node* child) { addChild(child, child ? child->m_zOrder : 0); }
+
+void Node::addChild(Node* child, int zOrder) {
+  if (!child || child == this) return;
+  if (child->m_parent) {
+    logAssert(false, "addChild: the node already has a parent");
+    return;
+  }
+  child->retain();
+  insertChild(child, zOrder);
+  child->m_parent = this;
+  if (m_running) child->onEnter();
+}
+
+void Node::addChild(Node* child, int zOrder, int tag) {
+  if (!child) return;
+  child->setTag(tag);
+  addChild(child, zOrder);
+}
+
+void Node::insertChild(Node* child, int zOrder) {
+  child->m_zOrder = zOrder;
+  auto pos = std::upper_bound(m_children.begin(), m_children.end(), zOrder,
+                              [](int z, const Node* n) { return z < n->m_zOrder; });
+  m_children.insert(pos, child);
+}
+
+void Node::reorderChild(Node* child, int zOrder) {
+  auto it = std::find(m_children.begin(), m_children.end(), child);
+  if (it == m_children.end()) return;
+  m_children.erase(it);
+  insertChild(child, zOrder);
+}
+
+void Node::removeChild(Node* child, bool cleanupChild) {
+  if (!child) return;
+  auto it = std::find(m_children.begin(), m_children.end(), child);
+  if (it == m_children.end()) return;
+  m_children.erase(it);
+  if (child->m_running) child->onExit();
+  if (cleanupChild) child->cleanup();
+  child->m_parent = nullptr;
+  child->release();
+}
+
+void Node::removeFromParentAndCleanup(bool cleanupSelf) {
+  if (m_parent) m_parent->removeChild(this, cleanupSelf);
+}
+
+void Node::removeAllChildrenWithCleanup(bool cleanupChildren) {
+  std::vector<Node*> children;
+  children.swap(m_children);
+  for (Node* child : children) {
+    if (child->m_running) child->onExit();
+    if (cleanupChildren) child->cleanup();
+    child->m_parent = nullptr;
+    child->release();
+  }
+}
+
+Node* Node::getChildByTag(int tag) const {
+  for (Node* child : m_children)
+    if (child->m_tag == tag) return child;
+  return nullptr;
+}
+
+Action* Node::runAction(Action* action) {
+  if (!action) return nullptr;
+  scheduler().addAction(action, this);
+  return action;
+}
+
+void Node::stopAllActions() { scheduler().removeAllActions(this); }
+void Node::stopAction(Action* action) {
+  if (action && action->getTarget() == this) scheduler().removeAction(action);
+}
+int Node::numberOfRunningActions() const { return scheduler().runningActions(this); }
+
+void Node::scheduleUpdate() { scheduler().scheduleUpdate(this); }
+void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+void Node::scheduleTimer(const std::string& key, std::function<void(float)> fn, float interval, bool once) {
+  scheduler().scheduleTimer(this, key, std::move(fn), interval, once);
+}
+void Node::unscheduleTimer(const std::string& key) { scheduler().unscheduleTimer(this, key); }
+void Node::unscheduleAllTimers() { scheduler().unscheduleAll(this); }
+
+void Node::cleanup() {
+  stopAllActions();
+  scheduler().unscheduleAll(this);
+  for (Node* child : m_children) child->cleanup();
+}
+
+void Node::onEnter() {
+  m_running = true;
+  // Children added by onEnter overrides are entered by addChild itself.
+  std::vector<Node*> children = m_children;
+  for (Node* child : children)
+    if (!child->m_running) child->onEnter();
+}
+
+void Node::onExit() {
+  m_running = false;
+  std::vector<Node*> children = m_children;
+  for (Node* child : children)
+    if (child->m_running) child->onExit();
+}
+
+void Node::visit(Renderer& renderer) {
+  if (!m_visible) return;
+  visitChildrenAndSelf(renderer);
+}
+
+void Node::visitChildrenAndSelf(Renderer& renderer) {
+  renderer.pushMatrix();
+  renderer.multMatrix(nodeToParentTransform());
+  size_t i = 0;
+  for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) m_children[i]->visit(renderer);
+  draw(renderer);
+  for (; i < m_children.size(); ++i) m_children[i]->visit(renderer);
+  renderer.popMatrix();
+}
+
+}  // namespace engine

@@ -1,0 +1,281 @@
+// PropertyList.cpp - XML property lists read through pugixml into PlistValue trees.
+#include "engine/PropertyList.h"
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+
+namespace engine {
+
+PlistValue PlistValue::makeString(std::string s) {
+  PlistValue v;
+  v.m_type = Type::String;
+  v.m_string = std::move(s);
+  return v;
+}
+PlistValue PlistValue::makeInteger(long long i) {
+  PlistValue v;
+  v.m_type = Type::Integer;
+  v.m_integer = i;
+  return v;
+}
+PlistValue PlistValue::makeReal(double d) {
+  PlistValue v;
+  v.m_type = Type::Real;
+  v.m_real = d;
+  return v;
+}
+PlistValue PlistValue::makeBool(bool b) {
+  PlistValue v;
+  v.m_type = Type::Bool;
+  v.m_bool = b;
+  return v;
+}
+PlistValue PlistValue::makeDict() {
+  PlistValue v;
+  v.m_type = Type::Dict;
+  return v;
+}
+PlistValue PlistValue::makeArray() {
+  PlistValue v;
+  v.m_type = Type::Array;
+  return v;
+}
+
+const PlistValue* PlistValue::find(const std::string& key) const {
+  if (m_type != Type::Dict) return nullptr;
+  for (const auto& [k, v] : m_entries)
+    if (k == key) return &v;
+  return nullptr;
+}
+
+size_t PlistValue::count() const {
+  if (m_type == Type::Dict) return m_entries.size();
+  if (m_type == Type::Array) return m_elements.size();
+  return 0;
+}
+
+const PlistValue* PlistValue::at(size_t index) const {
+  if (m_type != Type::Array || index >= m_elements.size()) return nullptr;
+  return &m_elements[index];
+}
+
+std::string PlistValue::asString() const {
+  switch (m_type) {
+    case Type::String: return m_string;
+    case Type::Integer: return std::to_string(m_integer);
+    case Type::Real: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.9g", m_real);
+      return buf;
+    }
+    case Type::Bool: return m_bool ? "true" : "false";
+    default: return "";
+  }
+}
+
+int PlistValue::asInt() const {
+  switch (m_type) {
+    case Type::String: {
+      const long long v = std::strtoll(m_string.c_str(), nullptr, 10);
+      return static_cast<int>(v);
+    }
+    case Type::Integer: return static_cast<int>(m_integer);
+    case Type::Real: {
+      if (!(m_real > -2147483648.0 && m_real < 2147483648.0)) return 0;
+      return static_cast<int>(m_real);
+    }
+    case Type::Bool: return m_bool ? 1 : 0;
+    default: return 0;
+  }
+}
+
+double PlistValue::asDouble() const {
+  switch (m_type) {
+    case Type::String: return std::strtod(m_string.c_str(), nullptr);
+    case Type::Integer: return static_cast<double>(m_integer);
+    case Type::Real: return m_real;
+    case Type::Bool: return m_bool ? 1.0 : 0.0;
+    default: return 0.0;
+  }
+}
+
+bool PlistValue::asBool() const {
+  switch (m_type) {
+    case Type::Bool: return m_bool;
+    case Type::String: return m_string == "true" || std::strtoll(m_string.c_str(), nullptr, 10) != 0;
+    case Type::Integer: return m_integer != 0;
+    case Type::Real: return m_real != 0;
+    default: return false;
+  }
+}
+
+Point PlistValue::asPoint() const {
+  Point p;
+  if (m_type == Type::String) parsePointText(m_string, p);
+  return p;
+}
+
+void PlistValue::set(const std::string& key, PlistValue value) {
+  if (m_type != Type::Dict) return;
+  for (auto& [k, v] : m_entries)
+    if (k == key) {
+      v = std::move(value);
+      return;
+    }
+  m_entries.emplace_back(key, std::move(value));
+}
+
+void PlistValue::push(PlistValue value) {
+  if (m_type == Type::Array) m_elements.push_back(std::move(value));
+}
+
+bool parsePointText(const std::string& text, Point& out) {
+  const char* s = text.c_str();
+  while (*s == ' ' || *s == '\t') ++s;
+  if (*s != '{') return false;
+  ++s;
+  char* end = nullptr;
+  errno = 0;
+  const double x = std::strtod(s, &end);
+  if (end == s) return false;
+  s = end;
+  while (*s == ' ') ++s;
+  if (*s != ',') return false;
+  ++s;
+  const double y = std::strtod(s, &end);
+  if (end == s) return false;
+  s = end;
+  while (*s == ' ') ++s;
+  if (*s != '}') return false;
+  out = Point(static_cast<float>(x), static_cast<float>(y));
+  return true;
+}
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+
+bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string& error) {
+  if (depth > kMaxDepth) {
+    error = "nesting too deep";
+    return false;
+  }
+  const char* name = node.name();
+  if (!std::strcmp(name, "dict")) {
+    out = PlistValue::makeDict();
+    pugi::xml_node child = node.first_child();
+    while (child) {
+      if (child.type() != pugi::node_element) {
+        child = child.next_sibling();
+        continue;
+      }
+      if (std::strcmp(child.name(), "key") != 0) {
+        error = std::string("expected <key> in <dict>, found <") + child.name() + ">";
+        return false;
+      }
+      const std::string key = child.child_value();
+      pugi::xml_node value = child.next_sibling();
+      while (value && value.type() != pugi::node_element) value = value.next_sibling();
+      if (!value) {
+        error = "key without a value: " + key;
+        return false;
+      }
+      PlistValue v;
+      if (!convert(value, v, depth + 1, error)) return false;
+      out.set(key, std::move(v));
+      child = value.next_sibling();
+    }
+    return true;
+  }
+  if (!std::strcmp(name, "array")) {
+    out = PlistValue::makeArray();
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_element) continue;
+      PlistValue v;
+      if (!convert(child, v, depth + 1, error)) return false;
+      out.push(std::move(v));
+    }
+    return true;
+  }
+  if (!std::strcmp(name, "string") || !std::strcmp(name, "date") || !std::strcmp(name, "data")) {
+    out = PlistValue::makeString(node.child_value());
+    return true;
+  }
+  if (!std::strcmp(name, "integer")) {
+    const char* text = node.child_value();
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE) {
+      error = std::string("bad integer: ") + text;
+      return false;
+    }
+    out = PlistValue::makeInteger(v);
+    return true;
+  }
+  if (!std::strcmp(name, "real")) {
+    const char* text = node.child_value();
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) {
+      error = std::string("bad real: ") + text;
+      return false;
+    }
+    out = PlistValue::makeReal(v);
+    return true;
+  }
+  if (!std::strcmp(name, "true")) {
+    out = PlistValue::makeBool(true);
+    return true;
+  }
+  if (!std::strcmp(name, "false")) {
+    out = PlistValue::makeBool(false);
+    return true;
+  }
+  error = std::string("unknown element <") + name + ">";
+  return false;
+}
+
+}  // namespace
+
+PlistValue parsePlist(const char* data, size_t size) {
+  pugi::xml_document doc;
+  const pugi::xml_parse_result parsed = doc.load_buffer(data, size, pugi::parse_default, pugi::encoding_utf8);
+  if (!parsed) {
+    logDebug("property list: malformed XML (%s)", parsed.description());
+    return PlistValue();
+  }
+  pugi::xml_node root = doc.document_element();
+  if (root && !std::strcmp(root.name(), "plist")) {
+    root = root.first_child();
+    while (root && root.type() != pugi::node_element) root = root.next_sibling();
+  }
+  if (!root) {
+    logDebug("property list: no content");
+    return PlistValue();
+  }
+  PlistValue value;
+  std::string error;
+  if (!convert(root, value, 0, error)) {
+    logDebug("property list: malformed (%s)", error.c_str());
+    return PlistValue();
+  }
+  return value;
+}
+
+PlistValue readPlistFile(const std::string& file) {
+  std::vector<char> bytes;
+  if (!Files::readFile(Files::fullPath(file), bytes)) {
+    logDebug("property list: cannot read %s", file.c_str());
+    return PlistValue();
+  }
+  return parsePlist(bytes.data(), bytes.size());
+}
+
+}  // namespace engine

@@ -1,0 +1,59 @@
+// Renderer.cpp - the matrix stack and the CPU transform in front of every backend.
+#include "engine/Renderer.h"
+
+namespace engine {
+
+namespace {
+Renderer* g_active = nullptr;
+}
+
+Renderer::Renderer() { m_stack.push_back(Affine::identity()); }
+
+Renderer* Renderer::active() { return g_active; }
+void Renderer::setActive(Renderer* renderer) { g_active = renderer; }
+
+void Renderer::beginFrame(const Size& points, float contentScale) {
+  m_stack.assign(1, Affine::identity());
+  m_scissor = ScissorBox();
+  onBeginFrame(points, contentScale);
+}
+
+void Renderer::endFrame() {
+  if (m_scissor.enabled) setScissor(ScissorBox());
+  m_lastStats = onEndFrame();
+}
+
+void Renderer::pushMatrix() { m_stack.push_back(m_stack.back()); }
+
+void Renderer::popMatrix() {
+  if (m_stack.size() > 1) m_stack.pop_back();
+}
+
+void Renderer::multMatrix(const Affine& m) { m_stack.back() = m_stack.back().concat(m); }
+
+void Renderer::drawQuad(Texture* texture, const Quad& local) {
+  if (!texture) return;
+  const Affine& t = m_stack.back();
+  Quad q = local;
+  for (Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+    const Point p = t.apply(Point(v->x, v->y));
+    v->x = p.x;
+    v->y = p.y;
+  }
+  onQuads(texture, &q, 1);
+}
+
+void Renderer::drawPolygon(const Point* points, int count, const Color4F& color, bool filled) {
+  if (!points || count < 2) return;
+  const Affine& t = m_stack.back();
+  std::vector<Point> world(points, points + count);
+  for (Point& p : world) p = t.apply(p);
+  onPolygon(world.data(), count, color, filled);
+}
+
+void Renderer::setScissor(const ScissorBox& box) {
+  m_scissor = box;
+  onScissor(box);
+}
+
+}  // namespace engine

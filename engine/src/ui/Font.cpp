@@ -1,0 +1,191 @@
+// Font.cpp - glyph rasterisation (stb_truetype) into atlas pages, and text layout.
+#include "Font.h"
+
+#include <cmath>
+
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "engine/Files.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+namespace {
+constexpr int kPageSize = 512;
+std::map<std::string, std::unique_ptr<Font>>& fonts() {
+  static std::map<std::string, std::unique_ptr<Font>> all;
+  return all;
+}
+
+// Decodes one UTF-8 sequence; invalid bytes read as '?'.
+int nextCodepoint(const std::string& s, size_t& i) {
+  const unsigned char c = static_cast<unsigned char>(s[i++]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+  if (extra < 0) return '?';
+  int cp = c & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return '?';
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  }
+  return cp;
+}
+}  // namespace
+
+struct Font::Info {
+  stbtt_fontinfo info;
+};
+
+Font::~Font() {
+  for (Texture* page : m_pages) page->release();
+}
+
+Font* Font::get(const std::string& file, float pixelSize) {
+  const float size = std::max(1.f, std::round(pixelSize * 4.f) / 4.f);
+  const std::string key = file + "@" + std::to_string(size);
+  auto& all = fonts();
+  auto it = all.find(key);
+  if (it != all.end()) return it->second.get();
+  std::unique_ptr<Font> font(new Font());
+  font->load(file, size);
+  Font* raw = font.get();
+  all[key] = std::move(font);
+  return raw;
+}
+
+void Font::clearAll() { fonts().clear(); }
+
+bool Font::load(const std::string& file, float pixelSize) {
+  m_size = pixelSize;
+  // Fallback metrics so a missing font still gives labels a sensible size.
+  m_ascent = pixelSize * 0.9f;
+  m_descent = -pixelSize * 0.25f;
+  m_lineHeight = m_ascent - m_descent;
+  std::vector<char> bytes;
+  if (!Files::readFile(Files::fullPath(file), bytes)) {
+    logDebug("font not found: %s", file.c_str());
+    return false;
+  }
+  m_data.assign(bytes.begin(), bytes.end());
+  m_info.reset(new Info());
+  if (!stbtt_InitFont(&m_info->info, m_data.data(), stbtt_GetFontOffsetForIndex(m_data.data(), 0))) {
+    logDebug("font unreadable: %s", file.c_str());
+    m_info.reset();
+    return false;
+  }
+  m_scale = stbtt_ScaleForMappingEmToPixels(&m_info->info, pixelSize);
+  int ascent = 0, descent = 0, gap = 0;
+  stbtt_GetFontVMetrics(&m_info->info, &ascent, &descent, &gap);
+  m_ascent = ascent * m_scale;
+  m_descent = descent * m_scale;
+  m_lineHeight = (ascent - descent + gap) * m_scale;
+  m_loaded = true;
+  return true;
+}
+
+bool Font::place(int w, int h, int& page, int& x, int& y) {
+  if (w + 2 > kPageSize || h + 2 > kPageSize) return false;
+  if (m_pages.empty() || m_penX + w + 1 > kPageSize) {
+    m_penX = 1;
+    m_penY += m_rowHeight + 1;
+    m_rowHeight = 0;
+  }
+  if (m_pages.empty() || m_penY + h + 1 > kPageSize) {
+    Texture* t = Texture::createBlank(kPageSize, kPageSize);
+    t->retain();
+    m_pages.push_back(t);
+    m_penX = m_penY = 1;
+    m_rowHeight = 0;
+  }
+  page = static_cast<int>(m_pages.size()) - 1;
+  x = m_penX;
+  y = m_penY;
+  m_penX += w + 1;
+  m_rowHeight = std::max(m_rowHeight, h);
+  return true;
+}
+
+const Font::Glyph& Font::glyph(int codepoint) {
+  auto it = m_glyphs.find(codepoint);
+  if (it != m_glyphs.end()) return it->second;
+  Glyph g;
+  if (m_loaded) {
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&m_info->info, codepoint, &advance, &bearing);
+    g.advance = advance * m_scale;
+    int x0, y0, x1, y1;
+    stbtt_GetCodepointBitmapBox(&m_info->info, codepoint, m_scale, m_scale, &x0, &y0, &x1, &y1);
+    const int w = x1 - x0, h = y1 - y0;
+    if (w > 0 && h > 0 && place(w, h, g.page, g.x, g.y)) {
+      g.w = w;
+      g.h = h;
+      g.xoff = static_cast<float>(x0);
+      g.yoff = static_cast<float>(y0);
+      std::vector<unsigned char> alpha(static_cast<size_t>(w) * h);
+      stbtt_MakeCodepointBitmap(&m_info->info, alpha.data(), w, h, w, m_scale, m_scale, codepoint);
+      Texture* page = m_pages[g.page];
+      auto& px = page->mutablePixels();
+      for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+          const unsigned char a = alpha[static_cast<size_t>(row) * w + col];
+          unsigned char* p = &px[(static_cast<size_t>(g.y + row) * kPageSize + g.x + col) * 4];
+          p[0] = p[1] = p[2] = p[3] = a;  // premultiplied white
+        }
+      page->touch();
+    }
+  } else {
+    g.advance = m_size * 0.55f;
+  }
+  return m_glyphs.emplace(codepoint, g).first->second;
+}
+
+Size Font::layout(const std::string& text, std::vector<PlacedQuad>* out) {
+  // Split into lines and measure each.
+  std::vector<std::vector<int>> lines(1);
+  for (size_t i = 0; i < text.size();) {
+    const int cp = nextCodepoint(text, i);
+    if (cp == '\n') {
+      lines.emplace_back();
+      continue;
+    }
+    lines.back().push_back(cp);
+  }
+  std::vector<float> widths;
+  float width = 0;
+  for (const auto& line : lines) {
+    float w = 0;
+    for (int cp : line) w += glyph(cp).advance;
+    widths.push_back(w);
+    width = std::max(width, w);
+  }
+  const float height = m_lineHeight * lines.size();
+  if (out) {
+    out->clear();
+    for (size_t l = 0; l < lines.size(); ++l) {
+      float pen = (width - widths[l]) * 0.5f;
+      const float baseline = height - m_lineHeight * l - m_ascent;
+      for (int cp : lines[l]) {
+        const Glyph& g = glyph(cp);
+        if (g.page >= 0) {
+          const float left = std::round(pen) + g.xoff, top = std::round(baseline) - g.yoff;
+          const float right = left + g.w, bottom = top - g.h;
+          const float u0 = static_cast<float>(g.x) / kPageSize, u1 = static_cast<float>(g.x + g.w) / kPageSize;
+          const float v0 = static_cast<float>(g.y) / kPageSize, v1 = static_cast<float>(g.y + g.h) / kPageSize;
+          PlacedQuad q;
+          q.page = m_pages[g.page];
+          q.quad.bl = {left, bottom, u0, v1};
+          q.quad.br = {right, bottom, u1, v1};
+          q.quad.tl = {left, top, u0, v0};
+          q.quad.tr = {right, top, u1, v0};
+          out->push_back(q);
+        }
+        pen += g.advance;
+      }
+    }
+  }
+  return Size(std::ceil(width), std::ceil(height));
+}
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+// Font.h - TrueType fonts rasterised into glyph atlas textures (engine-private).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Renderer.h"
+
+namespace engine {
+
+class Texture;
+
+class Font {
+ public:
+  struct PlacedQuad {
+    Texture* page;
+    Quad quad;
+  };
+  /// The font of `file` at `pixelSize` (em size in pixels), loaded once; never null.
+  static Font* get(const std::string& file, float pixelSize);
+  /// Drops every font and atlas (between test cases, at exit).
+  static void clearAll();
+
+  bool isLoaded() const { return m_loaded; }
+  float lineHeight() const { return m_lineHeight; }
+  /// Lays `text` out (UTF-8, '\n' breaks lines, lines centred), quads in points with the origin at
+  /// the bottom-left of the text block; returns the block's size.
+  Size layout(const std::string& text, std::vector<PlacedQuad>* out);
+
+  ~Font();
+
+ private:
+  struct Glyph {
+    int page = -1;
+    int x = 0, y = 0, w = 0, h = 0;  // atlas pixels
+    float xoff = 0, yoff = 0, advance = 0;
+  };
+  Font() = default;
+  bool load(const std::string& file, float pixelSize);
+  const Glyph& glyph(int codepoint);
+  bool place(int w, int h, int& page, int& x, int& y);
+
+  bool m_loaded = false;
+  float m_size = 12.f;
+  float m_scale = 1.f;
+  float m_ascent = 0, m_descent = 0, m_lineHeight = 0;
+  std::vector<unsigned char> m_data;
+  struct Info;
+  std::unique_ptr<Info> m_info;
+  std::map<int, Glyph> m_glyphs;
+  std::vector<Texture*> m_pages;
+  int m_penX = 1, m_penY = 1, m_rowHeight = 0;
+};
+
+}  // namespace engine

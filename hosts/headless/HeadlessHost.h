@@ -1,0 +1,84 @@
+// HeadlessHost.h - runs the engine without a window: fixed 1/60 s frames, scripted touches.
+//
+// The host every test and the command-line driver use. It installs the null renderer (or one it
+// is given), the recording audio backend and the recording message box, points the engine at the
+// asset folder and the settings file, and converts touches given in scene points to view
+// coordinates so they travel the same path as a real host's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+#include "engine/Geometry.h"
+#include "engine/Host.h"
+#include "engine/NullRenderer.h"
+
+namespace engine {
+class Application;
+class Node;
+class Renderer;
+}  // namespace engine
+
+namespace headless {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Options {
+  engine::Size size{1024.f, 768.f};
+  /// Settings file; empty keeps settings in memory only.
+  std::string settingsPath;
+  /// Asset folder; empty uses the folder the build generated.
+  std::string assetRoot;
+  /// Seed of the random source.
+  uint64_t seed = 1;
+};
+
+class HeadlessHost {
+ public:
+  explicit HeadlessHost(const Options& options = Options());
+  ~HeadlessHost();
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+  /// Replaces the null renderer (for example by the offscreen GL renderer); the host owns it.
+  void setRenderer(std::unique_ptr<engine::Renderer> renderer);
+  engine::Renderer& renderer() { return *m_renderer; }
+  /// The null renderer, or null when another renderer is installed.
+  engine::NullRenderer* nullRenderer();
+
+  /// Calls the application's launch handler.
+  bool launch(engine::Application& app);
+  /// Runs frames of exactly 1/60 s.
+  void frame();
+  void frames(int n);
+  void seconds(double s);
+
+  // Touches in scene points (origin bottom-left); delivered at the start of the next frame.
+  void touchDown(float x, float y, intptr_t id = 1);
+  void touchMove(float x, float y, intptr_t id = 1);
+  void touchUp(float x, float y, intptr_t id = 1);
+  void touchCancel(float x, float y, intptr_t id = 1);
+  /// Down, one frame, up, one frame.
+  void tap(float x, float y);
+
+  engine::NullAudio& audio();
+  engine::RecordingMessageBox& messages();
+
+  /// The first node (depth first, drawing order) of the running scene with this tag, or null.
+  engine::Node* findByTag(int tag) const;
+  /// Every node of the running scene whose picture (sprite or menu item) is `image`.
+  std::vector<engine::Node*> findByImage(const std::string& image) const;
+
+  /// Asset folder the build generates (compiled in).
+  static std::string defaultAssetRoot();
+
+ private:
+  engine::Point toView(float x, float y) const;
+  Options m_options;
+  std::unique_ptr<engine::Renderer> m_renderer;
+};
+
+}  // namespace headless

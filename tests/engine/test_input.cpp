@@ -1,0 +1,145 @@
+// Touch delivery: menus take touches that begin on their items; layers get the rest.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+using namespace engine;
+
+namespace {
+
+class TouchLayer : public Layer {
+ public:
+  static TouchLayer* create() {
+    auto* l = new TouchLayer();
+    l->init();
+    l->setTouchEnabled(true);
+    l->autorelease();
+    return l;
+  }
+  std::vector<std::string> log;
+  void touchesBegan(const TouchSet& t) override { note("began", t); }
+  void touchesMoved(const TouchSet& t) override { note("moved", t); }
+  void touchesEnded(const TouchSet& t) override { note("ended", t); }
+  void touchesCancelled(const TouchSet& t) override { note("cancelled", t); }
+  void onItem(Ref*) { log.push_back("item"); }
+  void onToggle(Ref* sender) {
+    log.push_back("toggle:" + std::to_string(static_cast<MenuItemToggle*>(sender)->getSelectedIndex()));
+  }
+
+ private:
+  void note(const char* what, const TouchSet& t) {
+    const Point& p = t.front()->getLocation();
+    log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," +
+                  std::to_string(static_cast<int>(p.y)));
+  }
+};
+
+// A 100 x 50 item at (200, 300) made from a real picture of the generated assets, or sized by hand
+// when it is missing, so that input tests do not depend on the art.
+MenuItemImage* makeItem(TouchLayer* layer) {
+  MenuItemImage* item = MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png", layer,
+                                              &TouchLayer::onItem);
+  item->setContentSize(Size(100, 50));
+  item->setPosition(200, 300);
+  return item;
+}
+
+}  // namespace
+
+TEST(Input, TouchOnAVisibleItemIsTakenByTheMenu) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  MenuItemImage* item = makeItem(layer);
+  Menu* menu = Menu::create({item});
+  menu->setPosition(0, 0);
+  layer->addChild(menu, 1);
+
+  f.host.touchDown(210, 310);
+  f.host.frame();
+  EXPECT_TRUE(item->isSelected());
+  f.host.touchUp(210, 310);
+  f.host.frame();
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"item"}));
+
+  // Beside the item the layer gets the touch, in scene coordinates (origin bottom-left).
+  layer->log.clear();
+  f.host.tap(600, 100);
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 600,100", "ended 600,100"}));
+}
+
+TEST(Input, HiddenMenuOrItemLetsTheTouchThrough) {
+  for (int hide = 0; hide < 2; ++hide) {
+    TouchLayer* layer = TouchLayer::create();
+    testing_support::SceneFixture f(layer);
+    MenuItemImage* item = makeItem(layer);
+    Menu* menu = Menu::create({item});
+    layer->addChild(menu, 1);
+    (hide == 0 ? static_cast<Node*>(menu) : item)->setVisible(false);
+    f.host.tap(200, 300);
+    EXPECT_EQ(layer->log, (std::vector<std::string>{"began 200,300", "ended 200,300"})) << "hidden " << hide;
+  }
+}
+
+TEST(Input, MovingOffTheItemUnselectsAndReleasingThereDoesNotActivate) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  MenuItemImage* item = makeItem(layer);
+  layer->addChild(Menu::create({item}), 1);
+  f.host.touchDown(200, 300);
+  f.host.frame();
+  f.host.touchMove(400, 400);
+  f.host.frame();
+  EXPECT_FALSE(item->isSelected());
+  f.host.touchUp(400, 400);
+  f.host.frame();
+  // The layer never saw the touch the menu took; the item did not fire.
+  EXPECT_TRUE(layer->log.empty());
+}
+
+TEST(Input, ToggleAdvancesBeforeItsCallBack) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  MenuItem* on = MenuItemImage::create("Main_btn_music_on-ipad.png", "Main_btn_music_on-ipad.png");
+  MenuItem* off = MenuItemImage::create("Main_btn_music_off-ipad.png", "Main_btn_music_off-ipad.png");
+  on->setContentSize(Size(80, 80));
+  off->setContentSize(Size(80, 80));
+  MenuItemToggle* toggle = MenuItemToggle::create(layer, &TouchLayer::onToggle, {on, off});
+  toggle->setPosition(500, 500);
+  layer->addChild(Menu::create({toggle}), 1);
+  EXPECT_EQ(toggle->getSelectedIndex(), 0);
+  f.host.tap(500, 500);
+  f.host.tap(500, 500);
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"toggle:1", "toggle:0"}));
+}
+
+TEST(Input, HandlerThatReplacesTheSceneDuringATouchIsSafe) {
+  struct Leaver : TouchLayer {
+    void touchesBegan(const TouchSet&) override { Director::shared().replaceScene(Scene::create()); }
+  };
+  auto* layer = new Leaver();
+  layer->init();
+  layer->setTouchEnabled(true);
+  layer->autorelease();
+  testing_support::SceneFixture f(layer);
+  f.host.touchDown(10, 10);
+  f.host.frame();
+  EXPECT_NE(Director::shared().getRunningScene(), f.scene);
+  f.host.touchMove(20, 20);  // belongs to the old scene: dropped
+  f.host.touchUp(20, 20);
+  f.host.frames(2);
+}
+
+TEST(Input, ViewCoordinatesAreFlippedToSceneCoordinates) {
+  headless::Options options;
+  options.size = Size(1280, 800);
+  headless::HeadlessHost host(options);
+  EXPECT_EQ(Director::shared().getWinSize(), Size(1280, 800));
+  const Point p = Director::shared().convertToGL(Point(100, 50));
+  EXPECT_EQ(p, Point(100, 750));
+}

@@ -1,0 +1,101 @@
+// Director timing, fades and the small platform services.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestScene.h"
+#include "engine/Audio.h"
+#include "engine/Host.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/String.h"
+
+using namespace engine;
+
+TEST(Director, FadeReplacesTheSceneAfterItsDuration) {
+  testing_support::SceneFixture f;
+  Scene* next = Scene::create();
+  Director::shared().replaceScene(next, 1.0f, Color3B(0, 0, 0));
+  f.host.frame();
+  EXPECT_TRUE(Director::shared().isInTransition());
+  EXPECT_EQ(Director::shared().getRunningScene(), next);
+  EXPECT_TRUE(f.scene->isRunning());  // the old scene shows during the first half
+  f.host.frames(59);
+  EXPECT_TRUE(Director::shared().isInTransition());
+  f.host.frame();  // 60 frames after the frame the fade began in
+  EXPECT_FALSE(Director::shared().isInTransition());
+  EXPECT_TRUE(next->isRunning());
+}
+
+TEST(Director, StoppedFrameLoopRunsNothing) {
+  testing_support::SceneFixture f;
+  f.host.frames(3);
+  Director::shared().stopAnimation();
+  f.host.frames(10);
+  EXPECT_EQ(Director::shared().frameCount(), 3u);
+  Director::shared().startAnimation();
+  f.host.frame();
+  EXPECT_EQ(Director::shared().frameCount(), 4u);
+}
+
+TEST(Services, NullAudioRecordsMusicAndEffects) {
+  testing_support::SceneFixture f;
+  Audio& audio = Audio::shared();
+  audio.playBackgroundMusic("music_main.mp3", true);
+  EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+  audio.pauseBackgroundMusic();
+  EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+  audio.resumeBackgroundMusic();
+  audio.playEffect("click.wav");
+  audio.stopBackgroundMusic();
+  EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+  EXPECT_EQ(f.host.audio().effects(), std::vector<std::string>{"click.wav"});
+  EXPECT_EQ(f.host.audio().events().front().file, "music_main.mp3");
+  EXPECT_TRUE(f.host.audio().events().front().loop);
+}
+
+TEST(Services, RandomIsSeededOrScripted) {
+  Random::seed(7);
+  const uint32_t a = Random::next(), b = Random::next();
+  Random::seed(7);
+  EXPECT_EQ(Random::next(), a);
+  EXPECT_EQ(Random::next(), b);
+  Random::script({5, 0xFFFFFFFFu});
+  EXPECT_EQ(Random::next(), 5u);
+  EXPECT_EQ(Random::nextInt(), 0x7FFFFFFF);
+  EXPECT_NE(Random::next(), 0xFFFFFFFFu + 0u * a);  // back to the generator
+}
+
+TEST(Services, LogsMessageBoxAndFormat) {
+  std::vector<std::string> lines;
+  setLogQuiet(true);
+  setLogSink([&](const std::string& l) { lines.push_back(l); });
+  logAssert(true, "not shown");
+  logAssert(false, "Format not supported");
+  logPlatform(3, "game", "Android : sendScore() start");
+  setLogSink(nullptr);
+  setLogQuiet(false);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Assert failed: Format not supported", "D/game: Android : sendScore() start"}));
+
+  testing_support::SceneFixture f;
+  messageBox("Notice", "You have not enough coin.");
+  ASSERT_EQ(f.host.messages().messages().size(), 1u);
+  EXPECT_EQ(f.host.messages().messages()[0].text, "You have not enough coin.");
+  EXPECT_EQ(format("%d-%s", 42, "x"), "42-x");
+  EXPECT_EQ(format("Pays - $%d (%d to 1)", 90, 9), "Pays - $90 (9 to 1)");
+}
+
+TEST(Services, LabelSizeFollowsItsText) {
+  testing_support::SceneFixture f;
+  Label* label = Label::create("20000", "Arial Rounded MT Bold", 20);
+  const Size five = label->getContentSize();
+  EXPECT_GT(five.width, 0);
+  EXPECT_GT(five.height, 0);
+  label->setString("200000");
+  EXPECT_GT(label->getContentSize().width, five.width);
+  EXPECT_EQ(label->getContentSize().height, five.height);
+  label->setString("1\n2");
+  EXPECT_GT(label->getContentSize().height, five.height * 1.5f);
+}
