@@ -1,0 +1,77 @@
+// GameSetting.cpp
+#include "GameSetting.h"
+
+#include <cmath>
+#include <limits>
+
+#include "Globals.h"
+#include "engine/Settings.h"
+
+const char* const kSettingFirstRun = "Vantrelloquix8442";
+const char* const kSettingCoins = "Vantrelloquix_Coins";
+const char* const kSettingMusic = "Vantrelloquix_Music";
+const char* const kSettingSound = "Vantrelloquix_Sound";
+
+namespace {
+engine::Settings& store() { return engine::Settings::shared(); }
+
+// Truncates toward zero; values outside the int range (a damaged store) are clamped.
+int coinsFromFloat(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+}  // namespace
+
+GameSetting* GameSetting::shared() {
+  static GameSetting* instance = new GameSetting();
+  return instance;
+}
+
+void GameSetting::load() {
+  if (store().getBool(kSettingFirstRun)) {
+    g_nYourCoin = coinsFromFloat(store().getFloat(kSettingCoins));
+    m_bMusic = store().getBool(kSettingMusic);
+    m_bSound = store().getBool(kSettingSound);
+    return;
+  }
+  g_nYourCoin = 20000;
+  store().setFloat(kSettingCoins, 20000.0f);
+  store().setBool(kSettingFirstRun, true);
+  m_bSound = true;
+  m_bMusic = true;
+  store().setBool(kSettingMusic, true);
+  store().setBool(kSettingSound, m_bSound);
+  store().flush();
+}
+
+void GameSetting::saveCoins() {
+  store().setFloat(kSettingCoins, static_cast<float>(g_nYourCoin));
+  store().flush();
+}
+
+int GameSetting::getCoins() {
+  g_nYourCoin = coinsFromFloat(store().getFloat(kSettingCoins));
+  return g_nYourCoin;
+}
+
+void GameSetting::saveMusic(bool on) {
+  store().setBool(kSettingMusic, on);
+  store().flush();
+}
+
+void GameSetting::saveSound(bool on) {
+  store().setBool(kSettingSound, on);
+  store().flush();
+}
+
+bool GameSetting::isEnableMusic() {
+  m_bMusic = store().getBool(kSettingMusic);
+  return m_bMusic;
+}
+
+bool GameSetting::isEnableSound() {
+  m_bSound = store().getBool(kSettingSound);
+  return m_bSound;
+}

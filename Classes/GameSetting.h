@@ -1,0 +1,34 @@
+// GameSetting.h - the balance and the music and sound switches, kept in the settings store.
+//
+// A process-wide singleton. The balance lives in g_nYourCoin (an int) and is stored as a 32-bit
+// float, so balances above 2^24 may come back rounded. Every query reads the store again; the two
+// members are only the last values read.
+#pragma once
+
+class GameSetting {
+ public:
+  static GameSetting* shared();
+
+  /// Seeds the store on the first start (20000 coins, music and sound on) or reads it back.
+  void load();
+  /// Stores g_nYourCoin and flushes.
+  void saveCoins();
+  /// Reads the stored balance into g_nYourCoin and returns it.
+  int getCoins();
+  void saveMusic(bool on);
+  void saveSound(bool on);
+  bool isEnableMusic();
+  bool isEnableSound();
+
+  bool m_bSound = true;
+  bool m_bMusic = true;
+
+ private:
+  GameSetting() = default;
+};
+
+/// The stored keys.
+extern const char* const kSettingFirstRun;
+extern const char* const kSettingCoins;
+extern const char* const kSettingMusic;
+extern const char* const kSettingSound;

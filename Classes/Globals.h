@@ -1,0 +1,90 @@
+// Globals.h - the bet kinds, the bet ledger, the balance and the dialog request flags.
+//
+// All of these are plain globals shared by the table screen and the bet dialog; everything runs
+// on the engine's single thread, so nothing is locked.
+#pragma once
+
+/// The 24 bet kinds; the value is the kind's code (it indexes every per-kind table).
+enum BetKind {
+  kBetNone = 0,
+  kBetPassLine = 1,
+  kBetDontPass = 2,
+  kBetField = 3,
+  kBetCome = 4,
+  kBetDontComeBar = 5,
+  kBetBig6 = 6,
+  kBetBig8 = 7,
+  kBetRec4 = 8,
+  kBetRec5 = 9,
+  kBetRec6 = 10,
+  kBetRec8 = 11,
+  kBetRec9 = 12,
+  kBetRec10 = 13,
+  kBet7to1 = 14,
+  kBet7to1_1 = 15,
+  kBet9to1 = 16,
+  kBet9to1_1 = 17,
+  kBet15to1 = 18,
+  kBet15to1_1 = 19,
+  kBet30to1 = 20,
+  kBet30to1_1 = 21,
+  kBetSeuen = 22,
+  kBetCraps = 23,
+  kBetCE = 24,
+};
+
+constexpr int kBetKindCount = 24;
+
+/// The balance (bankroll) in coins.
+extern int g_nYourCoin;
+/// Code of the kind the dialog or a placement addresses; 0 for none.
+extern int g_betType;
+
+// Coins staked on each kind.
+extern int g_nPassLineBets;
+extern int g_nDontPassBets;
+extern int g_nFieldBets;
+extern int g_nComeBets;
+extern int g_nDontComeBarBets;
+extern int g_nBig6Bets;
+extern int g_nBig8Bets;
+extern int g_nRec4Bets;
+extern int g_nRec5Bets;
+extern int g_nRec6Bets;
+extern int g_nRec8Bets;
+extern int g_nRec9Bets;
+extern int g_nRec10Bets;
+extern int g_n7to1Bets;
+extern int g_n7to1_1Bets;
+extern int g_n9to1Bets;
+extern int g_n9to1_1Bets;
+extern int g_n15to1Bets;
+extern int g_n15to1_1Bets;
+extern int g_n30to1Bets;
+extern int g_n30to1_1Bets;
+extern int g_nSeuenBets;
+extern int g_nCrapsBets;
+extern int g_nCEBets;
+
+/// Requests from the bet dialog's buttons, served and cleared by the table's frame step.
+extern bool g_bClickDlgBet;
+extern bool g_bClickDlgRemoveBet;
+
+/// Identity of one bet kind.
+struct BetKindInfo {
+  const char* stem;   // art and shape stem, e.g. "passline"
+  const char* name;   // the name the player reads, e.g. "PASS LINE"
+  int multiplier;     // a win credits counter x multiplier
+  int* counter;       // the ledger counter
+};
+
+/// The table of kinds, indexed by code 1..24 (entry 0 is empty).
+const BetKindInfo& betKind(int code);
+/// The ledger counter of a kind; null for a code outside 1..24.
+int* betCounter(int code);
+/// Sets every ledger counter to 0.
+void clearBetLedger();
+/// a + b, or the largest int when the sum would overflow (amounts never wrap).
+int addCoinsCapped(int a, int b);
+/// a * b for non-negative a and b, capped at the largest int.
+int multiplyCoinsCapped(int a, int b);
