@@ -1,7 +1,40 @@
-// PlayLayer.cpp
+// PlayLayer.cpp - the table screen: creation sequence, art, rack, label, pause overlay, frame step.
 #include "PlayLayer.h"
 
+#include <cmath>
+
+#include "DlgNode.h"
+#include "GameSetting.h"
+#include "MainMenuLayer.h"
+#include "Tools.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Random.h"
+#include "engine/Renderer.h"
+#include "engine/String.h"
+
 using namespace engine;
+
+namespace {
+
+// Bet spots, measured from the felt's left edge (a, times g_rSMin) and top edge (b, times g_rY).
+// Pass Line's y is computed apart (see initImages).
+const float kSpotA[kBetKindCount + 1] = {0,   528, 465, 503, 551, 758, 761, 826, 236, 326, 412, 497, 585,
+                                         671, 41,  127, 41,  127, 41,  127, 41,  127, 78,  78,  241};
+const float kSpotB[kBetKindCount + 1] = {0,   0,   383, 308, 215, 77,  375, 311, 137, 137, 137, 137, 137,
+                                         137, 324, 324, 278, 278, 421, 421, 377, 377, 232, 471, 468};
+
+// Where each kind's dialog and bubble go, in design points.
+const Point kDlgPos[kBetKindCount + 1] = {
+    {0, 0},     {300, 300}, {310, 310}, {300, 390}, {300, 490}, {600, 490}, {600, 300}, {650, 300}, {480, 490},
+    {580, 490}, {660, 490}, {740, 490}, {420, 490}, {510, 490}, {290, 290}, {380, 290}, {290, 290}, {380, 490},
+    {290, 290}, {380, 290}, {290, 290}, {380, 290}, {370, 290}, {370, 290}, {460, 290}};
+const Point kBubblePos[kBetKindCount + 1] = {
+    {0, 0},     {460, 180}, {470, 250}, {460, 320}, {460, 420}, {760, 540}, {760, 250}, {810, 310}, {320, 540},
+    {420, 540}, {500, 540}, {580, 540}, {580, 540}, {670, 540}, {130, 310}, {220, 310}, {130, 340}, {220, 340},
+    {130, 210}, {220, 210}, {130, 260}, {220, 260}, {210, 390}, {210, 150}, {300, 190}};
+
+}  // namespace
 
 Scene* PlayLayer::scene() {
   Scene* scene = Scene::create();
@@ -19,4 +52,352 @@ PlayLayer* PlayLayer::create() {
   return layer;
 }
 
-bool PlayLayer::init() { return Layer::init(); }
+bool PlayLayer::init() {
+  if (!Layer::init()) return false;
+  if (GameSetting::shared()->isEnableSound()) {
+    Audio::shared().stopBackgroundMusic();
+    Audio::shared().playBackgroundMusic("casino_ambience_vegas_paris_casino.mp3", true);
+  }
+  m_bPointOn = false;
+  setTouchEnabled(true);
+  initPhysics();
+  createTempBody();
+  initVariable();
+  initImages();
+  initMenuItem();
+  initLabel();
+  createPlist();
+  m_bPaused = false;
+  createPauseOverlay();
+  createRemoveRollAndThrowRoll();
+  scheduleUpdate();
+  schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
+  schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
+  return true;
+}
+
+PlayLayer::~PlayLayer() {
+  if (m_pWorld && m_pTempBody) m_pWorld->DestroyBody(m_pTempBody);
+  m_pTempBody = nullptr;
+  removeAllChildrenWithCleanup(true);
+  delete m_pWorld;
+  m_pWorld = nullptr;
+  delete m_pDebugDraw;
+  m_pDebugDraw = nullptr;
+}
+
+void PlayLayer::initVariable() {
+  m_bSetBet = true;
+  m_bTouchMoved = false;
+  m_nRollFrame = 0;
+  m_nTmpBetCount = 0;
+  m_nTmpBet = 0;
+  m_nState = kGameStateBet;
+  m_ptDice = Point(100 * g_rX, 610 * g_rY);
+  m_ptLDice = m_ptDice - Point(20 * g_rX, 0);
+  m_ptRDice = m_ptDice + Point(20 * g_rX, 0);
+  m_ptThrow = Point(g_winSize.width * 0.5f, 100 * g_rY);
+  m_ptLDiceThrow = m_ptThrow - Point(20 * g_rX, 0);
+  m_ptRDiceThrow = m_ptThrow + Point(20 * g_rX, 0);
+  m_ptLoseCoin = Point(512 * g_rX - 384 * g_rSMin, 384 * g_rY + 108 * g_rSMin);
+  GameSetting::shared()->getCoins();
+  g_betType = 0;
+  clearBetLedger();
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    m_ptDlgPos[k] = Point(kDlgPos[k].x * g_rX, kDlgPos[k].y * g_rY);
+    m_ptBubblePos[k] = Point(kBubblePos[k].x * g_rX, kBubblePos[k].y * g_rY);
+  }
+}
+
+void PlayLayer::initImages() {
+  const float winW = g_winSize.width, winH = g_winSize.height;
+
+  Sprite* bg = Sprite::create(Tools::imageName("Play_play_bg"));
+  bg->setPosition(winW * 0.5f, winH * 0.5f);
+  bg->setScaleX(g_rX);
+  bg->setScaleY(g_rY);
+  addChild(bg, -10);
+
+  Sprite* te = Sprite::create(Tools::imageName("Play_play_te"));
+  te->setPosition(winW * 0.5f, winH * 0.5f);
+  te->setScaleX(g_rX);
+  te->setScaleY(g_rY);
+  addChild(te, -10);
+
+  Sprite* bankroll = Sprite::create(Tools::imageName("Play_bankroll"));
+  const Size b = bankroll->getContentSize();
+  bankroll->setPosition((b.width * 0.5f + 20) * g_rX, (768 - (b.height * 0.5f + 3)) * g_rY);
+  bankroll->setScale(g_rSMin);
+  addChild(bankroll, -10);
+  m_ptBankroll = bankroll->getPosition();
+
+  m_pBetTable = Sprite::create(Tools::imageName("Play_Bet"));
+  m_pBetTable->setPosition(winW * 0.5f, winH * 0.5f);
+  m_pBetTable->setScale(g_rSMin);
+  addChild(m_pBetTable, 1);
+
+  m_pDlgBubble = Sprite::create(Tools::imageName("dlg_bubble"));
+  m_pDlgBubble->setPosition(-100, -100);
+  m_pDlgBubble->setScale(g_rSMin);
+  addChild(m_pDlgBubble, 3);
+
+  m_pCoinRackBg = Sprite::create(Tools::imageName("Play_Bet buttons_ba"));
+  m_pCoinRackBg->setPosition(512 * g_rX - 40 * g_rSMin, 30 * g_rY);
+  m_pCoinRackBg->setScale(g_rSMin);
+  addChild(m_pCoinRackBg, 1);
+
+  m_pPointPuck = Sprite::create(Tools::imageName("Play_OFF"));
+  m_pPointPuck->setPosition(static_cast<float>(winW * 0.25), static_cast<float>(winH * 0.87));
+  m_pPointPuck->setScale(g_rSMin);
+  addChild(m_pPointPuck, 2);
+
+  m_pToBet = Sprite::create(Tools::imageName("Play_to bet"));
+  m_pToBet->setPosition(512 * g_rX + 225 * g_rSMin, 384 * g_rY - 349 * g_rSMin);
+  m_pToBet->setScale(g_rSMin);
+  addChild(m_pToBet, 1);
+  m_ptTmpBet = Point(m_pToBet->getPositionX(), m_pToBet->getPositionY() - 5 * g_rY);
+
+  // Bet spots, from the felt's edges.
+  const Size felt = m_pBetTable->getContentSize();
+  const Point c = m_pBetTable->getPosition();
+  const float K = c.x - 0.5f * felt.width * g_rSMin;
+  const float T = c.y + 0.5f * felt.height * g_rSMin;
+  for (int k = 1; k <= kBetKindCount; ++k) m_ptBetSpots[k] = Point(K + kSpotA[k] * g_rSMin, T - kSpotB[k] * g_rY);
+  m_ptBetSpots[kBetPassLine].y = T - (384 * g_rY + 68 * g_rSMin);
+
+  createDiceLbody();
+  createDiceRbody();
+  createDiceRoll();
+  m_nLDiceAni = 1;
+  m_nRDiceAni = 5;
+  m_nLDice = 4;
+  m_nRDice = 5;
+
+  m_pLDiceAni = Sprite::create(Tools::imageName("Play_Dice_ani3"));
+  m_pLDiceAni->setPosition(m_pLDice->getPosition());
+  m_pLDiceAni->setScale(g_rSMin);
+  addChild(m_pLDiceAni, 5);
+  m_pLDiceAni->setVisible(false);
+  m_pRDiceAni = Sprite::create(Tools::imageName("Play_Dice_ani6"));
+  m_pRDiceAni->setPosition(m_pRDice->getPosition());
+  m_pRDiceAni->setScale(g_rSMin);
+  addChild(m_pRDiceAni, 5);
+  m_pRDiceAni->setVisible(false);
+}
+
+void PlayLayer::initMenuItem() {
+  const float winW = g_winSize.width, winH = g_winSize.height;
+
+  MenuItemImage* pause = MenuItemImage::create(Tools::imageName("Play_btn_pause1"), Tools::imageName("Play_btn_pause2"),
+                                               this, &PlayLayer::onClickPause);
+  const Size p = pause->getContentSize();
+  pause->setPosition(winW - 10 * g_rX - 0.5f * p.width, winH - (0.5f * p.height + 10) * g_rY);
+  pause->setScale(g_rSMin);
+  Menu* pauseMenu = Menu::create({pause});
+  pauseMenu->setPosition(0, 0);
+  addChild(pauseMenu, 1);
+
+  static const int kDenominations[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
+  using Handler = void (PlayLayer::*)(Ref*);
+  static const Handler kHandlers[9] = {&PlayLayer::onClickCoin1,   &PlayLayer::onClickCoin5,    &PlayLayer::onClickCoin25,
+                                       &PlayLayer::onClickCoin50,  &PlayLayer::onClickCoin75,   &PlayLayer::onClickCoin100,
+                                       &PlayLayer::onClickCoin500, &PlayLayer::onClickCoin1000, &PlayLayer::onClickCoin5000};
+  std::vector<MenuItem*> rack;
+  float x = 512 * g_rX + 225 * g_rSMin - 65 * g_rSMin;
+  for (int i = 0; i < 9; ++i) {
+    const std::string picture = Tools::imageName(format("Play_Bet button_%d", kDenominations[i]));
+    MenuItemImage* chip = MenuItemImage::create(picture, picture, this, kHandlers[i]);
+    if (i > 0) x = x - chip->getContentSize().width * g_rSMin - 3 * g_rX;
+    chip->setPosition(x, 30 * g_rY);
+    chip->setScale(g_rSMin);
+    m_pCoinItems[i] = chip;
+    rack.push_back(chip);
+  }
+  Menu* rackMenu = Menu::create(rack);
+  rackMenu->setPosition(0, 0);
+  addChild(rackMenu, 1);
+}
+
+void PlayLayer::initLabel() {
+  m_pCoinLabel = Label::create(format("%d", g_nYourCoin), "Arial Rounded MT Bold", 20 * g_rSMin);
+  m_pCoinLabel->setPosition(m_ptBankroll + Point(40 * g_rX, 4 * g_rY));
+  addChild(m_pCoinLabel, 2);
+}
+
+// ---- pause overlay ----
+
+void PlayLayer::createPauseOverlay() {
+  const float winW = g_winSize.width, winH = g_winSize.height;
+  m_bPaused = false;
+  m_pPauseMask = Sprite::create(Tools::imageName("Pause_mask"));
+  m_pPauseMask->setPosition(winW * 0.5f, winH * 0.5f);
+  m_pPauseMask->setScaleX(g_rX);
+  m_pPauseMask->setScaleY(g_rY);
+  addChild(m_pPauseMask, 20);
+
+  m_pPauseBg = Sprite::create(Tools::imageName("Pause_ba"));
+  m_pPauseBg->setPosition(winW * 0.5f, winH * 0.5f);
+  m_pPauseBg->setScale(g_rSMin);
+  addChild(m_pPauseBg, 20);
+
+  MenuItemImage* mainMenu = MenuItemImage::create(Tools::imageName("Pause_btn_main menu1"),
+                                                  Tools::imageName("Pause_btn_main menu2"), this,
+                                                  &PlayLayer::onClickMainMenu);
+  mainMenu->setPosition(winW * 0.5f, winH * 0.5f + 20 * g_rY);
+  mainMenu->setScale(g_rSMin);
+  MenuItemImage* resume = MenuItemImage::create(Tools::imageName("Pause_btn_resume1"),
+                                                Tools::imageName("Pause_btn_resume2"), this, &PlayLayer::onClickResume);
+  resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
+  resume->setScale(g_rSMin);
+  m_pPauseMenu = Menu::create({mainMenu, resume});
+  m_pPauseMenu->setPosition(0, 0);
+  m_pPauseMenu->setVisible(false);
+  addChild(m_pPauseMenu, 20);
+}
+
+void PlayLayer::onClickPause(Ref*) {
+  m_bPaused = true;
+  play_effect(nullptr);
+}
+
+void PlayLayer::onClickResume(Ref*) {
+  m_bPaused = false;
+  play_effect(nullptr);
+}
+
+void PlayLayer::onClickMainMenu(Ref*) {
+  play_effect(nullptr);
+  // Coins already credited (for example by a payout that finished during the pause) are kept;
+  // the stakes on the table and the pending amount are forfeited.
+  GameSetting::shared()->saveCoins();
+  Director::shared().replaceScene(MainMenuLayer::scene());
+}
+
+// ---- the frame step ----
+
+void PlayLayer::update(float dt) {
+  // 1. Pause.
+  if (m_bPaused) {
+    m_pPauseBg->setVisible(true);
+    m_pPauseMask->setVisible(true);
+    m_pPauseMenu->setVisible(true);
+    return;
+  }
+  m_pPauseBg->setVisible(false);
+  m_pPauseMask->setVisible(false);
+  m_pPauseMenu->setVisible(false);
+
+  // 2. The random value the throw button aims with.
+  m_nThrowRand = Random::nextInt();
+
+  // 3. Physics, and the sprites of the bodies follow them.
+  m_pWorld->Step(dt, 8, 1);
+  for (b2Body* body = m_pWorld->GetBodyList(); body; body = body->GetNext()) {
+    auto* sprite = reinterpret_cast<Sprite*>(body->GetUserData().pointer);
+    if (!sprite) continue;
+    sprite->setPosition(body->GetPosition().x * kPTMRatio, body->GetPosition().y * kPTMRatio);
+    sprite->setRotation(-(body->GetAngle() * 57.29578f));
+  }
+
+  // 4-6. The dialog's requests and the bubble.
+  if (g_bClickDlgBet) serveDialogBet();
+  if (g_bClickDlgRemoveBet) serveDialogRemoveBet();
+  if (!m_pDlgNode && m_pDlgBubble) removeSprite(m_pDlgBubble);
+
+  // 7. Bankroll label.
+  m_pCoinLabel->setString(format("%d", g_nYourCoin));
+
+  // 8. Betting.
+  if (m_nState == kGameStateBet) {
+    m_pDiceRoll->setVisible(false);
+    m_pCoinRackBg->setVisible(true);
+    m_pToBet->setVisible(true);
+    for (MenuItemImage* item : m_pCoinItems) item->setVisible(true);
+    if (m_pTempSprite) m_pTempSprite->setVisible(true);
+    if (m_pTmpBetSprite) m_pTmpBetSprite->setVisible(true);
+    if (m_pThrowRollItem->isVisible()) m_pThrowRollItem->setVisible(false);
+    if (m_pRemoveRollItem->isVisible()) m_pRemoveRollItem->setVisible(false);
+    m_ptThrow = Point(g_winSize.width / 2, 100 * g_rY);
+    m_ptLDiceThrow = m_ptThrow - Point(20 * g_rX, 0);
+    m_ptRDiceThrow = m_ptThrow + Point(20 * g_rX, 0);
+  }
+
+  // 9. Rolling.
+  if (m_nState == kGameStateRoll) {
+    m_pDiceRoll->setVisible(true);
+    m_pCoinRackBg->setVisible(false);
+    m_pToBet->setVisible(false);
+    for (MenuItemImage* item : m_pCoinItems) item->setVisible(false);
+    if (m_pTempSprite) m_pTempSprite->setVisible(false);
+    if (m_pTmpBetSprite) m_pTmpBetSprite->setVisible(false);
+    if (!m_pThrowRollItem->isVisible()) m_pThrowRollItem->setVisible(true);
+    if (!m_pRemoveRollItem->isVisible()) m_pRemoveRollItem->setVisible(true);
+    if (!m_bDiceThrown) {
+      m_pLDice->setPosition(m_ptLDiceThrow);
+      m_pRDice->setPosition(m_ptRDiceThrow);
+    } else {
+      rollStep();
+    }
+  }
+
+  // 10. Resolving (also in the frame the dice settled).
+  if (m_nState == kGameStateResult) {
+    m_pDiceRoll->setVisible(false);
+    for (MenuItemImage* item : m_pCoinItems) item->setVisible(false);
+    if (m_pTempSprite) m_pTempSprite->setVisible(false);
+    if (m_pLDiceOn) m_pLDiceOn->setVisible(true);
+    if (m_pRDiceOn) m_pRDiceOn->setVisible(true);
+    addingCoin();
+  }
+
+  // 11. Faces for the state as it is now.
+  if (m_nState == kGameStateBet) {
+    for (auto [die, lit] : {std::pair<Sprite*, Sprite*>(m_pLDice, m_pLDiceOn), {m_pRDice, m_pRDiceOn}}) {
+      if (!die || !lit) continue;
+      lit->setPosition(die->getPosition());
+      die->setVisible(false);
+      lit->setVisible(true);
+    }
+  } else if (m_nState == kGameStateRoll) {
+    for (auto [die, lit] : {std::pair<Sprite*, Sprite*>(m_pLDice, m_pLDiceOn), {m_pRDice, m_pRDiceOn}}) {
+      if (!die || !lit) continue;
+      lit->setPosition(die->getPosition());
+      die->setVisible(true);
+      lit->setVisible(false);
+    }
+  }
+
+  // 12. The lit faces follow the dice (while they slide home after a roll).
+  if (m_pLDice && m_pLDiceOn) m_pLDiceOn->setPosition(m_pLDice->getPosition());
+  if (m_pRDice && m_pRDiceOn) m_pRDiceOn->setPosition(m_pRDice->getPosition());
+
+  // 13. Store the balance.
+  GameSetting::shared()->saveCoins();
+}
+
+void PlayLayer::draw(Renderer& renderer) {
+  Layer::draw(renderer);
+  if (!m_pWorld || !m_pDebugDraw) return;
+  renderer.pushMatrix();
+  m_pDebugDraw->setRenderer(&renderer);
+  m_pWorld->DebugDraw();
+  m_pDebugDraw->setRenderer(nullptr);
+  renderer.popMatrix();
+}
+
+// ---- helpers shared by the table's files ----
+
+Sprite* PlayLayer::replaceSprite(Sprite*& slot, const std::string& file, const Point& pos, int z) {
+  removeSprite(slot);
+  slot = Sprite::create(file);
+  slot->setPosition(pos);
+  slot->setScale(g_rSMin);
+  addChild(slot, z);
+  return slot;
+}
+
+void PlayLayer::removeSprite(Sprite*& slot) {
+  if (!slot) return;
+  slot->removeFromParentAndCleanup(true);
+  slot = nullptr;
+}

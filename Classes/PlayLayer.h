@@ -1,12 +1,282 @@
-// PlayLayer.h - the craps table screen (being built up; see the table issues).
+// PlayLayer.h - the craps table screen: one object owns all table state for one visit.
+//
+// Sections of PlayLayer.cpp and its companions:
+//   PlayLayer.cpp        creation sequence, images, rack, label, pause overlay, frame step
+//   PlayLayerDice.cpp    play states, the throw, the roll animation, point procedures
+//   PlayLayerChips.cpp   chip stacks, the per-kind families, rack presses and chip flights
+//   PlayLayerResolve.cpp the resolution pass with its payout and loss sequences
+//   PlayLayerPhysics.cpp the physics world, touch probe, dice sprites, bet areas, hit test
+//   PlayLayerTouch.cpp   the table's touch handling
+// Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
+#include <box2d/box2d.h>
+
+#include "BetKinds.h"
+#include "Globals.h"
+#include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/PhysicsDebugDraw.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+class DlgNode;
+
+/// Play states, held in PlayLayer::m_nState.
+enum GameState {
+  kGameStateBet = 0,
+  kGameStateRoll = 1,
+  kGameStateResult = 2,
+};
+
+/// Points per physics world unit.
+constexpr float kPTMRatio = 32.f;
+
+/// Node tags on the table screen besides the bet areas (1..24).
+enum TableTag {
+  kTagTouchProbe = 25,
+  kTagDiceRoll = 26,
+  kTagLeftDie = 27,
+  kTagRightDie = 28,
+};
+
+/// Reports up to two fixtures whose shapes contain a point.
+class QueryCallback : public b2QueryCallback {
+ public:
+  explicit QueryCallback(const b2Vec2& point) : m_point(point) {}
+  bool ReportFixture(b2Fixture* fixture) override;
+
+  b2Vec2 m_point;
+  b2Fixture* m_pFirstFixture = nullptr;
+  b2Fixture* m_pSecondFixture = nullptr;
+  bool m_bStopAtFirst = false;
+};
+
+/// Shows the "not enough coin" message box.
+void alertDialog();
 
 class PlayLayer : public engine::Layer {
  public:
   static engine::Scene* scene();
   static PlayLayer* create();
+  ~PlayLayer() override;
+
+  // The frame step, the creation sequence, the drawing hook and touches.
+  void update(float dt) override;
   bool init() override;
+  void draw(engine::Renderer& renderer) override;
+  void touchesBegan(const engine::TouchSet& touches) override;
+  void touchesMoved(const engine::TouchSet& touches) override;
+  void touchesEnded(const engine::TouchSet& touches) override;
+  void touchesCancelled(const engine::TouchSet& touches) override;
+
+  // Creation steps.
+  void initVariable();
+  void initImages();
+  void initMenuItem();
+  void initLabel();
+  void initPhysics();
+  void createTempBody();
+  void createDiceLbody();
+  void createDiceRbody();
+  void createDiceRoll();
+  void createPlist();
+  void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
+  void createPauseOverlay();
+  void createRemoveRollAndThrowRoll();
+
+  // Play states and the throw.
+  void setStateWithBet();
+  void setStateWithRoll();
+  void setStateWithResult();
+  void onClickThrowRoll(engine::Ref* sender);
+  void onClickRemoveRoll(engine::Ref* sender);
+  void getRandLDiceIndex(float dt);
+  void getRandRDiceIndex(float dt);
+  /// Brings the dice from their rest to the throw line (a touch on the resting dice).
+  void pickUpDice();
+  /// Throws from the finger's last step (a move out of the ring, or a release inside it).
+  void throwDice(const engine::Point& p);
+  /// Sets both dice's speeds and decels from m_fThrowVX/VY; the roll starts next frame.
+  void launchDice();
+  /// One frame of a thrown roll.
+  void rollStep();
+  void establishLinePoint(int n);
+  void clearLinePoint();
+  void establishComePoint(int n, int kind);
+  void clearComePoint();
+
+  // Pause overlay.
+  void onClickPause(engine::Ref* sender);
+  void onClickResume(engine::Ref* sender);
+  void onClickMainMenu(engine::Ref* sender);
+
+  // Chip rack and flights.
+  void onClickCoin1(engine::Ref* sender);
+  void onClickCoin5(engine::Ref* sender);
+  void onClickCoin25(engine::Ref* sender);
+  void onClickCoin50(engine::Ref* sender);
+  void onClickCoin75(engine::Ref* sender);
+  void onClickCoin100(engine::Ref* sender);
+  void onClickCoin500(engine::Ref* sender);
+  void onClickCoin1000(engine::Ref* sender);
+  void onClickCoin5000(engine::Ref* sender);
+  void moveToPosToBet(int d, const engine::Point& from, const engine::Point& to, bool toSpot);
+
+  // Chip stacks.
+  static const char* getTmpCoinFileName(int d);
+  /// Art name of the stack picture for an amount of at least 1.
+  static std::string stackArtName(int amount);
+  void createTmpBetSprite();
+  void removeTemp();
+  void removeTmpBet();
+  void setNOBSetBet();
+  void createTmpLoseCoin(int n);
+  void removeTmpLoseCoin();
+  void createLoseCoin();
+  void removeLoseCoin();
+  void setNoVisibleTmpLoseBet();
+  void increaseTmpBetCount();
+
+  // Resolution.
+  void addingCoin();
+
+  // The per-kind families, from one list.
+#define CRAPS_DECLARE_FAMILY(Stem, code) \
+  void create##Stem##Bet();              \
+  void moveing##Stem##Bet();             \
+  void adding##Stem##Bet();              \
+  void remove##Stem##Bet();              \
+  void remove##Stem##BetWithLose();
+  CRAPS_BET_KINDS(CRAPS_DECLARE_FAMILY)
+#undef CRAPS_DECLARE_FAMILY
+
+  // What the families do, for kind k.
+  void redrawBet(int k);
+  void slideBet(int k);
+  void multiplyBet(int k);
+  void creditBet(int k);
+  void clearBetAfterLoss(int k);
+  /// The argument-free members of kind k, for call steps.
+  using Member = void (PlayLayer::*)();
+  static Member redrawMember(int k);
+  static Member slideMember(int k);
+  static Member multiplyMember(int k);
+  static Member creditMember(int k);
+  static Member clearAfterLossMember(int k);
+
+  // Bet areas, hit test, dialog.
+  bool isContainPoint(float x, float y);
+  void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
+  void removeDlgNode();
+  /// Serves the dialog's Bet and Remove Bets requests (frame step).
+  void serveDialogBet();
+  void serveDialogRemoveBet();
+  /// Hides every area highlight and the probe's sprite.
+  void hideAllAreas();
+  /// Moves the touch probe to a point in window points.
+  void moveProbeTo(const engine::Point& p);
+
+  // ---- state (zero at construction unless the creation sequence sets it) ----
+  engine::Sprite* m_pBetTable = nullptr;
+  engine::Point m_ptBankroll;
+  engine::Label* m_pCoinLabel = nullptr;
+  engine::Sprite* m_pCoinRackBg = nullptr;
+  engine::Sprite* m_pToBet = nullptr;
+  engine::Point m_ptTmpBet;
+  engine::MenuItemImage* m_pCoinItems[9] = {};
+  engine::Sprite* m_pPointPuck = nullptr;
+  engine::Sprite* m_pDlgBubble = nullptr;
+  engine::Point m_ptBetSpots[kBetKindCount + 1];
+  engine::Sprite* m_pBetStacks[kBetKindCount + 1] = {};
+
+  // Dice.
+  engine::Sprite* m_pLDice = nullptr;
+  engine::Sprite* m_pRDice = nullptr;
+  engine::Sprite* m_pLDiceOn = nullptr;
+  engine::Sprite* m_pRDiceOn = nullptr;
+  engine::Sprite* m_pLDiceAni = nullptr;
+  engine::Sprite* m_pRDiceAni = nullptr;
+  engine::Sprite* m_pDiceRoll = nullptr;
+  int m_nLDiceAni = 0;
+  int m_nRDiceAni = 0;
+  int m_nLDice = 0;
+  int m_nRDice = 0;
+  int m_nRandLDice = 0;
+  int m_nRandRDice = 0;
+  int m_nThrowRand = 0;
+  engine::Point m_ptDice;
+  engine::Point m_ptLDice;
+  engine::Point m_ptRDice;
+  engine::Point m_ptThrow;
+  engine::Point m_ptThrowPrev;
+  engine::Point m_ptLDiceThrow;
+  engine::Point m_ptRDiceThrow;
+  bool m_bDiceThrown = false;
+  float m_fThrowVX = 0.f;
+  float m_fThrowVY = 0.f;
+  float m_fLDiceVX = 0.f;
+  float m_fLDiceVY = 0.f;
+  float m_fRDiceVX = 0.f;
+  float m_fRDiceVY = 0.f;
+  float m_fLDiceDecel = 0.f;
+  float m_fRDiceDecel = 0.f;
+  int m_nRollFrame = 0;
+  float m_fDiceScale = 0.f;
+  engine::MenuItemImage* m_pRemoveRollItem = nullptr;
+  engine::MenuItemImage* m_pThrowRollItem = nullptr;
+
+  // Play state and points.
+  int m_nState = kGameStateBet;
+  bool m_bPointOn = false;
+  int m_nPoint = 0;
+  bool m_bComePointOn = false;
+  int m_nComePoint = 0;
+
+  // Money on the table.
+  int m_nTmpBet = 0;
+  bool m_bAdding = false;
+  int m_nTmpBetCount = 0;
+  int m_nLastTmpBetCount = 0;
+  int m_nLoseCoin = 0;
+  engine::Point m_ptLoseCoin;
+  engine::Sprite* m_pLoseCoin = nullptr;
+  engine::Sprite* m_pTmpLoseCoin = nullptr;
+  engine::Sprite* m_pTmpBetSprite = nullptr;
+  engine::Sprite* m_pTempSprite = nullptr;
+
+  // Touch.
+  bool m_bSetBet = false;
+  bool m_bTouchMoved = false;
+
+  // Pause overlay.
+  bool m_bPaused = false;
+  engine::Sprite* m_pPauseMask = nullptr;
+  engine::Sprite* m_pPauseBg = nullptr;
+  engine::Menu* m_pPauseMenu = nullptr;
+
+  // Physics.
+  b2World* m_pWorld = nullptr;
+  engine::PhysicsDebugDraw* m_pDebugDraw = nullptr;
+  b2Body* m_pTempBody = nullptr;
+
+  // Bet areas and the dialog.
+  engine::Sprite* m_pBetAreas[kBetKindCount + 1] = {};
+  engine::Point m_ptDlgPos[kBetKindCount + 1];
+  engine::Point m_ptBubblePos[kBetKindCount + 1];
+  DlgNode* m_pDlgNode = nullptr;
+  /// A dialog Bet request waiting for the chip in flight to land (the kind it was made for).
+  int m_nDeferredDlgBet = 0;
+
+ protected:
+  PlayLayer() = default;
+
+ private:
+  void pressCoin(int d, int rackIndex);
+  void startPayout(int k);
+  void startLoss(int k);
+  /// Replaces a sprite slot: removes the old sprite and adds `file` at `pos` with z, scaled by g_rSMin.
+  engine::Sprite* replaceSprite(engine::Sprite*& slot, const std::string& file, const engine::Point& pos, int z);
+  void removeSprite(engine::Sprite*& slot);
 };

@@ -1,0 +1,225 @@
+// PlayLayerChips.cpp - chip stacks, the per-kind families, the chip rack and chip flights.
+//
+// Every amount on the table is one picture: the highest denomination not above the amount, plain
+// when the amount equals it and stacked otherwise. Stacks sit at z 2, above the felt and below the
+// dice.
+#include "GameSetting.h"
+#include "PlayLayer.h"
+#include "Tools.h"
+#include "engine/Action.h"
+#include "engine/Audio.h"
+#include "engine/Host.h"
+#include "engine/String.h"
+
+using namespace engine;
+
+namespace {
+const int kDenominations[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
+
+// Plays an effect of the table if the sound switch is on.
+void tableSound(const char* file) {
+  if (GameSetting::shared()->isEnableSound()) Audio::shared().playEffect(file);
+}
+}  // namespace
+
+void alertDialog() { messageBox("Notice", "You have not enough coin."); }
+
+const char* PlayLayer::getTmpCoinFileName(int d) {
+  switch (d) {
+    case 1: return "Play_Bet button_1";
+    case 5: return "Play_Bet button_5";
+    case 25: return "Play_Bet button_25";
+    case 50: return "Play_Bet button_50";
+    case 75: return "Play_Bet button_75";
+    case 100: return "Play_Bet button_100";
+    case 500: return "Play_Bet button_500";
+    case 1000: return "Play_Bet button_1000";
+    case 5000: return "Play_Bet button_5000";
+    default: return nullptr;
+  }
+}
+
+std::string PlayLayer::stackArtName(int amount) {
+  int d = kDenominations[0];
+  for (int denomination : kDenominations)
+    if (amount >= denomination) d = denomination;
+  return amount == d ? format("Play_Bet button_%d", d) : format("Play_Bet button_%d_1", d);
+}
+
+// ---- the per-kind families ----
+
+#define CRAPS_DEFINE_FAMILY(Stem, code)                                 \
+  void PlayLayer::create##Stem##Bet() { redrawBet(code); }              \
+  void PlayLayer::moveing##Stem##Bet() { slideBet(code); }              \
+  void PlayLayer::adding##Stem##Bet() { multiplyBet(code); }            \
+  void PlayLayer::remove##Stem##Bet() { creditBet(code); }              \
+  void PlayLayer::remove##Stem##BetWithLose() { clearBetAfterLoss(code); }
+CRAPS_BET_KINDS(CRAPS_DEFINE_FAMILY)
+#undef CRAPS_DEFINE_FAMILY
+
+namespace {
+struct Family {
+  PlayLayer::Member redraw, slide, multiply, credit, clearAfterLoss;
+};
+const Family kFamilies[kBetKindCount + 1] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+#define CRAPS_FAMILY_ROW(Stem, code)                                                                 \
+  {&PlayLayer::create##Stem##Bet, &PlayLayer::moveing##Stem##Bet, &PlayLayer::adding##Stem##Bet, \
+   &PlayLayer::remove##Stem##Bet, &PlayLayer::remove##Stem##BetWithLose},
+    CRAPS_BET_KINDS(CRAPS_FAMILY_ROW)
+#undef CRAPS_FAMILY_ROW
+};
+const Family& family(int k) { return kFamilies[k >= 1 && k <= kBetKindCount ? k : 0]; }
+}  // namespace
+
+PlayLayer::Member PlayLayer::redrawMember(int k) { return family(k).redraw; }
+PlayLayer::Member PlayLayer::slideMember(int k) { return family(k).slide; }
+PlayLayer::Member PlayLayer::multiplyMember(int k) { return family(k).multiply; }
+PlayLayer::Member PlayLayer::creditMember(int k) { return family(k).credit; }
+PlayLayer::Member PlayLayer::clearAfterLossMember(int k) { return family(k).clearAfterLoss; }
+
+void PlayLayer::redrawBet(int k) {
+  int* counter = betCounter(k);
+  if (!counter) return;
+  if (!m_bAdding) {
+    *counter = addCoinsCapped(*counter, m_nTmpBet);
+    m_nTmpBet = 0;
+  }
+  tableSound("snd_increase_coin.caf");
+  if (*counter < 1) {
+    // Nothing to show (an amount of 0 has no picture).
+    removeSprite(m_pBetStacks[k]);
+    return;
+  }
+  replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(*counter)), m_ptBetSpots[k], 2);
+}
+
+void PlayLayer::slideBet(int k) {
+  Member credit = creditMember(k);
+  if (!credit) return;
+  const double duration = k == kBetPassLine ? 1.0 : 1.1;
+  if (m_pBetStacks[k]) {
+    m_pBetStacks[k]->runAction(Sequence::create(
+        {MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));
+  } else {
+    // No stack drawn (yet): the credit still comes at the end of the slide's time.
+    runAction(Sequence::create({DelayTime::create(duration), CallFunc::create(this, credit)}));
+  }
+}
+
+void PlayLayer::multiplyBet(int k) {
+  int* counter = betCounter(k);
+  if (counter) *counter = multiplyCoinsCapped(*counter, betKind(k).multiplier);
+}
+
+void PlayLayer::creditBet(int k) {
+  int* counter = betCounter(k);
+  if (!counter) return;
+  g_nYourCoin = addCoinsCapped(g_nYourCoin, *counter);
+  *counter = 0;
+  removeSprite(m_pBetStacks[k]);
+}
+
+void PlayLayer::clearBetAfterLoss(int k) {
+  m_bAdding = false;
+  if (k >= 1 && k <= kBetKindCount) removeSprite(m_pBetStacks[k]);
+}
+
+// ---- pending stack, chip in flight, lose and payout stacks ----
+
+void PlayLayer::createTmpBetSprite() {
+  if (m_nTmpBet == 0) return;
+  replaceSprite(m_pTmpBetSprite, Tools::imageName(stackArtName(m_nTmpBet)), m_ptTmpBet, 2);
+}
+
+void PlayLayer::removeTemp() { removeSprite(m_pTempSprite); }
+void PlayLayer::removeTmpBet() { removeSprite(m_pTmpBetSprite); }
+void PlayLayer::setNOBSetBet() { m_bSetBet = false; }
+
+void PlayLayer::createTmpLoseCoin(int n) {
+  if (n < 1) return;
+  replaceSprite(m_pTmpLoseCoin, Tools::imageName(stackArtName(n)), m_ptLoseCoin, 2);
+}
+
+void PlayLayer::removeTmpLoseCoin() {
+  m_bAdding = false;
+  tableSound("snd_keep.mp3");
+  removeSprite(m_pTmpLoseCoin);
+}
+
+void PlayLayer::createLoseCoin() {
+  if (m_nLoseCoin >= 1) replaceSprite(m_pLoseCoin, Tools::imageName(stackArtName(m_nLoseCoin)), m_ptLoseCoin, 2);
+  tableSound("snd_keep.mp3");
+}
+
+void PlayLayer::removeLoseCoin() {
+  m_nLoseCoin = 0;
+  removeSprite(m_pLoseCoin);
+}
+
+void PlayLayer::setNoVisibleTmpLoseBet() {
+  if (m_pTmpLoseCoin) m_pTmpLoseCoin->setVisible(false);
+}
+
+void PlayLayer::increaseTmpBetCount() { ++m_nTmpBetCount; }
+
+// ---- the chip rack ----
+
+void PlayLayer::pressCoin(int d, int rackIndex) {
+  if (m_bPaused || m_nState != kGameStateBet) return;
+  if (g_nYourCoin < d) {
+    alertDialog();
+    return;
+  }
+  tableSound("addingCoin.mp3");
+  g_nYourCoin -= d;
+  m_nTmpBet = addCoinsCapped(m_nTmpBet, d);
+  moveToPosToBet(d, m_pCoinItems[rackIndex]->getPosition(), Point(0, 0), false);
+}
+
+void PlayLayer::onClickCoin1(Ref*) { pressCoin(1, 0); }
+void PlayLayer::onClickCoin5(Ref*) { pressCoin(5, 1); }
+void PlayLayer::onClickCoin25(Ref*) { pressCoin(25, 2); }
+void PlayLayer::onClickCoin50(Ref*) { pressCoin(50, 3); }
+void PlayLayer::onClickCoin75(Ref*) { pressCoin(75, 4); }
+void PlayLayer::onClickCoin100(Ref*) { pressCoin(100, 5); }
+void PlayLayer::onClickCoin500(Ref*) { pressCoin(500, 6); }
+void PlayLayer::onClickCoin1000(Ref*) { pressCoin(1000, 7); }
+void PlayLayer::onClickCoin5000(Ref*) { pressCoin(5000, 8); }
+
+void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool toSpot) {
+  if (m_pTempSprite) return;  // one chip flies at a time; the amount shows when it lands
+  const char* art = getTmpCoinFileName(d);
+  if (!art) return;
+  m_bAdding = false;
+  replaceSprite(m_pTempSprite, Tools::imageName(art), from, 2);
+  if (!toSpot) {
+    m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet),
+                                               CallFunc::create(this, &PlayLayer::createTmpBetSprite),
+                                               CallFunc::create(this, &PlayLayer::removeTemp)}));
+    return;
+  }
+  static const int kSpotOrder[kBetKindCount] = {
+      kBetPassLine, kBetDontPass, kBetField,  kBetBig6,    kBetBig8,  kBetCome,    kBetRec4,    kBetRec5,
+      kBetRec6,     kBetRec8,     kBetRec9,   kBetRec10,   kBetSeuen, kBet9to1,    kBet9to1_1,  kBet7to1,
+      kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,  kBet15to1_1, kBetCraps, kBetCE,      kBetDontComeBar};
+  int kind = 0;
+  for (int k : kSpotOrder)
+    if (m_ptBetSpots[k] == to) {
+      kind = k;
+      break;
+    }
+  if (!kind) {
+    // Not a bet spot: the chip returns to the pending stack instead.
+    m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet),
+                                               CallFunc::create(this, &PlayLayer::createTmpBetSprite),
+                                               CallFunc::create(this, &PlayLayer::removeTemp)}));
+    return;
+  }
+  int* counter = betCounter(kind);
+  *counter = addCoinsCapped(*counter, 1);
+  m_nTmpBet = 0;
+  m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet), MoveTo::create(0.5, to),
+                                             CallFunc::create(this, redrawMember(kind)),
+                                             CallFunc::create(this, &PlayLayer::removeTemp)}));
+}

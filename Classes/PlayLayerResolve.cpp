@@ -1,0 +1,82 @@
+// PlayLayerResolve.cpp - the resolution pass: one kind decided per pass, each with its payout or
+// loss sequence, until nothing is left to do.
+//
+// The rules themselves are in CrapsRules; this file does the sequencing and the bookkeeping. A
+// sequence that is running sets m_bAdding, so the next kind waits for a later pass; the resolution
+// ends one pass after the last sequence finished.
+#include "CrapsRules.h"
+#include "PlayLayer.h"
+#include "Tools.h"
+#include "engine/Action.h"
+
+using namespace engine;
+
+void PlayLayer::addingCoin() {
+  for (int k : kResolutionOrder) {
+    int* counter = betCounter(k);
+    if (*counter <= 0 || m_bAdding) continue;
+    PointState points;
+    points.pointOn = m_bPointOn;
+    points.point = m_nPoint;
+    points.comePointOn = m_bComePointOn;
+    points.comePoint = m_nComePoint;
+    const BetDecision d = decideBet(k, m_nLDice, m_nRDice, points);
+    const int total = m_nLDice + m_nRDice;
+    switch (d.outcome) {
+      case BetOutcome::Stand: break;
+      case BetOutcome::Win: startPayout(k); break;
+      case BetOutcome::Lose: startLoss(k); break;
+      case BetOutcome::EstablishLinePoint: establishLinePoint(total); break;
+      case BetOutcome::EstablishComePoint: establishComePoint(total, k); break;
+    }
+    if (d.clearLinePoint) clearLinePoint();
+    if (d.clearComePoint) clearComePoint();
+  }
+
+  if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
+    m_nState = kGameStateBet;
+    g_betType = 0;
+    m_pTempBody->SetTransform(b2Vec2(-31, -31), 0);
+    m_bAdding = false;
+    m_ptThrow = Point(g_winSize.width / 2, 100 * g_rY);
+    removeLoseCoin();
+  }
+  m_nLastTmpBetCount = m_nTmpBetCount;
+}
+
+void PlayLayer::startPayout(int k) {
+  const int stake = *betCounter(k);
+  m_bAdding = true;
+  createTmpLoseCoin(stake);
+  m_pTmpLoseCoin->runAction(Sequence::create({
+      MoveTo::create(0.5, m_ptBetSpots[k]),
+      CallFunc::create(this, &PlayLayer::setNoVisibleTmpLoseBet),
+      CallFunc::create(this, multiplyMember(k)),
+      CallFunc::create(this, redrawMember(k)),
+      DelayTime::create(0.5),
+      CallFunc::create(this, slideMember(k)),
+      DelayTime::create(1.3),
+      CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
+      CallFunc::create(this, &PlayLayer::removeTmpLoseCoin),
+  }));
+}
+
+void PlayLayer::startLoss(int k) {
+  int* counter = betCounter(k);
+  const int stake = *counter;
+  m_bAdding = true;
+  *counter = 0;
+  m_nLoseCoin = addCoinsCapped(m_nLoseCoin, stake);
+  Action* move = MoveTo::create(0.5, m_ptLoseCoin);
+  Sequence* sequence = Sequence::create({
+      m_pBetStacks[k] ? move : DelayTime::create(0.5),
+      CallFunc::create(this, &PlayLayer::createLoseCoin),
+      CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
+      CallFunc::create(this, clearAfterLossMember(k)),
+  });
+  // A stake whose stack is not drawn yet (its chip still flying) is settled all the same.
+  if (m_pBetStacks[k])
+    m_pBetStacks[k]->runAction(sequence);
+  else
+    runAction(sequence);
+}

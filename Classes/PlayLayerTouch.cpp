@@ -1,0 +1,143 @@
+// PlayLayerTouch.cpp - the table's touch handling: tap an area for its dialog, drag the pending
+// stack onto an area, pick the dice up and flick them out of the ring to throw them.
+//
+// Each handler looks at one touch of the event (the first). Menus (rack, buttons, dialog buttons)
+// take their touches before the table sees them.
+#include <cmath>
+
+#include "DlgNode.h"
+#include "PlayLayer.h"
+#include "Tools.h"
+#include "engine/Action.h"
+
+using namespace engine;
+
+namespace {
+// The ring: around the bottom centre of the screen, radius half the marker's picture width.
+bool insideRing(const PlayLayer& table, const Point& p) {
+  const float radius = table.m_pDiceRoll->getContentSize().width / 2;
+  return p.distance(Point(g_winSize.width / 2, 0)) < radius;
+}
+}  // namespace
+
+void PlayLayer::touchesBegan(const TouchSet& touches) {
+  if (m_bPaused || touches.empty()) return;
+  const Point p = touches.front()->getLocation();
+  moveProbeTo(p);
+  m_bTouchMoved = false;
+
+  if (m_pDlgNode) {
+    if (m_pDlgNode->m_rcTouch.containsPoint(p))
+      m_pDlgNode->ccTouchBegan(p);
+    else
+      removeDlgNode();
+    return;
+  }
+
+  if (m_nState == kGameStateBet) {
+    if (p.distance(m_ptDice) < 50 * g_rX) {
+      pickUpDice();
+      return;
+    }
+    m_bSetBet = false;
+    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_pTmpBetSprite->boundingBox().containsPoint(p)) {
+      m_pTmpBetSprite->setPosition(p);
+      m_bSetBet = true;
+    }
+    if (m_bSetBet) return;
+    if (!isContainPoint(p.x, p.y)) removeDlgNode();
+    return;
+  }
+
+  if (m_nState == kGameStateRoll) {
+    if (m_bDiceThrown) return;
+    if (p.distance(m_ptThrow) < 50 * g_rX) {
+      m_ptThrow = p;
+      m_ptThrowPrev = p;
+      m_ptLDiceThrow = Point(p.x - 20 * g_rX, p.y);
+      m_ptRDiceThrow = Point(p.x + 20 * g_rX, p.y);
+    }
+  }
+}
+
+void PlayLayer::touchesMoved(const TouchSet& touches) {
+  if (m_bPaused || touches.empty()) return;
+  const Point p = touches.front()->getLocation();
+  moveProbeTo(p);
+  m_bTouchMoved = true;
+
+  if (m_pDlgNode) {
+    if (m_pDlgNode->m_rcTouch.containsPoint(p)) m_pDlgNode->ccTouchMoved(p);
+    return;
+  }
+
+  if (m_nState == kGameStateBet) {
+    hideAllAreas();
+    if (m_bSetBet && !isContainPoint(p.x, p.y)) removeDlgNode();
+    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_bSetBet) m_pTmpBetSprite->setPosition(p);
+    return;
+  }
+
+  if (m_nState == kGameStateRoll && !m_bDiceThrown) {
+    if (insideRing(*this, p)) {
+      m_ptThrow = p;
+      m_fThrowVX = (p.x - m_ptThrowPrev.x) / 15;
+      m_fThrowVY = (p.y - m_ptThrowPrev.y) / 15;
+      m_ptThrowPrev = p;
+      m_ptLDiceThrow = Point(p.x - 20 * g_rX, p.y);
+      m_ptRDiceThrow = Point(p.x + 20 * g_rX, p.y);
+    } else {
+      throwDice(p);
+    }
+  }
+}
+
+void PlayLayer::touchesEnded(const TouchSet& touches) {
+  if (m_bPaused || touches.empty()) return;
+  const Point p = touches.front()->getLocation();
+  moveProbeTo(p);
+  m_bTouchMoved = false;
+
+  if (m_pDlgNode) return;
+
+  if (m_nState == kGameStateBet) {
+    if (m_bSetBet && m_nTmpBet != 0 && m_pTmpBetSprite) {
+      int lit = 0;
+      for (int k = 1; k <= kBetKindCount && !lit; ++k)
+        if (m_pBetAreas[k] && m_pBetAreas[k]->isVisible()) lit = k;
+      if (lit) {
+        m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[lit]),
+                                                     CallFunc::create(this, redrawMember(lit)),
+                                                     CallFunc::create(this, &PlayLayer::setNOBSetBet),
+                                                     CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+      } else {
+        m_pTmpBetSprite->runAction(MoveTo::create(0.5, m_ptTmpBet));
+      }
+    }
+    hideAllAreas();
+    return;
+  }
+
+  if (m_nState == kGameStateRoll && !m_bDiceThrown && insideRing(*this, p)) throwDice(p);
+}
+
+void PlayLayer::touchesCancelled(const TouchSet&) {}
+
+void PlayLayer::throwDice(const Point& p) {
+  m_ptThrow = p;
+  m_fThrowVX = (p.x - m_ptThrowPrev.x) / 15;
+  m_fThrowVY = (p.y - m_ptThrowPrev.y) / 15;
+  launchDice();
+}
+
+void PlayLayer::launchDice() {
+  m_fLDiceVX = static_cast<float>(static_cast<double>(m_fThrowVX) + 0.3 * g_rX);
+  m_fLDiceVY = m_fThrowVY;
+  m_fRDiceVX = static_cast<float>(static_cast<double>(m_fThrowVX) - 0.3 * g_rX);
+  m_fRDiceVY = m_fThrowVY * 2 / 3;
+  m_fRDiceDecel = std::fabs(m_fRDiceVX / 15);
+  m_fLDiceDecel = std::fabs(m_fLDiceVX / 30);
+  m_ptThrowPrev = m_ptThrow;
+  m_bDiceThrown = true;
+  m_nRollFrame = 0;
+}
