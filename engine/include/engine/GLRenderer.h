@@ -1,0 +1,75 @@
+// GLRenderer.h - the OpenGL ES 2.0 backend of the renderer (GLSL ES 1.00).
+//
+// Pictures are packed into atlas pages as they load, so that quads of many pictures share one
+// texture and draw in one call: when a frame begins, every picture the texture cache decoded since
+// the last frame is placed on a page (tallest first), its CPU copy is dropped, and only pictures
+// larger than `atlasMaxPicture` on a side get a texture of their own. In-memory textures (glyph
+// atlases) are placed the same way but keep their pixels; they are uploaded again whenever their
+// generation changes. A frame is recorded as a list of batches (consecutive quads of one texture
+// under one scissor box) and submitted when it ends, with premultiplied-alpha blending
+// (ONE, ONE_MINUS_SRC_ALPHA). Filled polygons share the batches through a white texel on the first
+// page; outlines are drawn as one-pixel quads.
+//
+// The renderer draws into whatever framebuffer is bound when the frame ends (a window's, or an
+// offscreen context's) and needs a current GL ES 2.0 context for `init`, every frame and
+// `reloadGraphics`. After the host lost its context, `reloadGraphics` forgets every GL object
+// (they died with the context), builds the shader again and re-uploads every cached picture,
+// decoding its file again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Geometry.h"
+#include "engine/Renderer.h"
+
+namespace engine {
+
+class GLRenderer : public Renderer {
+ public:
+  struct Options {
+    /// Side of an atlas page in pixels.
+    int atlasPageSize = 1024;
+    /// Pictures wider or taller than this get a texture of their own.
+    int atlasMaxPicture = 512;
+    /// Colour the frame is cleared to (straight alpha).
+    Color4F clearColor{0.f, 0.f, 0.f, 1.f};
+  };
+
+  GLRenderer();
+  explicit GLRenderer(const Options& options);
+  ~GLRenderer() override;
+
+  /// Builds the shader and buffers in the current context; false and a reason when it cannot.
+  bool init(std::string* error = nullptr);
+
+  void reloadGraphics() override;
+  bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
+  void forgetTexture(Texture* texture) override;
+
+  /// Atlas pages in use.
+  int atlasPages() const;
+  /// Pictures uploaded since the renderer was created (atlas slots and own textures).
+  int uploads() const { return m_uploads; }
+  /// Shader builds since the renderer was created (1, plus one per `reloadGraphics`).
+  int shaderBuilds() const { return m_shaderBuilds; }
+  /// True when `texture` currently lives on an atlas page.
+  bool isInAtlas(Texture* texture) const;
+
+ protected:
+  void onBeginFrame(const Size& points, float contentScale) override;
+  void onQuads(Texture* texture, const Quad* quads, int count) override;
+  void onPolygon(const Point* points, int count, const Color4F& color, bool filled) override;
+  void onScissor(const ScissorBox& box) override;
+  FrameStats onEndFrame() override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+  int m_uploads = 0;
+  int m_shaderBuilds = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,587 @@
+// GLRenderer.cpp - GL ES 2.0 backend: atlas pages, texture slots, batch recording, submission.
+//
+// Sections: shader - texture slots and handles - atlas pages - recording - submission - reload.
+#include "engine/GLRenderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+#include "ShelfPacker.h"
+#include "engine/Log.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+namespace {
+
+const char* kVertexShader = R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+uniform vec4 u_projection;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
+  v_texCoord = a_texCoord;
+  v_color = a_color;
+}
+)";
+
+const char* kFragmentShader = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_texCoord;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+
+struct GLVertex {
+  float x, y, u, v;
+  uint8_t r, g, b, a;
+};
+static_assert(sizeof(GLVertex) == 20, "vertex layout");
+
+// Every renderer (and every reload of one) gets a serial of its own, so that a handle a texture
+// kept from an earlier renderer or an earlier context is recognised as stale without being
+// dereferenced.
+std::atomic<uint32_t> g_serials{1};
+
+constexpr int kWhiteSize = 4;  // the white block at the top-left of the first page
+
+GLuint compile(GLenum type, const char* source, std::string* error) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {0};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    if (error) *error = std::string("GL shader: ") + log;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+struct GLRenderer::Impl {
+  // A picture's place on the GPU: an atlas slot or a texture of its own.
+  struct Slot {
+    Texture* owner = nullptr;  // identity only; never dereferenced through a stale handle
+    bool live = false;
+    int page = -1;             // atlas page, or -1 for an own texture
+    GLuint texture = 0;        // GL texture drawn with (the page's, or its own)
+    int x = 0, y = 0;          // padded top-left on the page
+    int width = 0, height = 0; // picture size in pixels
+    float u0 = 0, v0 = 0, du = 1, dv = 1;
+    uint64_t generation = 0;
+  };
+  struct Page {
+    GLuint texture = 0;
+    ShelfPacker packer;
+    int live = 0;
+  };
+  struct Batch {
+    GLuint texture;
+    int first, count;
+    ScissorBox scissor;
+  };
+
+  Options options;
+  uint32_t serial = 0;
+  bool ready = false;
+  GLuint program = 0;
+  GLuint buffer = 0;
+  GLint projection = -1;
+  std::vector<Slot> slots;
+  std::vector<int> freeSlots;
+  std::vector<Page> pages;
+  int pixelsWide = 0, pixelsHigh = 0;
+  Size points;
+  // The frame being recorded.
+  std::vector<GLVertex> vertices;
+  std::vector<Batch> batches;
+  ScissorBox scissor;
+  int quads = 0;
+  bool batchOpen = false;
+  int lastDecodeCount = -1;
+  size_t lastCacheSize = 0;
+  std::vector<uint8_t> scratch;
+
+  // --- texture slots and handles ---------------------------------------------------------------
+
+  void* handleFor(int index) const {
+    return reinterpret_cast<void*>((static_cast<uintptr_t>(serial) << 32) | static_cast<uintptr_t>(index + 1));
+  }
+  Slot* slotOf(const Texture* t) {
+    const uintptr_t h = reinterpret_cast<uintptr_t>(t->backendData);
+    if (!h || (h >> 32) != serial) return nullptr;
+    const size_t index = (h & 0xffffffffu) - 1;
+    if (index >= slots.size()) return nullptr;
+    Slot& s = slots[index];
+    return s.live && s.owner == t ? &s : nullptr;
+  }
+  int newSlot() {
+    if (!freeSlots.empty()) {
+      const int i = freeSlots.back();
+      freeSlots.pop_back();
+      slots[i] = Slot();
+      return i;
+    }
+    slots.emplace_back();
+    return static_cast<int>(slots.size()) - 1;
+  }
+  void releaseSlot(int index) {
+    Slot& s = slots[index];
+    if (!s.live) return;
+    if (s.page >= 0) {
+      Page& p = pages[s.page];
+      if (--p.live == 0 && s.page != 0) p.packer.reset();
+    } else if (s.texture) {
+      glDeleteTextures(1, &s.texture);
+    }
+    s = Slot();
+    freeSlots.push_back(index);
+  }
+
+  // --- atlas pages ---------------------------------------------------------------------------
+
+  static GLuint makeTexture(int width, int height, const void* pixels) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return tex;
+  }
+
+  int addPage() {
+    Page page;
+    page.packer.reset(options.atlasPageSize);
+    // The page's storage is allocated without a CPU copy; slots fill it with sub-image uploads.
+    page.texture = makeTexture(options.atlasPageSize, options.atlasPageSize, nullptr);
+    pages.push_back(std::move(page));
+    return static_cast<int>(pages.size()) - 1;
+  }
+
+  // The first page starts with a white block that untextured polygons sample.
+  void addWhitePage() {
+    const int index = addPage();
+    Page& p = pages[index];
+    int x = 0, y = 0;
+    p.packer.insert(kWhiteSize, kWhiteSize, x, y);
+    std::vector<uint8_t> white(kWhiteSize * kWhiteSize * 4, 255);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, kWhiteSize, kWhiteSize, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
+    p.live = 1;  // the white block stays for the page's life
+  }
+  void whiteTexel(float& u, float& v) const {
+    u = v = (kWhiteSize * 0.5f) / options.atlasPageSize;
+  }
+
+  // Copies the picture into `scratch` with a one-pixel border repeating its edge pixels, so that
+  // linear filtering at the picture's edges never reaches a neighbour on the page.
+  const uint8_t* padded(const Texture* t) {
+    const int w = t->pixelsWide(), h = t->pixelsHigh(), pw = w + 2;
+    scratch.resize(static_cast<size_t>(pw) * (h + 2) * 4);
+    const uint8_t* src = t->pixels().data();
+    for (int row = -1; row <= h; ++row) {
+      const int sy = std::clamp(row, 0, h - 1);
+      uint8_t* dst = &scratch[static_cast<size_t>(row + 1) * pw * 4];
+      const uint8_t* line = src + static_cast<size_t>(sy) * w * 4;
+      std::memcpy(dst + 4, line, static_cast<size_t>(w) * 4);
+      std::memcpy(dst, line, 4);
+      std::memcpy(dst + static_cast<size_t>(w + 1) * 4, line + static_cast<size_t>(w - 1) * 4, 4);
+    }
+    return scratch.data();
+  }
+
+  void writeSlot(const Slot& s, const Texture* t) {
+    glBindTexture(GL_TEXTURE_2D, s.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (s.page >= 0) {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, s.x, s.y, s.width + 2, s.height + 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                      padded(t));
+    } else {
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+    }
+  }
+
+  // Uploads a texture that has no slot of this renderer yet; null when it has no pixels.
+  Slot* upload(Texture* t, int& uploads) {
+    if (!t->reloadPixels()) return nullptr;
+    const int w = t->pixelsWide(), h = t->pixelsHigh();
+    if (w <= 0 || h <= 0) return nullptr;
+    const int index = newSlot();
+    Slot& s = slots[index];
+    s.owner = t;
+    s.live = true;
+    s.width = w;
+    s.height = h;
+    s.generation = t->generation();
+    const bool fits = w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
+                      w + 2 <= options.atlasPageSize && h + 2 <= options.atlasPageSize;
+    if (fits) {
+      int x = 0, y = 0, page = 0;
+      for (; page < static_cast<int>(pages.size()); ++page)
+        if (pages[page].packer.insert(w + 2, h + 2, x, y)) break;
+      if (page == static_cast<int>(pages.size())) {
+        page = addPage();
+        pages[page].packer.insert(w + 2, h + 2, x, y);
+      }
+      Page& p = pages[page];
+      ++p.live;
+      s.page = page;
+      s.texture = p.texture;
+      s.x = x;
+      s.y = y;
+      const float size = static_cast<float>(options.atlasPageSize);
+      s.u0 = (x + 1) / size;
+      s.v0 = (y + 1) / size;
+      s.du = w / size;
+      s.dv = h / size;
+      writeSlot(s, t);
+    } else {
+      s.texture = makeTexture(w, h, t->pixels().data());
+    }
+    t->backendData = handleFor(index);
+    ++uploads;
+    // Pictures from files can be decoded again; in-memory textures are their own source.
+    if (!t->file().empty()) t->dropPixels();
+    return &s;
+  }
+
+  // Places every picture the cache decoded since the last frame, tallest first, so that a screen
+  // loaded in one go packs tightly.
+  void packNewPictures(int& uploads) {
+    TextureCache& cache = TextureCache::shared();
+    if (cache.decodeCount() == lastDecodeCount && cache.textures().size() == lastCacheSize) return;
+    lastDecodeCount = cache.decodeCount();
+    lastCacheSize = cache.textures().size();
+    std::vector<Texture*> fresh;
+    for (const auto& entry : cache.textures())
+      if (!slotOf(entry.second)) fresh.push_back(entry.second);
+    std::stable_sort(fresh.begin(), fresh.end(), [](const Texture* a, const Texture* b) {
+      if (a->pixelsHigh() != b->pixelsHigh()) return a->pixelsHigh() > b->pixelsHigh();
+      return a->pixelsWide() > b->pixelsWide();
+    });
+    for (Texture* t : fresh) upload(t, uploads);
+  }
+
+  // --- recording -----------------------------------------------------------------------------
+
+  void openBatch(GLuint texture) {
+    if (batchOpen && batches.back().texture == texture) return;
+    batches.push_back({texture, static_cast<int>(vertices.size()), 0, scissor});
+    batchOpen = true;
+  }
+  void push(const GLVertex& v) {
+    vertices.push_back(v);
+    ++batches.back().count;
+  }
+
+  // --- GL objects ----------------------------------------------------------------------------
+
+  bool build(std::string* error) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+      glDeleteShader(vs);
+      return false;
+    }
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, kPosition, "a_position");
+    glBindAttribLocation(program, kTexCoord, "a_texCoord");
+    glBindAttribLocation(program, kColor, "a_color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {0};
+      glGetProgramInfoLog(program, sizeof log, nullptr, log);
+      if (error) *error = std::string("GL program: ") + log;
+      glDeleteProgram(program);
+      program = 0;
+      return false;
+    }
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_texture"), 0);
+    projection = glGetUniformLocation(program, "u_projection");
+    glGenBuffers(1, &buffer);
+    addWhitePage();
+    ready = true;
+    return true;
+  }
+
+  // Deletes what this renderer made (the context is still alive).
+  void destroyObjects() {
+    for (Slot& s : slots)
+      if (s.live && s.page < 0 && s.texture) glDeleteTextures(1, &s.texture);
+    for (Page& p : pages)
+      if (p.texture) glDeleteTextures(1, &p.texture);
+    if (buffer) glDeleteBuffers(1, &buffer);
+    if (program) glDeleteProgram(program);
+    forgetObjects();
+  }
+
+  // Forgets every object name and slot (after the context died with them). Handles that textures
+  // still hold become stale with the new serial.
+  void forgetObjects() {
+    slots.clear();
+    freeSlots.clear();
+    pages.clear();
+    program = buffer = 0;
+    ready = false;
+    serial = g_serials.fetch_add(1);
+    lastDecodeCount = -1;
+    lastCacheSize = 0;
+  }
+};
+
+GLRenderer::GLRenderer() : GLRenderer(Options()) {}
+
+GLRenderer::GLRenderer(const Options& options) : m(new Impl()) {
+  m->options = options;
+  m->options.atlasPageSize = std::max(64, options.atlasPageSize);
+  m->serial = g_serials.fetch_add(1);
+}
+
+GLRenderer::~GLRenderer() {
+  if (Renderer::active() == this) Renderer::setActive(nullptr);
+  m->destroyObjects();
+}
+
+bool GLRenderer::init(std::string* error) {
+  if (m->ready) return true;
+  if (!glGetString(GL_VERSION)) {
+    if (error) *error = "GL: no current context";
+    return false;
+  }
+  if (!m->build(error)) return false;
+  ++m_shaderBuilds;
+  return true;
+}
+
+int GLRenderer::atlasPages() const { return static_cast<int>(m->pages.size()); }
+
+bool GLRenderer::isInAtlas(Texture* texture) const {
+  const Impl::Slot* s = texture ? m->slotOf(texture) : nullptr;
+  return s && s->page >= 0;
+}
+
+void GLRenderer::forgetTexture(Texture* texture) {
+  if (!texture) return;
+  if (m->slotOf(texture)) {
+    const uintptr_t h = reinterpret_cast<uintptr_t>(texture->backendData);
+    m->releaseSlot(static_cast<int>((h & 0xffffffffu) - 1));
+  }
+  texture->backendData = nullptr;
+}
+
+// --- recording -------------------------------------------------------------------------------
+
+void GLRenderer::onBeginFrame(const Size& points, float contentScale) {
+  m->points = points;
+  m->pixelsWide = static_cast<int>(std::lround(points.width * contentScale));
+  m->pixelsHigh = static_cast<int>(std::lround(points.height * contentScale));
+  m->vertices.clear();
+  m->batches.clear();
+  m->scissor = ScissorBox();
+  m->quads = 0;
+  m->batchOpen = false;
+  if (m->ready) m->packNewPictures(m_uploads);
+}
+
+void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
+  if (!m->ready) return;
+  Impl::Slot* s = m->slotOf(texture);
+  if (!s) {
+    s = m->upload(texture, m_uploads);
+    if (!s) return;
+  } else if (texture->file().empty() && s->generation != texture->generation()) {
+    // An in-memory texture changed (new glyphs): upload its pixels again, in place.
+    s->generation = texture->generation();
+    m->writeSlot(*s, texture);
+  }
+  m->openBatch(s->texture);
+  const float u0 = s->u0, v0 = s->v0, du = s->du, dv = s->dv;
+  for (int i = 0; i < count; ++i) {
+    const Quad& q = quads[i];
+    GLVertex c[4];
+    const Vertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+    for (int k = 0; k < 4; ++k)
+      c[k] = {src[k]->x, src[k]->y, u0 + src[k]->u * du, v0 + src[k]->v * dv,
+              src[k]->r, src[k]->g, src[k]->b, src[k]->a};
+    // Two triangles: bl br tl, tl br tr.
+    m->push(c[0]);
+    m->push(c[1]);
+    m->push(c[2]);
+    m->push(c[2]);
+    m->push(c[1]);
+    m->push(c[3]);
+  }
+  m->quads += count;
+}
+
+void GLRenderer::onPolygon(const Point* points, int count, const Color4F& color, bool filled) {
+  if (!m->ready || count < 2) return;
+  float u = 0, v = 0;
+  m->whiteTexel(u, v);
+  const float a = std::clamp(color.a, 0.f, 1.f);
+  auto channel = [a](float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.f, 1.f) * a * 255.f)); };
+  const GLVertex base{0, 0, u, v, channel(color.r), channel(color.g), channel(color.b),
+                      static_cast<uint8_t>(std::lround(a * 255.f))};
+  auto at = [&base](const Point& p) {
+    GLVertex out = base;
+    out.x = p.x;
+    out.y = p.y;
+    return out;
+  };
+  m->openBatch(m->pages[0].texture);
+  if (filled && count >= 3) {
+    for (int i = 1; i + 1 < count; ++i) {
+      m->push(at(points[0]));
+      m->push(at(points[i]));
+      m->push(at(points[i + 1]));
+    }
+    return;
+  }
+  // Outline: each edge as a quad one pixel wide, centred on the edge.
+  const int edges = count == 2 ? 1 : count;
+  for (int i = 0; i < edges; ++i) {
+    const Point& p0 = points[i];
+    const Point& p1 = points[(i + 1) % count];
+    const float dx = p1.x - p0.x, dy = p1.y - p0.y, len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0.f) continue;
+    const Point n(-dy / len * 0.5f, dx / len * 0.5f);
+    const GLVertex c0 = at(p0 - n), c1 = at(p1 - n), c2 = at(p0 + n), c3 = at(p1 + n);
+    m->push(c0);
+    m->push(c1);
+    m->push(c2);
+    m->push(c2);
+    m->push(c1);
+    m->push(c3);
+  }
+}
+
+void GLRenderer::onScissor(const ScissorBox& box) {
+  m->scissor = box;
+  m->batchOpen = false;
+}
+
+// --- submission ------------------------------------------------------------------------------
+
+FrameStats GLRenderer::onEndFrame() {
+  FrameStats stats;
+  stats.quads = m->quads;
+  if (!m->ready) return stats;
+  const Color4F& c = m->options.clearColor;
+  glViewport(0, 0, m->pixelsWide, m->pixelsHigh);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (!m->vertices.empty() && m->points.width > 0 && m->points.height > 0) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m->program);
+    glUniform4f(m->projection, 2.f / m->points.width, 2.f / m->points.height, -1.f, -1.f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, m->buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(GLVertex)),
+                 m->vertices.data(), GL_STREAM_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glEnableVertexAttribArray(kTexCoord);
+    glEnableVertexAttribArray(kColor);
+    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
+    GLuint bound = 0;
+    ScissorBox applied;
+    for (const Impl::Batch& b : m->batches) {
+      if (b.count == 0) continue;
+      if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
+          b.scissor.width != applied.width || b.scissor.height != applied.height) {
+        if (b.scissor.enabled) {
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
+        } else {
+          glDisable(GL_SCISSOR_TEST);
+        }
+        applied = b.scissor;
+      }
+      if (b.texture != bound) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        bound = b.texture;
+        ++stats.textureBinds;
+      }
+      glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      ++stats.drawCalls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+  }
+  return stats;
+}
+
+bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+  if (!m->ready || m->pixelsWide <= 0 || m->pixelsHigh <= 0) return false;
+  width = m->pixelsWide;
+  height = m->pixelsHigh;
+  const size_t row = static_cast<size_t>(width) * 4;
+  rgba.resize(row * height);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL rows run bottom-up; callers get them top-down.
+  std::vector<uint8_t> line(row);
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* a = &rgba[y * row];
+    uint8_t* b = &rgba[(height - 1 - y) * row];
+    std::memcpy(line.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, line.data(), row);
+  }
+  return glGetError() == GL_NO_ERROR;
+}
+
+// --- reload ----------------------------------------------------------------------------------
+
+void GLRenderer::reloadGraphics() {
+  m->forgetObjects();
+  std::string error;
+  if (!m->build(&error)) {
+    logDebug("GL reload failed: %s", error.c_str());
+    return;
+  }
+  ++m_shaderBuilds;
+  // Every cached picture is decoded from its file again and placed on the new pages; in-memory
+  // textures follow when they are next drawn.
+  m->packNewPictures(m_uploads);
+}
+
+}  // namespace engine

@@ -1,0 +1,301 @@
+// The GL ES renderer with real pixels: placement, blending, clipping, text, lost contexts, atlases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "GLFixture.h"
+#include "engine/Label.h"
+#include "engine/Renderer.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+using host_tests::GLScene;
+using host_tests::Image;
+using host_tests::RGBA;
+
+namespace {
+
+const RGBA kBlack{0, 0, 0, 255};
+const RGBA kRed{255, 0, 0, 255};
+const RGBA kWhite{255, 255, 255, 255};
+
+// Where a pixel rectangle [x0, x1) x [y0, y1) must be `inside` and the one-pixel ring around it
+// `outside`; reports the first few wrong pixels.
+void expectRect(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, RGBA outside,
+                const std::string& label) {
+  int wrong = 0;
+  for (int y = y0 - 1; y <= y1 && wrong < 5; ++y)
+    for (int x = x0 - 1; x <= x1 && wrong < 5; ++x) {
+      const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+      const RGBA want = in ? inside : outside;
+      const RGBA got = img.at(x, y);
+      if (got != want) {
+        ++wrong;
+        ADD_FAILURE() << label << ": pixel (" << x << "," << y << ") expected " << host_tests::describe(want)
+                      << " got " << host_tests::describe(got);
+      }
+    }
+}
+
+// Sets a scissor box around its subtree, as a clipping node does.
+class ScissorNode : public Node {
+ public:
+  static ScissorNode* create(const ScissorBox& box) {
+    ScissorNode* n = new ScissorNode();
+    n->init();
+    n->m_box = box;
+    n->autorelease();
+    return n;
+  }
+  void visit(Renderer& renderer) override {
+    renderer.setScissor(m_box);
+    Node::visit(renderer);
+    renderer.setScissor(ScissorBox());
+  }
+
+ private:
+  ScissorBox m_box;
+};
+
+// Draws one filled polygon in its local space.
+class PolygonNode : public Node {
+ public:
+  static PolygonNode* create(std::vector<Point> points, Color4F color) {
+    PolygonNode* n = new PolygonNode();
+    n->init();
+    n->m_points = std::move(points);
+    n->m_color = color;
+    n->autorelease();
+    return n;
+  }
+  void draw(Renderer& renderer) override {
+    renderer.drawPolygon(m_points.data(), static_cast<int>(m_points.size()), m_color, true);
+  }
+
+ private:
+  std::vector<Point> m_points;
+  Color4F m_color;
+};
+
+}  // namespace
+
+TEST(GLRenderer, SpriteCoversTheExpectedPixelsInItsColour) {
+  struct Case {
+    const char* name;
+    Point position, anchor;
+    float scaleX, scaleY, rotation;
+    int x0, y0, x1, y1;  // expected pixel rectangle
+  };
+  // A 20 x 10 red picture.
+  const Case cases[] = {
+      {"bottom-left anchor", {100, 50}, {0, 0}, 1, 1, 0, 100, 50, 120, 60},
+      {"centred, scaled 2 x 3", {200, 200}, {0.5f, 0.5f}, 2, 3, 0, 180, 185, 220, 215},
+      {"rotated 90 clockwise", {300, 100}, {0, 0}, 1, 1, 90, 300, 80, 310, 100},
+      {"top-right anchor, flipped x", {60, 300}, {1, 1}, -1, 1, 0, 60, 290, 80, 300},
+  };
+  for (const Case& c : cases) {
+    GLScene s("sprite");
+    ASSERT_TRUE(s.ok());
+    host_tests::writeSolidPng(s.file("red.png"), 20, 10, kRed);
+    Sprite* sprite = Sprite::create("red.png");
+    sprite->setPosition(c.position);
+    sprite->setAnchorPoint(c.anchor);
+    sprite->setScaleX(c.scaleX);
+    sprite->setScaleY(c.scaleY);
+    sprite->setRotation(c.rotation);
+    s.layer->addChild(sprite);
+    expectRect(s.frame(), c.x0, c.y0, c.x1, c.y1, kRed, kBlack, c.name);
+    EXPECT_EQ(s.stats().drawCalls, 1) << c.name;
+    EXPECT_EQ(s.stats().quads, 1) << c.name;
+  }
+}
+
+TEST(GLRenderer, TransparentEdgesBlendWithoutDarkFringes) {
+  // White with a soft, half-transparent rim and fully transparent (black) corners, scaled up so
+  // that filtering mixes opaque, translucent and transparent texels. Over white, premultiplied
+  // blending leaves every pixel white; straight alpha would darken the rim.
+  GLRenderer::Options options;
+  options.clearColor = Color4F{1, 1, 1, 1};
+  GLScene s("fringe", 480, 320, options);
+  ASSERT_TRUE(s.ok());
+  const int n = 16;
+  std::vector<uint8_t> px(n * n * 4, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const bool rim = x == 0 || y == 0 || x == n - 1 || y == n - 1;
+      const bool corner = (x == 0 || x == n - 1) && (y == 0 || y == n - 1);
+      uint8_t* p = &px[(y * n + x) * 4];
+      if (corner) continue;  // (0, 0, 0, 0), as image editors save cleared pixels
+      p[0] = p[1] = p[2] = 255;
+      p[3] = rim ? 128 : 255;
+    }
+  ASSERT_TRUE(writePng(s.file("soft.png"), px, n, n));
+  Sprite* sprite = Sprite::create("soft.png");
+  sprite->setPosition(240, 160);
+  sprite->setScale(5.3f);
+  s.layer->addChild(sprite);
+  const Image img = s.frame();
+  int darkest = 255;
+  for (int y = 100; y < 220; ++y)
+    for (int x = 180; x < 300; ++x) darkest = std::min<int>(darkest, img.at(x, y).r);
+  EXPECT_GE(darkest, 254) << "dark fringe around a transparent edge";
+
+  // Half-transparent black over white gives mid grey: the blend really uses the alpha.
+  sprite->setVisible(false);
+  s.layer->addChild(PolygonNode::create({{10, 10}, {50, 10}, {50, 50}, {10, 50}}, Color4F{0, 0, 0, 0.5f}));
+  const RGBA grey = s.frame().at(30, 30);
+  EXPECT_NEAR(grey.r, 128, 1);
+  EXPECT_EQ(grey.r, grey.g);
+}
+
+TEST(GLRenderer, ScissorBoxClipsExactlyAndOnlyItsSubtree) {
+  GLScene s("scissor", 480, 320);
+  ASSERT_TRUE(s.ok());
+  host_tests::writeSolidPng(s.file("white.png"), 8, 8, kWhite);
+  host_tests::writeSolidPng(s.file("red.png"), 8, 8, kRed);
+  // A white sprite covering the whole view inside a box, then a red one drawn after the box.
+  ScissorNode* clip = ScissorNode::create(ScissorBox{true, 200, 150, 123, 47});
+  Sprite* inside = Sprite::create("white.png");
+  inside->setAnchorPoint(Point(0, 0));
+  inside->setScale(60);
+  clip->addChild(inside);
+  s.layer->addChild(clip);
+  Sprite* after = Sprite::create("red.png");
+  after->setAnchorPoint(Point(0, 0));
+  after->setPosition(20, 20);
+  s.layer->addChild(after);
+  const Image img = s.frame();
+  expectRect(img, 200, 150, 323, 197, kWhite, kBlack, "clipped subtree");
+  expectRect(img, 20, 20, 28, 28, kRed, kBlack, "drawing after the clip");
+  // The renderer's own state is back to unclipped for the next frame.
+  EXPECT_FALSE(s.gl->scissor().enabled);
+}
+
+TEST(GLRenderer, LabelDrawsGlyphsAndPicksUpNewOnes) {
+  GLScene s("label", 480, 320);
+  ASSERT_TRUE(s.ok());
+  std::filesystem::create_directories(s.file("fonts"));
+  std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             s.file("fonts/LiberationSans-Regular.ttf"));
+  Label* label = Label::create("HH", "Arial", 40);
+  label->setColor(Color3B(255, 255, 0));
+  label->setPosition(240, 160);
+  s.layer->addChild(label);
+
+  auto litColumns = [](const Image& img, int& yellow, int& other) {
+    std::set<int> columns;
+    yellow = other = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const RGBA p = img.at(x, y);
+        if (p == RGBA{0, 0, 0, 255}) continue;
+        if (p.b == 0 && p.r == p.g) ++yellow; else ++other;
+        columns.insert(x);
+      }
+    return columns;
+  };
+  int yellow = 0, other = 0;
+  const Image first = s.frame();
+  const std::set<int> hh = litColumns(first, yellow, other);
+  // Two capital H: solid stems in the label's colour, within its box.
+  EXPECT_GT(yellow, 300);
+  EXPECT_EQ(other, 0) << "glyph pixels must be shades of the label colour";
+  const Rect box = label->boundingBox();
+  EXPECT_GE(*hh.begin(), static_cast<int>(box.minX()) - 1);
+  EXPECT_LE(*hh.rbegin(), static_cast<int>(box.maxX()) + 1);
+  EXPECT_EQ(first.at(static_cast<int>(box.minX()) - 3, 160), (RGBA{0, 0, 0, 255}));
+
+  // A new glyph is rasterised into the same atlas page after it was uploaded.
+  label->setString("HHW");
+  int yellow2 = 0;
+  const std::set<int> hhw = litColumns(s.frame(), yellow2, other);
+  EXPECT_GT(yellow2, yellow + 150) << "the W must be drawn too";
+  EXPECT_GT(*hhw.rbegin(), *hh.rbegin() + 15);
+  EXPECT_EQ(s.stats().drawCalls, 1);
+}
+
+TEST(GLRenderer, LostContextIsRecreatedAndDrawsTheSamePicture) {
+  GLScene s("reload", 320, 240);
+  ASSERT_TRUE(s.ok());
+  std::filesystem::create_directories(s.file("fonts"));
+  std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             s.file("fonts/LiberationSans-Regular.ttf"));
+  host_tests::writeSolidPng(s.file("red.png"), 30, 20, kRed);
+  host_tests::writeSolidPng(s.file("big.png"), 600, 40, RGBA{0, 0, 255, 255});  // a texture of its own
+  Sprite* a = Sprite::create("red.png");
+  a->setPosition(60, 60);
+  a->setRotation(30);
+  s.layer->addChild(a);
+  Sprite* big = Sprite::create("big.png");
+  big->setPosition(160, 200);
+  big->setScale(0.5f);
+  s.layer->addChild(big);
+  Label* label = Label::create("Lost 7", "Arial", 24);
+  label->setPosition(200, 100);
+  s.layer->addChild(label);
+
+  const Image before = s.frame();
+  const int decodes = TextureCache::shared().decodeCount();
+  EXPECT_FALSE(TextureCache::shared().addImage("red.png")->hasPixels()) << "pixels stay in the CPU after upload";
+
+  std::string error;
+  ASSERT_TRUE(s.context->recreate(&error)) << error;
+  s.gl->reloadGraphics();
+  EXPECT_EQ(s.gl->shaderBuilds(), 2);
+  EXPECT_EQ(TextureCache::shared().decodeCount(), decodes + 2) << "both pictures decoded from their files again";
+  const Image after = s.frame();
+  EXPECT_TRUE(after == before) << "the picture differs after the context was re-created";
+  EXPECT_EQ(after.at(60, 60), kRed);
+}
+
+TEST(GLRenderer, HundredAndFiftySpritesFromOneFolderDrawWithinEightCalls) {
+  GLScene s("atlas", 1024, 768);
+  ASSERT_TRUE(s.ok());
+  std::filesystem::create_directories(s.file("fonts"));
+  std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                             s.file("fonts/LiberationSans-Regular.ttf"));
+  // 30 pictures of different sizes and colours, the felt a texture of its own.
+  host_tests::writeSolidPng(s.file("felt.png"), 1024, 768, RGBA{0, 90, 30, 255});
+  std::vector<RGBA> colours;
+  for (int i = 0; i < 30; ++i) {
+    const RGBA c{static_cast<uint8_t>(40 + i * 7), static_cast<uint8_t>(250 - i * 5), static_cast<uint8_t>(i * 8),
+                 255};
+    colours.push_back(c);
+    host_tests::writeSolidPng(s.file("pic" + std::to_string(i) + ".png"), 24 + (i * 13) % 40, 20 + (i * 7) % 36, c);
+  }
+  Sprite* felt = Sprite::create("felt.png");
+  felt->setAnchorPoint(Point(0, 0));
+  s.layer->addChild(felt);
+  std::vector<Point> centres;
+  int glyphs = 0;
+  for (int i = 0; i < 150; ++i) {
+    Sprite* sp = Sprite::create("pic" + std::to_string(i % 30) + ".png");
+    const Point at(40 + (i % 15) * 66.f, 40 + (i / 15) * 70.f);
+    sp->setPosition(at);
+    centres.push_back(at);
+    s.layer->addChild(sp);
+    if (i % 25 == 0) {
+      const std::string text = std::to_string(i) + " up";
+      glyphs += static_cast<int>(text.size()) - 1;  // the space has no glyph quad
+      Label* l = Label::create(text, "Arial", 14);
+      l->setPosition(at.x, at.y + 28);
+      s.layer->addChild(l);
+    }
+  }
+  const Image img = s.frame();
+  EXPECT_LE(s.stats().drawCalls, 8);
+  EXPECT_EQ(s.stats().quads, 151 + glyphs);
+  // Each sprite shows its own picture: the atlas coordinates point at the right slot.
+  for (int i = 0; i < 150; ++i)
+    ASSERT_EQ(img.at(static_cast<int>(centres[i].x), static_cast<int>(centres[i].y)), colours[i % 30])
+        << "sprite " << i << " (pic" << i % 30 << ")";
+  // The null renderer, batching without atlases, needs a call per picture change.
+  Director::shared().setRenderer(nullptr);
+  NullRenderer null;
+  Director::shared().setRenderer(&null);
+  s.host->frame();
+  EXPECT_GT(null.lastFrameStats().drawCalls, 100);
+  Director::shared().setRenderer(s.gl);
+}
