@@ -223,7 +223,7 @@ TEST(GLRenderer, LostContextIsRecreatedAndDrawsTheSamePicture) {
   std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                              s.file("fonts/LiberationSans-Regular.ttf"));
   host_tests::writeSolidPng(s.file("red.png"), 30, 20, kRed);
-  host_tests::writeSolidPng(s.file("big.png"), 600, 40, RGBA{0, 0, 255, 255});  // a texture of its own
+  host_tests::writeSolidPng(s.file("big.png"), 1100, 40, RGBA{0, 0, 255, 255});  // a texture of its own
   Sprite* a = Sprite::create("red.png");
   a->setPosition(60, 60);
   a->setRotation(30);
@@ -239,6 +239,8 @@ TEST(GLRenderer, LostContextIsRecreatedAndDrawsTheSamePicture) {
   const Image before = s.frame();
   const int decodes = TextureCache::shared().decodeCount();
   EXPECT_FALSE(TextureCache::shared().addImage("red.png")->hasPixels()) << "pixels stay in the CPU after upload";
+  EXPECT_TRUE(s.gl->isInAtlas(a->getTexture()));
+  EXPECT_FALSE(s.gl->isInAtlas(big->getTexture()));
 
   std::string error;
   ASSERT_TRUE(s.context->recreate(&error)) << error;

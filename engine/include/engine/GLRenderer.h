@@ -31,9 +31,9 @@ class GLRenderer : public Renderer {
  public:
   struct Options {
     /// Side of an atlas page in pixels.
-    int atlasPageSize = 1024;
+    int atlasPageSize = 2048;
     /// Pictures wider or taller than this get a texture of their own.
-    int atlasMaxPicture = 512;
+    int atlasMaxPicture = 1024;
     /// Colour the frame is cleared to (straight alpha).
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
   };

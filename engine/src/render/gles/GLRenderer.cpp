@@ -302,6 +302,13 @@ struct GLRenderer::Impl {
   // --- GL objects ----------------------------------------------------------------------------
 
   bool build(std::string* error) {
+    // Small GPUs may not take the page size asked for; pages shrink to what they can hold.
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize >= 64 && options.atlasPageSize > maxSize) {
+      options.atlasPageSize = maxSize;
+      options.atlasMaxPicture = std::min(options.atlasMaxPicture, maxSize / 2);
+    }
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
     if (!vs) return false;
     GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader, error);

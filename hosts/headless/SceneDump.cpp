@@ -1,0 +1,131 @@
+// SceneDump.cpp - JSON writer for the node tree.
+#include "SceneDump.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <typeinfo>
+
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Sprite.h"
+
+namespace headless {
+
+using namespace engine;
+
+namespace {
+
+std::string number(float value) {
+  double v = std::round(static_cast<double>(value) * 1000.0) / 1000.0;
+  if (v == 0.0 || !std::isfinite(v)) v = 0.0;  // no "-0"; NaN and infinities are not JSON
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  std::string s(buf);
+  while (s.back() == '0') s.pop_back();
+  if (s.back() == '.') s.pop_back();
+  return s;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::string pair(float a, float b) { return "[" + number(a) + ", " + number(b) + "]"; }
+
+std::string className(const Node* node) {
+  const char* mangled = typeid(*node).name();
+  int status = 0;
+  char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && plain ? plain : mangled;
+  std::free(plain);
+  if (name.rfind("engine::", 0) == 0) name = name.substr(8);
+  return name;
+}
+
+void write(const Node* node, int depth, std::string& out) {
+  const std::string pad(static_cast<size_t>(depth) * 2, ' ');
+  const std::string in = pad + "  ";
+  out += "{\n";
+  out += in + "\"type\": " + quoted(node->typeName()) + ",\n";
+  out += in + "\"class\": " + quoted(className(node)) + ",\n";
+  out += in + "\"tag\": " + std::to_string(node->getTag()) + ",\n";
+  if (auto* sprite = dynamic_cast<const Sprite*>(node)) {
+    out += in + "\"image\": " + quoted(sprite->getImage()) + ",\n";
+  } else if (auto* item = dynamic_cast<const MenuItem*>(node)) {
+    out += in + "\"image\": " + quoted(item->currentImage()) + ",\n";
+  }
+  if (auto* label = dynamic_cast<const Label*>(node)) {
+    out += in + "\"text\": " + quoted(label->getString()) + ",\n";
+    out += in + "\"font\": " + quoted(label->getFontName()) + ",\n";
+    out += in + "\"fontSize\": " + number(label->getFontSize()) + ",\n";
+  }
+  const Point& p = node->getPosition();
+  const Point world = node->getParent() ? node->getParent()->convertToWorldSpace(p) : p;
+  out += in + "\"position\": " + pair(p.x, p.y) + ",\n";
+  out += in + "\"world\": " + pair(world.x, world.y) + ",\n";
+  out += in + "\"scaleX\": " + number(node->getScaleX()) + ",\n";
+  out += in + "\"scaleY\": " + number(node->getScaleY()) + ",\n";
+  out += in + "\"rotation\": " + number(node->getRotation()) + ",\n";
+  out += in + "\"anchor\": " + pair(node->getAnchorPoint().x, node->getAnchorPoint().y) + ",\n";
+  out += in + "\"size\": " + pair(node->getContentSize().width, node->getContentSize().height) + ",\n";
+  out += in + "\"visible\": " + (node->isVisible() ? "true" : "false") + ",\n";
+  out += in + "\"z\": " + std::to_string(node->getZOrder()) + ",\n";
+  const auto& children = node->getChildren();
+  if (children.empty()) {
+    out += in + "\"children\": []\n";
+  } else {
+    out += in + "\"children\": [\n";
+    for (size_t i = 0; i < children.size(); ++i) {
+      out += in + "  ";
+      write(children[i], depth + 2, out);
+      out += i + 1 < children.size() ? ",\n" : "\n";
+    }
+    out += in + "]\n";
+  }
+  out += pad + "}";
+}
+
+}  // namespace
+
+std::string dumpScene(const Node* root) {
+  if (!root) return "null\n";
+  std::string out;
+  write(root, 0, out);
+  out += "\n";
+  return out;
+}
+
+std::string dumpRunningScene() { return dumpScene(Director::shared().getRunningScene()); }
+
+bool writeSceneDump(const std::string& path) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file << dumpRunningScene();
+  return static_cast<bool>(file.flush());
+}
+
+}  // namespace headless

@@ -1,0 +1,24 @@
+// SceneDump.h - the node tree as JSON, for scripted runs, golden files and test failure messages.
+//
+// Each node is an object with its type (the engine's node kind), its C++ class, tag, picture file
+// (sprites and menu items: the one shown now), text (labels), position, world position, scaleX
+// and scaleY, rotation, anchor, content size, visible, z order and children, in drawing order.
+// Numbers are written with at most three decimals so that dumps of equal runs are equal bytes.
+#pragma once
+
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+namespace headless {
+
+/// The JSON of `root` and everything below it; "null" for a null node.
+std::string dumpScene(const engine::Node* root);
+/// The JSON of the running scene.
+std::string dumpRunningScene();
+/// Writes the running scene's JSON to `path`; false when the file cannot be written.
+bool writeSceneDump(const std::string& path);
+
+}  // namespace headless

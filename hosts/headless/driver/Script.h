@@ -1,0 +1,34 @@
+// Script.h - the timed input scripts of the headless driver.
+//
+// One command a line; '#' starts a comment; blank lines are ignored. Coordinates are scene points
+// (origin bottom-left); a touch command may end with a finger id (default 1) for multi-touch.
+//   wait N        run N frames (1/60 s each)
+//   seconds S     run S seconds of frames (rounded to whole frames)
+//   tap X Y       finger down, one frame, finger up, one frame
+//   down X Y [ID] finger down; delivered at the start of the next frame
+//   move X Y [ID] finger moves
+//   up X Y [ID]   finger lifted
+//   dump FILE     write the node tree as JSON
+//   shot FILE     write a PNG of the last frame drawn
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct ScriptCommand {
+  enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot };
+  Kind kind = Wait;
+  int frames = 0;     // Wait (seconds are converted to frames)
+  float x = 0, y = 0; // touches
+  intptr_t finger = 1;
+  std::string file;   // Dump, Shot
+  int line = 0;       // where it was written, for messages
+};
+
+/// Parses a script; on a bad line returns false with "LINE: reason" in `error`.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+}  // namespace headless

@@ -1,0 +1,212 @@
+// main.cpp - craps-headless: runs the game without a window, as fast as frames can be stepped.
+//
+// It launches the game in the headless host (fixed 1/60 s frames, null audio, recorded message
+// boxes), plays a script of timed touches, and writes scene dumps (JSON) and screenshots (PNG,
+// drawn by the real GL renderer into an offscreen EGL context). The same script and seed give the
+// same dumps. See docs/HOSTS.md for the options and the script format.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "HeadlessHost.h"
+#include "SceneDump.h"
+#include "Script.h"
+#include "engine/Director.h"
+#include "engine/GLRenderer.h"
+#include "engine/Offscreen.h"
+#include "engine/Renderer.h"
+
+namespace {
+
+const char* kUsage =
+    "usage: craps-headless [options]\n"
+    "  --size WxH         window size in points (default 1024x768)\n"
+    "  --seed N           seed of the random source (default 1)\n"
+    "  --frames N         frames to run after the script (default 1)\n"
+    "  --seconds S        the same, in seconds of 1/60 s frames\n"
+    "  --settings FILE    settings file (default: kept in memory)\n"
+    "  --assets DIR       asset folder (default: $CRAPS_ASSETS, or the build's assets)\n"
+    "  --script FILE      timed input, one command a line (see docs/HOSTS.md)\n"
+    "  --dump-scene FILE  write the node tree as JSON at the end\n"
+    "  --screenshot FILE  write a PNG of the last frame at the end\n";
+
+struct Args {
+  engine::Size size{1024.f, 768.f};
+  uint64_t seed = 1;
+  int frames = 1;
+  std::string settings, assets, script, dump, screenshot;
+};
+
+int usageError(const std::string& message) {
+  std::fprintf(stderr, "craps-headless: %s\n%s", message.c_str(), kUsage);
+  return 2;
+}
+
+bool parseSize(const std::string& s, engine::Size& out) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  out = engine::Size(static_cast<float>(w), static_cast<float>(h));
+  return true;
+}
+
+bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--help" || opt == "-h") {
+      error = "help";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      error = "missing value after " + opt;
+      return false;
+    }
+    const std::string v = argv[++i];
+    char* end = nullptr;
+    if (opt == "--size") {
+      if (!parseSize(v, a.size)) return error = "--size wants WxH, for example 1024x768", false;
+    } else if (opt == "--seed") {
+      a.seed = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end) return error = "--seed wants a whole number", false;
+    } else if (opt == "--frames") {
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 0) return error = "--frames wants a whole number >= 0", false;
+      a.frames = static_cast<int>(n);
+    } else if (opt == "--seconds") {
+      const double s = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !(s >= 0) || s > 1e6) return error = "--seconds wants a number >= 0", false;
+      a.frames = static_cast<int>(s * 60.0 + 0.5);
+    } else if (opt == "--settings") {
+      a.settings = v;
+    } else if (opt == "--assets") {
+      a.assets = v;
+    } else if (opt == "--script") {
+      a.script = v;
+    } else if (opt == "--dump-scene") {
+      a.dump = v;
+    } else if (opt == "--screenshot") {
+      a.screenshot = v;
+    } else {
+      error = "unknown option " + opt;
+      return false;
+    }
+  }
+  return true;
+}
+
+// The offscreen context and the GL renderer, made only when a run takes screenshots.
+struct Pixels {
+  std::unique_ptr<engine::OffscreenContext> context;
+  engine::GLRenderer* renderer = nullptr;
+
+  bool shot(const std::string& path) {
+    engine::Director& director = engine::Director::shared();
+    if (director.frameCount() == 0) director.mainLoop(headless::kFrame);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer || !renderer->readPixels(rgba, w, h) || !engine::writePng(path, rgba, w, h)) {
+      std::fprintf(stderr, "craps-headless: cannot write the screenshot %s\n", path.c_str());
+      return false;
+    }
+    return true;
+  }
+};
+
+bool dump(const std::string& path) {
+  if (headless::writeSceneDump(path)) return true;
+  std::fprintf(stderr, "craps-headless: cannot write the scene dump %s\n", path.c_str());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Args args;
+  std::string error;
+  if (!parseArgs(argc, argv, args, error)) {
+    if (error == "help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    return usageError(error);
+  }
+
+  std::vector<headless::ScriptCommand> script;
+  if (!args.script.empty()) {
+    std::ifstream in(args.script);
+    if (!in) return usageError("cannot read the script " + args.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!headless::parseScript(text.str(), script, error)) return usageError(args.script + ":" + error);
+  }
+  bool wantsPixels = !args.screenshot.empty();
+  for (const auto& c : script) wantsPixels |= c.kind == headless::ScriptCommand::Shot;
+
+  if (args.assets.empty())
+    if (const char* env = std::getenv("CRAPS_ASSETS")) args.assets = env;
+
+  headless::Options options;
+  options.size = args.size;
+  options.seed = args.seed;
+  options.settingsPath = args.settings;
+  options.assetRoot = args.assets;
+
+  // The context is made first and closed last: the renderer's objects live in it.
+  Pixels pixels;
+  if (wantsPixels) {
+    pixels.context = engine::OffscreenContext::create(static_cast<int>(args.size.width),
+                                                      static_cast<int>(args.size.height), &error);
+    if (!pixels.context) {
+      std::fprintf(stderr, "craps-headless: screenshots need an offscreen GL ES 2.0 context: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  int status = 0;
+  {
+    headless::HeadlessHost host(options);
+    if (wantsPixels) {
+      auto renderer = std::make_unique<engine::GLRenderer>();
+      if (!renderer->init(&error)) {
+        std::fprintf(stderr, "craps-headless: %s\n", error.c_str());
+        return 1;
+      }
+      pixels.renderer = renderer.get();
+      host.setRenderer(std::move(renderer));
+    }
+    AppDelegate app;
+    if (!host.launch(app)) {
+      std::fprintf(stderr, "craps-headless: the game did not launch\n");
+      return 1;
+    }
+    for (const auto& c : script) {
+      switch (c.kind) {
+        case headless::ScriptCommand::Wait: host.frames(c.frames); break;
+        case headless::ScriptCommand::Tap: host.tap(c.x, c.y); break;
+        case headless::ScriptCommand::Down: host.touchDown(c.x, c.y, c.finger); break;
+        case headless::ScriptCommand::Move: host.touchMove(c.x, c.y, c.finger); break;
+        case headless::ScriptCommand::Up: host.touchUp(c.x, c.y, c.finger); break;
+        case headless::ScriptCommand::Dump:
+          if (!dump(c.file)) status = 1;
+          break;
+        case headless::ScriptCommand::Shot:
+          if (!pixels.shot(c.file)) status = 1;
+          break;
+      }
+    }
+    host.frames(args.frames);
+    if (!args.dump.empty() && !dump(args.dump)) status = 1;
+    if (!args.screenshot.empty() && !pixels.shot(args.screenshot)) status = 1;
+    const engine::FrameStats& last = host.renderer().lastFrameStats();
+    std::printf("craps-headless: %llu frames (%.2f s of game time); last frame: %d quads, %d draw calls%s\n",
+                static_cast<unsigned long long>(engine::Director::shared().frameCount()),
+                engine::Director::shared().totalTime(), last.quads, last.drawCalls,
+                wantsPixels ? "" : " (null renderer, no atlases)");
+  }
+  return status;
+}
