@@ -1,0 +1,162 @@
+// The table's rules as a table of cases: (kind, dice, point state) -> decision.
+#include <gtest/gtest.h>
+
+#include "CrapsRules.h"
+
+namespace {
+
+using O = BetOutcome;
+
+struct Case {
+  int kind;
+  int left, right;
+  bool pointOn;
+  int point;
+  bool comeOn;
+  int comePoint;
+  O outcome;
+  bool clearLine;
+  bool clearCome;
+};
+
+const char* name(O o) {
+  switch (o) {
+    case O::Stand: return "stand";
+    case O::Win: return "win";
+    case O::Lose: return "lose";
+    case O::EstablishLinePoint: return "line point";
+    case O::EstablishComePoint: return "come point";
+  }
+  return "?";
+}
+
+const Case kCases[] = {
+    // Pass Line: come-out, then with a point.
+    {kBetPassLine, 3, 4, false, 0, false, 0, O::Win, false, false},
+    {kBetPassLine, 5, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetPassLine, 1, 1, false, 0, false, 0, O::Lose, false, false},
+    {kBetPassLine, 1, 2, false, 0, false, 0, O::Lose, false, false},
+    {kBetPassLine, 6, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBetPassLine, 2, 4, false, 0, false, 0, O::EstablishLinePoint, false, false},
+    {kBetPassLine, 4, 6, false, 0, false, 0, O::EstablishLinePoint, false, false},
+    {kBetPassLine, 2, 4, true, 6, false, 0, O::Win, true, false},
+    {kBetPassLine, 3, 4, true, 6, false, 0, O::Lose, true, false},
+    {kBetPassLine, 5, 6, true, 6, false, 0, O::Stand, false, false},
+    {kBetPassLine, 6, 6, true, 6, false, 0, O::Stand, false, false},
+    // Don't Pass wins on a come-out 12.
+    {kBetDontPass, 6, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetDontPass, 1, 2, false, 0, false, 0, O::Win, false, false},
+    {kBetDontPass, 5, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBetDontPass, 4, 5, false, 0, false, 0, O::EstablishLinePoint, false, false},
+    {kBetDontPass, 3, 4, true, 9, false, 0, O::Win, true, false},
+    {kBetDontPass, 4, 5, true, 9, false, 0, O::Lose, true, false},
+    {kBetDontPass, 2, 2, true, 9, false, 0, O::Stand, false, false},
+    // Come and Don't Come Bar read the shared come point, not the line point.
+    {kBetCome, 3, 4, true, 6, false, 0, O::Win, false, false},
+    {kBetCome, 1, 1, false, 0, false, 0, O::Lose, false, false},
+    {kBetCome, 2, 3, true, 6, false, 0, O::EstablishComePoint, false, false},
+    {kBetCome, 2, 3, false, 0, true, 5, O::Win, false, true},
+    {kBetCome, 3, 4, false, 0, true, 5, O::Lose, false, true},
+    {kBetCome, 5, 6, false, 0, true, 5, O::Stand, false, false},
+    {kBetDontComeBar, 1, 2, false, 0, false, 0, O::Win, false, false},
+    {kBetDontComeBar, 1, 1, false, 0, false, 0, O::Win, false, false},
+    {kBetDontComeBar, 6, 6, false, 0, false, 0, O::EstablishComePoint, false, false},
+    {kBetDontComeBar, 5, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBetDontComeBar, 3, 4, false, 0, true, 12, O::Win, false, true},
+    {kBetDontComeBar, 6, 6, false, 0, true, 12, O::Lose, false, true},
+    {kBetDontComeBar, 2, 2, false, 0, true, 12, O::Stand, false, false},
+    // Big 6/8 and the place numbers decide on their number or a 7, on any roll.
+    {kBetBig6, 3, 3, false, 0, false, 0, O::Win, false, false},
+    {kBetBig6, 3, 4, true, 8, false, 0, O::Lose, false, false},
+    {kBetBig8, 2, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetBig8, 1, 5, false, 0, false, 0, O::Stand, false, false},
+    {kBetRec4, 1, 3, false, 0, false, 0, O::Win, false, false},
+    {kBetRec5, 2, 3, true, 5, false, 0, O::Win, false, false},
+    {kBetRec6, 1, 5, false, 0, false, 0, O::Win, false, false},
+    {kBetRec8, 3, 5, false, 0, false, 0, O::Win, false, false},
+    {kBetRec9, 4, 5, false, 0, false, 0, O::Win, false, false},
+    {kBetRec10, 4, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetRec10, 3, 4, false, 0, false, 0, O::Lose, false, false},
+    {kBetRec9, 6, 6, false, 0, false, 0, O::Stand, false, false},
+    // Hard ways.
+    {kBet7to1, 2, 2, false, 0, false, 0, O::Win, false, false},
+    {kBet7to1, 1, 3, false, 0, false, 0, O::Lose, false, false},
+    {kBet7to1, 3, 4, false, 0, false, 0, O::Lose, false, false},
+    {kBet7to1, 2, 3, false, 0, false, 0, O::Stand, false, false},
+    {kBet7to1_1, 5, 5, false, 0, false, 0, O::Win, false, false},
+    {kBet7to1_1, 4, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBet9to1, 3, 3, false, 0, false, 0, O::Win, false, false},
+    {kBet9to1, 2, 4, false, 0, false, 0, O::Lose, false, false},
+    {kBet9to1_1, 4, 4, false, 0, false, 0, O::Win, false, false},
+    {kBet9to1_1, 5, 3, false, 0, false, 0, O::Lose, false, false},
+    {kBet9to1_1, 6, 6, false, 0, false, 0, O::Stand, false, false},
+    // One-roll bets.
+    {kBetSeuen, 1, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetSeuen, 1, 1, false, 0, false, 0, O::Lose, false, false},
+    {kBet30to1, 1, 1, false, 0, false, 0, O::Win, false, false},
+    {kBet30to1, 1, 2, false, 0, false, 0, O::Lose, false, false},
+    {kBet30to1_1, 6, 6, false, 0, false, 0, O::Win, false, false},
+    {kBet15to1, 1, 2, false, 0, false, 0, O::Win, false, false},
+    {kBet15to1_1, 5, 6, false, 0, false, 0, O::Win, false, false},
+    {kBet15to1_1, 6, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBetCraps, 6, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetCraps, 3, 4, false, 0, false, 0, O::Lose, false, false},
+    {kBetCE, 1, 2, false, 0, false, 0, O::Win, false, false},
+    {kBetCE, 5, 6, false, 0, false, 0, O::Lose, false, false},
+    // Field: even money on 2 and 12 too.
+    {kBetField, 1, 1, false, 0, false, 0, O::Win, false, false},
+    {kBetField, 6, 6, false, 0, false, 0, O::Win, false, false},
+    {kBetField, 4, 5, false, 0, false, 0, O::Win, false, false},
+    {kBetField, 2, 2, false, 0, false, 0, O::Win, false, false},
+    {kBetField, 2, 6, false, 0, false, 0, O::Lose, false, false},
+    {kBetField, 1, 4, false, 0, false, 0, O::Lose, false, false},
+};
+
+}  // namespace
+
+TEST(Rules, EveryKindDecidesByThisTablesRules) {
+  for (const Case& c : kCases) {
+    PointState p;
+    p.pointOn = c.pointOn;
+    p.point = c.point;
+    p.comePointOn = c.comeOn;
+    p.comePoint = c.comePoint;
+    const BetDecision d = decideBet(c.kind, c.left, c.right, p);
+    EXPECT_EQ(d.outcome, c.outcome) << "kind " << c.kind << " dice " << c.left << "+" << c.right << " point "
+                                    << (c.pointOn ? c.point : 0) << " come " << (c.comeOn ? c.comePoint : 0)
+                                    << ": expected " << name(c.outcome) << ", got " << name(d.outcome);
+    EXPECT_EQ(d.clearLinePoint, c.clearLine) << "kind " << c.kind;
+    EXPECT_EQ(d.clearComePoint, c.clearCome) << "kind " << c.kind;
+  }
+}
+
+TEST(Rules, EveryKindIsEvaluatedOnceInTheFixedOrder) {
+  bool seen[kBetKindCount + 1] = {};
+  for (int k : kResolutionOrder) {
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, kBetKindCount);
+    EXPECT_FALSE(seen[k]) << "kind " << k << " twice";
+    seen[k] = true;
+  }
+  EXPECT_EQ(kResolutionOrder[0], kBetPassLine);
+  EXPECT_EQ(kResolutionOrder[kBetKindCount - 1], kBetField);
+}
+
+TEST(Rules, MultipliersAndNames) {
+  struct {
+    int kind, multiplier;
+    const char* name;
+  } rows[] = {{kBetPassLine, 1, "PASS LINE"}, {kBetBig8, 1, "Big8"},        {kBetRec4, 2, "Number 4"},
+              {kBet7to1, 7, "Hard 4"},       {kBet9to1_1, 9, "Hard 8"},     {kBet15to1_1, 15, "One time 11"},
+              {kBet30to1, 30, "One time 2"}, {kBetSeuen, 4, "Any Seven"},   {kBetCraps, 3, "Any Craps"},
+              {kBetCE, 7, "C and E"},        {kBetDontPass, 1, "Don't Pass Bar"}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(betKind(r.kind).multiplier, r.multiplier) << r.kind;
+    EXPECT_STREQ(betKind(r.kind).name, r.name) << r.kind;
+  }
+  EXPECT_EQ(betCounter(0), nullptr);
+  EXPECT_EQ(betCounter(25), nullptr);
+  EXPECT_EQ(multiplyCoinsCapped(100000000, 30), 2147483647);
+  EXPECT_EQ(addCoinsCapped(2147483000, 1000), 2147483647);
+  EXPECT_EQ(multiplyCoinsCapped(5, 30), 150);
+}
