@@ -1,9 +1,11 @@
-// AppDelegate.cpp
+// AppDelegate.cpp - launch: engine set-up, stored settings, then the loading screen.
 #include "AppDelegate.h"
 
+#include "GameSetting.h"
+#include "LoadingLayer.h"
+#include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
-#include "engine/Scene.h"
 
 using namespace engine;
 
@@ -15,10 +17,20 @@ bool AppDelegate::applicationDidFinishLaunching() {
   director.setView(&View::shared());
   director.setDisplayStats(false);
   director.setAnimationInterval(1.0 / 60);
-  director.runWithScene(Scene::create());
+
+  // Only the tablet art set exists.
+  m_fHighRes = false;
+  g_fIsIPhoneFive = false;
+  g_winSize = director.getWinSize();
+
+  GameSetting::shared()->load();
+
+  // Creating the loading screen computes the screen metrics before its first frame.
+  director.runWithScene(LoadingLayer::scene());
   return true;
 }
 
+// The running screen keeps its state while the frame loop is stopped.
 void AppDelegate::applicationDidEnterBackground() {
   Director::shared().stopAnimation();
   Audio::shared().pauseBackgroundMusic();

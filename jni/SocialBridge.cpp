@@ -1,0 +1,99 @@
+// SocialBridge.cpp - the exported functions that call the Java host's static methods.
+//
+// Each looks the method up through the engine's JNI support; a failed look-up (no VM, or a host
+// without the class or method) leaves no Java exception pending, is logged and drops the call.
+// An exception thrown by a host method is reported and cleared: left pending, it would make the
+// next JNI call undefined and escape into the host's render loop. Part of the game library on
+// every host, so the desktop and headless builds log the failed look-ups too.
+#include <jni.h>
+
+#include <string>
+
+#include "AndroidSocial.h"
+#include "Tools.h"
+#include "engine/Jni.h"
+#include "engine/Log.h"
+
+using engine::Jni;
+using engine::JniMethodInfo;
+
+namespace {
+
+const char* const kLeaderboardClass = "com/social/Google/GoogleLeaderboard";
+const char* const kSocialClass = "com/social/Google/GoogleSocial";
+const char* const kWebClass = "com/social/Web/WebOp";
+
+void logCall(const char* method, const char* ending) {
+  const std::string line = std::string("Android : ") + method + ending;
+  GLog(line.c_str());
+}
+
+// Looks up a static void method and logs the outcome; true when it can be called.
+bool begin(JniMethodInfo& info, const char* className, const char* method, const char* signature) {
+  if (!Jni::getStaticMethodInfo(info, className, method, signature)) {
+    logCall(method, "() failed find class");
+    return false;
+  }
+  logCall(method, "() start");
+  return true;
+}
+
+// Reports and clears what the host method threw; true if it threw.
+bool clearHostException(JNIEnv* env, const char* method) {
+  if (!env->ExceptionCheck()) return false;
+  env->ExceptionDescribe();  // the stack trace, on the host's error stream
+  env->ExceptionClear();
+  logCall(method, "() raised a Java exception");
+  return true;
+}
+
+void end(JniMethodInfo& info, const char* method) {
+  clearHostException(info.env, method);
+  info.env->DeleteLocalRef(info.classID);
+  logCall(method, "() end");
+}
+
+}  // namespace
+
+extern "C" {
+
+void showLeaderboardJNI() {
+  JniMethodInfo info;
+  if (!begin(info, kLeaderboardClass, "showLeaderboard", "()V")) return;
+  info.env->CallStaticVoidMethod(info.classID, info.methodID);
+  end(info, "showLeaderboard");
+}
+
+void sendScoreJNI(long score) {
+  JniMethodInfo info;
+  if (!begin(info, kLeaderboardClass, "sendScore", "(J)V")) return;
+  info.env->CallStaticVoidMethod(info.classID, info.methodID, static_cast<jlong>(score));
+  end(info, "sendScore");
+}
+
+void sendScoresJNI(int board, long score) {
+  JniMethodInfo info;
+  if (!begin(info, kLeaderboardClass, "sendScores", "(IJ)V")) return;
+  info.env->CallStaticVoidMethod(info.classID, info.methodID, static_cast<jint>(board), static_cast<jlong>(score));
+  end(info, "sendScores");
+}
+
+void showMoregameJNI() {
+  JniMethodInfo info;
+  if (!begin(info, kSocialClass, "showMoregame", "()V")) return;
+  info.env->CallStaticVoidMethod(info.classID, info.methodID);
+  end(info, "showMoregame");
+}
+
+void openUrlJNI(const char* url) {
+  engine::logDebug("===== Open web page ======");
+  JniMethodInfo info;
+  if (!Jni::getStaticMethodInfo(info, kWebClass, "openPage", "(Ljava/lang/String;)V")) return;
+  jstring page = info.env->NewStringUTF(url);
+  info.env->CallStaticVoidMethod(info.classID, info.methodID, page);
+  clearHostException(info.env, "openPage");
+  info.env->DeleteLocalRef(info.classID);
+  info.env->DeleteLocalRef(page);
+}
+
+}  // extern "C"
