@@ -1,0 +1,148 @@
+// GameLibrary.cpp - the library entry: what the Java host calls (class table.host.NativeBridge).
+//
+// The host loads the library, may name the asset folder and the settings file, then starts the
+// renderer with its surface size, calls one frame per display refresh, forwards its lifecycle
+// and touches. Every call arrives on the host's render thread. This file only translates and
+// queues: touches go to the director's queue in view coordinates (origin top-left) and are
+// delivered at the start of the next frame; nothing here touches the game's nodes.
+//
+// There is no GL context on the machines this library is tested on, so the library draws with
+// the null renderer; a device build installs the GL renderer here instead.
+#include <jni.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "engine/Director.h"
+#include "engine/Files.h"
+#include "engine/Jni.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/Settings.h"
+
+using namespace engine;
+
+namespace {
+
+struct LibraryState {
+  std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept for the process
+  std::unique_ptr<Renderer> renderer;
+  std::string assetRoot;
+  std::string settingsPath;
+};
+
+LibraryState& state() {
+  static LibraryState s;
+  return s;
+}
+
+std::string toString(JNIEnv* env, jstring text) {
+  if (!text) return std::string();
+  const char* chars = env->GetStringUTFChars(text, nullptr);
+  if (!chars) return std::string();
+  std::string out(chars);
+  env->ReleaseStringUTFChars(text, chars);
+  return out;
+}
+
+void queue(TouchPhase phase, jint id, jfloat x, jfloat y) {
+  if (!state().app) return;  // nothing runs before the renderer has started
+  Director::shared().queueTouch(phase, id, Point(x, y));
+}
+
+void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
+  if (!state().app || !ids || !xs || !ys) return;
+  jsize n = env->GetArrayLength(ids);
+  if (env->GetArrayLength(xs) < n) n = env->GetArrayLength(xs);
+  if (env->GetArrayLength(ys) < n) n = env->GetArrayLength(ys);
+  std::vector<jint> id(n);
+  std::vector<jfloat> x(n), y(n);
+  env->GetIntArrayRegion(ids, 0, n, id.data());
+  env->GetFloatArrayRegion(xs, 0, n, x.data());
+  env->GetFloatArrayRegion(ys, 0, n, y.data());
+  for (jsize i = 0; i < n; ++i) Director::shared().queueTouch(phase, id[i], Point(x[i], y[i]));
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+  Jni::setJavaVM(vm);
+  return JNI_VERSION_1_4;
+}
+
+// Where the assets are and where the settings are kept; read by the first renderer start-up.
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, jclass, jstring assetRoot,
+                                                                   jstring settingsPath) {
+  if (state().app) {
+    logDebug("jni: paths are fixed once the game has launched; ignored");
+    return;
+  }
+  state().assetRoot = toString(env, assetRoot);
+  state().settingsPath = toString(env, settingsPath);
+}
+
+// The host's renderer has (re)started with a surface of `width` x `height` pixels.
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, jint width, jint height) {
+  LibraryState& s = state();
+  Director& director = Director::shared();
+  if (s.app) {
+    // The surface was re-created (the context was lost): upload everything again and carry on
+    // where the game was.
+    logDebug("jni: surface re-created; reloading graphics");
+    if (director.getRenderer()) director.getRenderer()->reloadGraphics();
+    s.app->applicationWillEnterForeground();
+    return;
+  }
+  logDebug("jni: launching on a %dx%d surface", static_cast<int>(width), static_cast<int>(height));
+  if (!s.assetRoot.empty()) Files::setAssetRoot(s.assetRoot);
+  if (s.settingsPath.empty()) logDebug("jni: no settings file given; settings are kept in memory only");
+  Settings::shared().open(s.settingsPath);
+  s.renderer.reset(new NullRenderer());
+  director.setRenderer(s.renderer.get());
+  View::shared().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+  s.app.reset(new AppDelegate());
+  s.app->run();
+}
+
+// One frame of the animation interval: the host paces, the game always steps 1/60 s.
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeRender(JNIEnv*, jclass) {
+  if (!state().app) return;
+  Director& director = Director::shared();
+  director.mainLoop(director.getAnimationInterval());
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeOnPause(JNIEnv*, jclass) {
+  if (!state().app) return;
+  state().app->applicationDidEnterBackground();
+  // A backgrounded application may be killed without notice: make the stored settings durable.
+  Settings::shared().flushNow();
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeOnResume(JNIEnv*, jclass) {
+  if (!state().app) return;
+  state().app->applicationWillEnterForeground();
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+  queue(TouchPhase::Began, id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
+  queue(TouchPhase::Ended, id, x, y);
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeTouchesMove(JNIEnv* env, jclass, jintArray ids,
+                                                                      jfloatArray xs, jfloatArray ys) {
+  queueAll(env, TouchPhase::Moved, ids, xs, ys);
+}
+
+JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeTouchesCancel(JNIEnv* env, jclass, jintArray ids,
+                                                                        jfloatArray xs, jfloatArray ys) {
+  queueAll(env, TouchPhase::Cancelled, ids, xs, ys);
+}
+
+}  // extern "C"
