@@ -1,0 +1,96 @@
+// bench_table - the table screen's frame on the frame thread, and the hit test.
+//
+// Table frame: frame step + scene traversal + quad submission (null renderer) + settings hand-off,
+// over 10,000 frames of real play (chips pressed and booked, dice thrown, bets resolved); the
+// p99 is reported as a counter. Budget: p99 <= 0.83 ms. Hit test of one point against the 24
+// areas: budget <= 1 us.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "GameSetting.h"
+#include "Globals.h"
+#include "HeadlessHost.h"
+#include "PlayLayer.h"
+#include "Tools.h"
+#include "engine/Director.h"
+#include "engine/Settings.h"
+
+namespace {
+
+struct Table {
+  explicit Table(const std::string& settings) : host(options(settings)) {
+    engine::Settings::shared().setBool("Vantrelloquix8442", true);
+    engine::Settings::shared().setFloat("Vantrelloquix_Coins", 1e6f);
+    engine::Settings::shared().setBool("Vantrelloquix_Sound", true);
+    computeScreenMetrics();
+    GameSetting::shared()->load();
+    engine::Scene* scene = PlayLayer::scene();
+    table = static_cast<PlayLayer*>(scene->getChildren().front());
+    engine::Director::shared().runWithScene(scene);
+    host.frame();
+  }
+  static headless::Options options(const std::string& settings) {
+    headless::Options o;
+    o.settingsPath = settings;
+    return o;
+  }
+  // One step of scripted play, chosen by the frame number.
+  void play(int frame) {
+    if (table->m_nState == kGameStateBet) {
+      if (frame % 97 == 0) table->onClickCoin25(nullptr);
+      if (frame % 131 == 0 && table->m_pTmpBetSprite) table->createFieldBet();
+      if (frame % 173 == 0 && table->m_pTmpBetSprite) table->createPassLineBet();
+      if (frame % 240 == 0) table->pickUpDice();
+    } else if (table->m_nState == kGameStateRoll && !table->m_bDiceThrown) {
+      table->onClickThrowRoll(nullptr);
+    }
+  }
+  headless::HeadlessHost host;
+  PlayLayer* table = nullptr;
+};
+
+std::string scratch() { return "/tmp/craps-bench-table-" + std::to_string(::getpid()) + ".plist"; }
+
+}  // namespace
+
+static void BM_TableFrame(benchmark::State& state) {
+  const std::string path = scratch();
+  Table t(path);
+  std::vector<double> samples;
+  samples.reserve(10000);
+  int frame = 0;
+  for (auto _ : state) {
+    t.play(++frame);
+    const auto start = std::chrono::steady_clock::now();
+    t.host.frame();
+    samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(samples.begin(), samples.end());
+  state.counters["p50_us"] = samples[samples.size() / 2];
+  state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
+  state.counters["max_us"] = samples.back();
+  engine::Settings::shared().close();
+  ::unlink(path.c_str());
+}
+BENCHMARK(BM_TableFrame)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+static void BM_HitTest(benchmark::State& state) {
+  Table t("");
+  PlayLayer* table = t.table;
+  int k = 0;
+  for (auto _ : state) {
+    k = k % kBetKindCount + 1;
+    const engine::Point p = table->m_ptBetSpots[k];
+    table->moveProbeTo(p);
+    table->m_bTouchMoved = true;  // highlight mode: no dialog is built
+    benchmark::DoNotOptimize(table->isContainPoint(p.x, p.y));
+  }
+}
+BENCHMARK(BM_HitTest);
+
+BENCHMARK_MAIN();
