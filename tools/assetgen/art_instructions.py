@@ -55,7 +55,7 @@ PAGES = {
         "for a straight throw. CANCEL sends them back so you can change your bets. Thrown dice "
         "tumble across the felt, bounce off the rails and settle; the faces they show are the "
         "roll.",
-        [("ring", 100, 610, 60, 40), ("ring", 512, 70, 150, 80)]),
+        [("dice", 100, 610), ("ring", 100, 610, 60, 40), ("throw ring", 512, 0, 140, 140)]),
     5: ("WIN OR LOSE",
         "When the dice stop, every bet the roll decides is settled, one after another. A winner "
         "is paid from the house and slides into your bankroll; a loser is swept to the house. "
@@ -89,8 +89,15 @@ def page(out, n):
     done = button_rect(n, "done")
     panel_bottom = done[3] + 16
     # callouts on the table below, drawn first so the panel covers their tails
-    for _, x, y, rx, ry in marks:
-        _callout(c, x, H - y, rx, ry)
+    for mark in marks:
+        if mark[0] == "dice":
+            _dice(c, mark[1], H - mark[2])
+        elif mark[0] == "throw ring":
+            _callout(c, mark[1], H - mark[2], mark[3], mark[4], half=True)
+            P.text(c, "THROW RING", mark[1], H - mark[2] - mark[4] + 22, 14, U.GOLD, role="round",
+                   shadow=((0, 0, 0, 0.8), 0, 1.5))
+        else:
+            _callout(c, mark[1], H - mark[2], mark[3], mark[4])
     U.panel(c, PANEL_X0, PANEL_TOP, PANEL_X1 - PANEL_X0, panel_bottom - PANEL_TOP,
             r=20, body=(0.05, 0.07, 0.06, 0.9))
     # page badge and title
@@ -118,17 +125,33 @@ def page(out, n):
     return lines
 
 
-def _callout(c, x, y, rx, ry):
+def _dice(c, x, y):
+    """The pair of dice at their resting place (the mock table has none)."""
+    import art_pieces as D
+    for dx, face in ((-20, 4), (20, 5)):
+        P.rounded_rect(c, x + dx - 16, y - 15.5, 34, 34, 7)
+        c.set_source_rgba(0, 0, 0, 0.5)
+        c.fill()
+        P.die_face(c, x + dx, y, 34, face, P.shade(D.DIE_RED, 1.05), D.PIP, radius=0.2)
+
+
+def _callout(c, x, y, rx, ry, half=False):
     """A glowing gold ring round a thing the page talks about (y down)."""
     for width, alpha in ((9, 0.18), (5, 0.35), (2.5, 0.95)):
         c.save()
         c.translate(x, y)
         c.scale(rx, ry)
-        c.arc(0, 0, 1, 0, 2 * math.pi)
+        if half:
+            c.arc(0, 0, 1, math.pi, 2 * math.pi)
+        else:
+            c.arc(0, 0, 1, 0, 2 * math.pi)
         c.restore()
+        if half:
+            c.set_dash([10, 6])
         c.set_line_width(width)
         c.set_source_rgba(1, 0.84, 0.3, alpha)
         c.stroke()
+        c.set_dash([])
 
 
 def arrow(out):

@@ -148,24 +148,29 @@ def felt(out):
 
 # --- highlights -------------------------------------------------------------------
 
-HIGHLIGHT = P.rgb("#ffe36b")
+HIGHLIGHT = P.rgb("#ffe680")
+RIM = (1.0, 0.97, 0.78)
 
 
 def highlight(out, stem):
+    """A lit area: warm translucent gold with a glowing rim, the exact shape
+    of the area's outline."""
     (x0, y0, w, h), _ = L.area_frame(stem)
     s, c = P.new(w, h)
     top = y0 + h
     pts = [(x - x0, top - y) for x, y in L.area_outline(stem)]
     P.polygon(c, pts)
-    c.set_source_rgba(HIGHLIGHT[0], HIGHLIGHT[1], HIGHLIGHT[2], 0.58)
-    c.fill_preserve()
-    # brighter inner edge
+    c.set_source_rgba(HIGHLIGHT[0], HIGHLIGHT[1], HIGHLIGHT[2], 0.6)
+    c.fill()
     c.save()
-    c.clip_preserve()
-    c.set_line_width(8)
+    P.polygon(c, pts)
+    c.clip()
     c.set_line_join(cairo.LINE_JOIN_ROUND)
-    c.set_source_rgba(1, 0.97, 0.8, 0.4)
-    c.stroke()
+    for width, alpha in ((16, 0.12), (9, 0.2), (4, 0.45)):
+        P.polygon(c, pts)
+        c.set_line_width(width)
+        c.set_source_rgba(RIM[0], RIM[1], RIM[2], alpha)
+        c.stroke()
     c.restore()
     P.save(s, os.path.join(out, "%s-ipad.png" % stem))
 

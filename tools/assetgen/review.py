@@ -7,6 +7,8 @@
   screen-*.png        the screens put together the way the game places
                       their pictures (table, roll, dialog, pause, menu and
                       the six instruction pages)
+  sounds.png          waveform and spectrogram of every sound, the loops
+                      drawn twice in a row so that the join shows
 
 Everything is read from the folder itself (pictures and shape files), so the
 pictures show what the game will load.
@@ -359,6 +361,92 @@ def contact_sheet(assets, path):
     P.save(s, path)
 
 
+def _decode(path):
+    """Samples (n, channels) in -1..1 and rate, via sox (lame for MP3)."""
+    import shutil
+    import subprocess
+    import tempfile
+    import wave
+
+    import numpy as np
+
+    with tempfile.TemporaryDirectory() as tmp:
+        wav = os.path.join(tmp, "x.wav")
+        if path.endswith(".mp3"):
+            subprocess.run([shutil.which("lame") or "lame", "--silent", "--decode", path, wav], check=True)
+        else:
+            subprocess.run([shutil.which("sox") or "sox", "-q", path, "-b", "16", "-e", "signed-integer", wav],
+                           check=True)
+        with wave.open(wav) as w:
+            x = np.frombuffer(w.readframes(w.getnframes()), dtype="<i2").astype(float) / 32768
+            return x.reshape(-1, w.getnchannels()), w.getframerate()
+
+
+def sounds_sheet(assets, path):
+    import numpy as np
+
+    names = sorted(n for n in os.listdir(assets) if n.endswith((".wav", ".caf", ".mp3")))
+    row_h, width = 150, 1200
+    s, c = P.new(width, row_h * len(names) + 10)
+    c.set_source_rgb(0.1, 0.1, 0.12)
+    c.paint()
+    for i, name in enumerate(names):
+        x, rate = _decode(os.path.join(assets, name))
+        loop = len(x) / rate > 3
+        mono = x.mean(axis=1)
+        if loop:
+            mono = np.concatenate([mono, mono])
+        y0 = 10 + i * row_h
+        peak = np.max(np.abs(x))
+        P.text(c, "%s  %.2f s  peak %.1f dBFS%s" % (name, len(x) / rate, 20 * np.log10(max(peak, 1e-9)),
+                                                     "  (drawn twice)" if loop else ""),
+               10, y0 + 8, 12, (1, 1, 1), role="sans", align="left")
+        # waveform, min and max per column
+        cols = width - 20
+        edges = np.linspace(0, len(mono), cols + 1).astype(int)
+        mid, amp = y0 + 50, 34
+        for k in range(cols):
+            seg = mono[edges[k]:max(edges[k] + 1, edges[k + 1])]
+            c.move_to(10 + k + 0.5, mid - seg.max() * amp)
+            c.line_to(10 + k + 0.5, mid - seg.min() * amp + 0.5)
+        c.set_source_rgb(0.4, 0.85, 0.5)
+        c.set_line_width(1)
+        c.stroke()
+        for lvl in (-3, 0):
+            v = 10 ** (lvl / 20) * amp
+            c.set_source_rgba(1, 0.3, 0.3, 0.5 if lvl == -3 else 0.25)
+            c.rectangle(10, mid - v, cols, 0.7)
+            c.rectangle(10, mid + v, cols, 0.7)
+            c.fill()
+        if loop:
+            c.set_source_rgba(1, 1, 0, 0.8)
+            c.rectangle(10 + cols / 2, y0 + 14, 1, 72)
+            c.fill()
+        # spectrogram
+        n_fft = 1024
+        hop = max(1, len(mono) // cols)
+        frames = [mono[j:j + n_fft] for j in range(0, max(1, len(mono) - n_fft), hop)][:cols]
+        if frames and len(frames[0]) == n_fft:
+            spec = np.abs(np.fft.rfft(np.array(frames) * np.hanning(n_fft), axis=1))
+            db = np.clip((20 * np.log10(spec + 1e-9) + 90) / 90, 0, 1)
+            rows = 50
+            bins = np.geomspace(2, n_fft // 2, rows + 1).astype(int)
+            img = np.zeros((rows, len(frames), 4))
+            for r in range(rows):
+                band = db[:, bins[r]:max(bins[r] + 1, bins[r + 1])].max(axis=1)
+                img[rows - 1 - r, :, 0] = band ** 1.5
+                img[rows - 1 - r, :, 1] = band ** 3
+                img[rows - 1 - r, :, 2] = 0.3 * band
+                img[rows - 1 - r, :, 3] = 1
+            c.save()
+            c.translate(10, y0 + 90)
+            c.scale(cols / len(frames), 1)
+            c.set_source_surface(P.from_array(img), 0, 0)
+            c.paint()
+            c.restore()
+    P.save(s, path)
+
+
 def write_all(assets, folder):
     os.makedirs(folder, exist_ok=True)
     contact_sheet(assets, os.path.join(folder, "contact-sheet.png"))
@@ -370,4 +458,5 @@ def write_all(assets, folder):
     screen_menu(assets, os.path.join(folder, "screen-menu.png"))
     for page in range(1, 7):
         screen_instruction(assets, os.path.join(folder, "screen-instructions-%d.png" % page), page)
+    sounds_sheet(assets, os.path.join(folder, "sounds.png"))
     print("assetgen: review pictures in %s" % folder)

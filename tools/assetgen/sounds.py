@@ -90,8 +90,14 @@ def _knock(rng, freqs, decay, noise=0.3, dur=0.08):
 def _place(buf, snd, at, gain=1.0, circular=False):
     i = int(at * RATE)
     if circular:
-        idx = (np.arange(len(snd)) + i) % len(buf)
-        np.add.at(buf, idx, snd * gain)
+        n = len(buf)
+        i %= n
+        done = 0
+        while done < len(snd):
+            take = min(len(snd) - done, n - i)
+            buf[i:i + take] += snd[done:done + take] * gain
+            done += take
+            i = 0
         return
     end = min(len(buf), i + len(snd))
     if end > i:
@@ -254,7 +260,7 @@ def music_loop():
             _place(R, s, b0 + beat * BEAT, 0.5, circular=True)
         # brushes: swung ride on every beat and swung eighth, soft kick on 1 and 3
         for beat in range(4):
-            for off, g in ((0, 0.14), (swing, 0.08)):
+            for off, g in ((0, 0.09), (swing, 0.05)):
                 m = int(0.09 * RATE)
                 hat = _bandpass_fft(rng.normal(0, 1, m), 5000, 14000, circular=False)
                 hat *= _env(m, 0.001, 0.025)
