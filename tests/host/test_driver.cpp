@@ -45,11 +45,13 @@ TEST(DriverScript, ParsesEveryCommand) {
       "move 3 4 2\n"
       "up 5 6 2\n"
       "dump out/a.json\n"
-      "shot a.png\n";
+      "shot a.png\n"
+      "background\n"
+      "foreground # back\n";
   std::vector<ScriptCommand> c;
   std::string error;
   ASSERT_TRUE(headless::parseScript(text, c, error)) << error;
-  ASSERT_EQ(c.size(), 8u);
+  ASSERT_EQ(c.size(), 10u);
   EXPECT_EQ(c[0].kind, ScriptCommand::Wait);
   EXPECT_EQ(c[0].frames, 3);
   EXPECT_EQ(c[1].frames, 30);
@@ -64,6 +66,8 @@ TEST(DriverScript, ParsesEveryCommand) {
   EXPECT_EQ(c[6].file, "out/a.json");
   EXPECT_EQ(c[7].kind, ScriptCommand::Shot);
   EXPECT_EQ(c[7].line, 10);
+  EXPECT_EQ(c[8].kind, ScriptCommand::Background);
+  EXPECT_EQ(c[9].kind, ScriptCommand::Foreground);
 }
 
 TEST(DriverScript, RejectsBadLinesWithTheirNumber) {
@@ -81,6 +85,7 @@ TEST(DriverScript, RejectsBadLinesWithTheirNumber) {
       {"down 1 y", "1: down: coordinates must be numbers"},
       {"up 1 2 -3", "1: up: the finger id must be a whole number"},
       {"dump", "1: dump takes one file name (without spaces)"},
+      {"background now", "1: background takes nothing"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> out;

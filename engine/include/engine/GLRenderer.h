@@ -49,6 +49,11 @@ class GLRenderer : public Renderer {
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void forgetTexture(Texture* texture) override;
 
+  /// Size in pixels of the framebuffer drawn to, when it differs from the view's points times the
+  /// content scale (a window the desktop stretched); 0 x 0 goes back to that default. The picture
+  /// is stretched to fill it and scissor boxes follow.
+  void setFramebufferSize(int widthPx, int heightPx);
+
   /// Atlas pages in use.
   int atlasPages() const;
   /// Pictures uploaded since the renderer was created (atlas slots and own textures).

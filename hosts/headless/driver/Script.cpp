@@ -78,6 +78,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
       if (w.size() != 2) return fail(op + " takes one file name (without spaces)");
       c.kind = op == "dump" ? ScriptCommand::Dump : ScriptCommand::Shot;
       c.file = w[1];
+    } else if (op == "background" || op == "foreground") {
+      if (w.size() != 1) return fail(op + " takes nothing");
+      c.kind = op == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;
     } else {
       return fail("unknown command '" + op + "'");
     }

@@ -10,6 +10,8 @@
 //   up X Y [ID]   finger lifted
 //   dump FILE     write the node tree as JSON
 //   shot FILE     write a PNG of the last frame drawn
+//   background    the application goes to the background (as when its window is minimised)
+//   foreground    and comes back
 #pragma once
 
 #include <cstdint>
@@ -19,7 +21,7 @@
 namespace headless {
 
 struct ScriptCommand {
-  enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot };
+  enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot, Background, Foreground };
   Kind kind = Wait;
   int frames = 0;     // Wait (seconds are converted to frames)
   float x = 0, y = 0; // touches

@@ -20,6 +20,7 @@
 #include "engine/GLRenderer.h"
 #include "engine/Offscreen.h"
 #include "engine/Renderer.h"
+#include "engine/Settings.h"
 
 namespace {
 
@@ -197,6 +198,12 @@ int main(int argc, char** argv) {
         case headless::ScriptCommand::Shot:
           if (!pixels.shot(c.file)) status = 1;
           break;
+        case headless::ScriptCommand::Background:
+          // As a real host does: the handler stops the frame loop, then the settings are written.
+          app.applicationDidEnterBackground();
+          engine::Settings::shared().flushNow();
+          break;
+        case headless::ScriptCommand::Foreground: app.applicationWillEnterForeground(); break;
       }
     }
     host.frames(args.frames);

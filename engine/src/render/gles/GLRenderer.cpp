@@ -111,7 +111,8 @@ struct GLRenderer::Impl {
   std::vector<Slot> slots;
   std::vector<int> freeSlots;
   std::vector<Page> pages;
-  int pixelsWide = 0, pixelsHigh = 0;
+  int pixelsWide = 0, pixelsHigh = 0;    // the view in pixels
+  int framebufferW = 0, framebufferH = 0; // what is drawn to, when set
   Size points;
   // The frame being recorded.
   std::vector<GLVertex> vertices;
@@ -393,6 +394,11 @@ bool GLRenderer::init(std::string* error) {
   return true;
 }
 
+void GLRenderer::setFramebufferSize(int widthPx, int heightPx) {
+  m->framebufferW = std::max(0, widthPx);
+  m->framebufferH = std::max(0, heightPx);
+}
+
 int GLRenderer::atlasPages() const { return static_cast<int>(m->pages.size()); }
 
 bool GLRenderer::isInAtlas(Texture* texture) const {
@@ -507,7 +513,11 @@ FrameStats GLRenderer::onEndFrame() {
   stats.quads = m->quads;
   if (!m->ready) return stats;
   const Color4F& c = m->options.clearColor;
-  glViewport(0, 0, m->pixelsWide, m->pixelsHigh);
+  const bool stretched = m->framebufferW > 0 && m->framebufferH > 0;
+  const int viewW = stretched ? m->framebufferW : m->pixelsWide, viewH = stretched ? m->framebufferH : m->pixelsHigh;
+  const float sx = m->pixelsWide > 0 ? static_cast<float>(viewW) / m->pixelsWide : 1.f;
+  const float sy = m->pixelsHigh > 0 ? static_cast<float>(viewH) / m->pixelsHigh : 1.f;
+  glViewport(0, 0, viewW, viewH);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -536,7 +546,12 @@ FrameStats GLRenderer::onEndFrame() {
           b.scissor.width != applied.width || b.scissor.height != applied.height) {
         if (b.scissor.enabled) {
           glEnable(GL_SCISSOR_TEST);
-          glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
+          if (stretched)
+            glScissor(static_cast<GLint>(std::lround(b.scissor.x * sx)), static_cast<GLint>(std::lround(b.scissor.y * sy)),
+                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
+                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
+          else
+            glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
         } else {
           glDisable(GL_SCISSOR_TEST);
         }
@@ -557,9 +572,10 @@ FrameStats GLRenderer::onEndFrame() {
 }
 
 bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  if (!m->ready || m->pixelsWide <= 0 || m->pixelsHigh <= 0) return false;
-  width = m->pixelsWide;
-  height = m->pixelsHigh;
+  const bool stretched = m->framebufferW > 0 && m->framebufferH > 0;
+  width = stretched ? m->framebufferW : m->pixelsWide;
+  height = stretched ? m->framebufferH : m->pixelsHigh;
+  if (!m->ready || width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   rgba.resize(row * height);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);

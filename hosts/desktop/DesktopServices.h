@@ -1,0 +1,31 @@
+// DesktopServices.h - where the desktop game keeps its files, and its message box.
+//
+// Settings live in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config) under
+// craps-table/settings.plist. Assets come from $CRAPS_ASSETS when set, else from an "assets"
+// folder beside the executable, else from the folder the build generated them into.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/Host.h"
+
+namespace desktop {
+
+/// The settings file path (its folder is created); empty when there is no home folder.
+std::string settingsFile();
+/// The asset folder, by the order above; `builtIn` is the build's folder.
+std::string assetFolder(const std::string& builtIn);
+
+/// Modal message boxes through SDL, over the game's window.
+class SdlMessageBox : public engine::MessageBoxBackend {
+ public:
+  explicit SdlMessageBox(SDL_Window* window) : m_window(window) {}
+  void show(const std::string& title, const std::string& text) override;
+
+ private:
+  SDL_Window* m_window;
+};
+
+}  // namespace desktop

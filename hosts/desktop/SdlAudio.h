@@ -1,0 +1,74 @@
+// SdlAudio.h - the desktop audio backend: an SDL2 output device and a small float mixer.
+//
+// Files are decoded with libsndfile (WAV, CAF with linear PCM, MP3) and converted by SDL to the
+// device's rate and to stereo. Effects are decoded whole on first use and kept (they are short);
+// music streams from its file in the audio callback, so a long track costs a few kilobytes. All
+// state the callback reads is changed under the device lock. Without an output device the host
+// falls back to the null backend (`openAudioOrNull`), saying so in one log line.
+#pragma once
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Audio.h"
+
+namespace desktop {
+
+class SdlAudio : public engine::AudioBackend {
+ public:
+  /// Opens the default output device; null with the reason in `why` when there is none.
+  static std::unique_ptr<SdlAudio> open(std::string* why = nullptr);
+  ~SdlAudio() override;
+
+  void playMusic(const std::string& path, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+  bool isMusicPlaying() const override;
+  void playEffect(const std::string& path) override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+
+  int sampleRate() const { return m_rate; }
+  /// Effects sounding now.
+  int effectsPlaying() const;
+  /// Frames of music mixed since the track started (tests watch it advance and stop).
+  long musicFramesPlayed() const;
+
+  /// One decoded sound: interleaved stereo floats at the device rate.
+  struct Clip {
+    std::vector<float> samples;
+    size_t frames() const { return samples.size() / 2; }
+  };
+  /// Decodes a whole file for a device of `rate` Hz; null when libsndfile cannot read it.
+  static std::shared_ptr<const Clip> decode(const std::string& path, int rate, std::string* why = nullptr);
+
+ private:
+  SdlAudio() = default;
+  struct Music;
+  struct Voice {
+    std::shared_ptr<const Clip> clip;
+    size_t position = 0;  // frames
+  };
+  static void callback(void* self, Uint8* stream, int bytes);
+  void mix(float* out, int frames);
+
+  SDL_AudioDeviceID m_device = 0;
+  int m_rate = 44100;
+  std::map<std::string, std::shared_ptr<const Clip>> m_clips;  // main thread only
+  // Shared with the callback, under the device lock.
+  std::vector<Voice> m_voices;
+  std::unique_ptr<Music> m_music;
+  bool m_musicPaused = false;
+  bool m_effectsPaused = false;
+  std::vector<float> m_scratch;
+};
+
+/// The SDL backend, or the null backend after one log line when there is no output device.
+std::unique_ptr<engine::AudioBackend> openAudioOrNull();
+
+}  // namespace desktop
