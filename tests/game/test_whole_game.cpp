@@ -1,0 +1,57 @@
+// A whole game through the headless driver, as a player plays it: chips, drag, dice, flick; the
+// result is read from the scene dump and the settings file the run leaves behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Process.h"
+#include "TestScene.h"
+#include "engine/PropertyList.h"
+
+namespace {
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether the first node of the dump showing `image` is visible (its "visible" field follows it).
+bool shownInDump(const std::string& dump, const std::string& image) {
+  const size_t at = dump.find("\"image\": \"" + image + "\"");
+  if (at == std::string::npos) return false;
+  const size_t visible = dump.find("\"visible\": ", at);
+  return visible != std::string::npos && dump.compare(visible + 11, 4, "true") == 0;
+}
+}  // namespace
+
+TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
+  const std::string dir = testing_support::scratchPath("whole-game");
+  ASSERT_EQ(host_tests::run({"mkdir", "-p", dir}).status, 0);
+  const std::string settings = dir + "/settings.plist", dump = dir + "/end.json";
+  std::remove(settings.c_str());
+  const host_tests::RunResult r = host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "3", "--settings", settings, "--script",
+                                                   WHOLE_GAME_SCRIPT, "--dump-scene", dump},
+                                                  "cd " + host_tests::shellQuote(dir) + " &&");
+  ASSERT_EQ(r.status, 0) << r.output;
+
+  // While dragging, the Pass Line highlight (tag 1) showed under the finger.
+  const std::string lit = readText(dir + "/pass-line-lit.json");
+  EXPECT_TRUE(shownInDump(lit, "passline-ipad.png"));
+  EXPECT_FALSE(shownInDump(lit, "Field-ipad.png"));
+
+  // Seed 3 rolls 3 and 6: a come-out 9 sets the point, the puck reads ON and the 25 stays on the
+  // Pass Line; the balance is 20000 - 25, stored.
+  const std::string end = readText(dump);
+  EXPECT_NE(end.find("Play_ON-ipad.png"), std::string::npos);
+  EXPECT_NE(end.find("Play_Dice3_on-ipad.png"), std::string::npos);
+  EXPECT_NE(end.find("Play_Dice6_on-ipad.png"), std::string::npos);
+  EXPECT_NE(end.find("Play_Bet button_25-ipad.png"), std::string::npos);
+  EXPECT_NE(end.find("\"19975\""), std::string::npos) << "bankroll label";
+  const engine::PlistValue stored = engine::readPlistFile(settings);
+  ASSERT_TRUE(stored.isDict()) << readText(settings);
+  EXPECT_EQ(stored.find("Vantrelloquix_Coins")->asInt(), 19975);
+  EXPECT_TRUE(stored.find("Vantrelloquix8442")->asBool());
+}
