@@ -10,6 +10,7 @@ ends above them; generation fails if a text does not fit its room.
 import math
 import os
 
+import art_pieces as D
 import art_ui as U
 import layout as L
 import paint as P
@@ -127,7 +128,6 @@ def page(out, n):
 
 def _dice(c, x, y):
     """The pair of dice at their resting place (the mock table has none)."""
-    import art_pieces as D
     for dx, face in ((-20, 4), (20, 5)):
         P.rounded_rect(c, x + dx - 16, y - 15.5, 34, 34, 7)
         c.set_source_rgba(0, 0, 0, 0.5)

@@ -4,7 +4,7 @@ pictures."""
 import math
 import os
 
-import numpy as np
+import cairo
 
 import art_pieces as D
 import art_ui as U
@@ -65,7 +65,6 @@ def main_bg(out):
     c.set_source_rgba(0.9, 0.72, 0.32, 0.8)
     c.stroke()
     # scattered chips on the felt, away from the buttons
-    import cairo
     for (x, y, d, ang) in ((905, 505, 500, 0.3), (950, 560, 100, -0.6), (880, 590, 25, 1.2),
                            (60, 500, 1000, -0.4), (126, 470, 5, 0.9), (54, 572, 5000, 2.1)):
         c.save()
@@ -85,7 +84,6 @@ def main_bg(out):
 
 def _gold_text(c, string, x, y, size, role="serif", spacing=0.0):
     """Bevelled gold lettering with a dark outline."""
-    import cairo
     c.new_path()
     if spacing:
         P.font(c, role, size)

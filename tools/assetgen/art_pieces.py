@@ -12,6 +12,7 @@ frames rendered from a small 3D model of a die turning about a tilted axis.
 import math
 import os
 
+import cairo
 import numpy as np
 
 import layout as L
@@ -60,9 +61,10 @@ def _chip(c, cx, cy, r, denom, body_only=False, dim=1.0):
         return
     # inner ring and inlay
     c.arc(cx, cy, r * 0.70, 0, 2 * math.pi)
-    c.set_source_rgba(1, 1, 1, 0.85 if denom != 1 else 0.0)
     if denom == 1:
-        P.set_color(c, P.shade(insert, 1.0))
+        P.set_color(c, insert)          # a white ring would vanish on the white chip
+    else:
+        c.set_source_rgba(1, 1, 1, 0.85)
     c.set_line_width(1.2)
     c.set_dash([2.2, 1.6])
     c.stroke()
@@ -188,7 +190,6 @@ def draw_cube(c, cx, cy, half, R, body=DIE_RED, pip=PIP, alpha=1.0):
         centre = (cx + n2[0] * half, cy + n2[1] * half)
         c.save()
         # face frame: (s, t) in [-1, 1]^2 -> centre + s*u*half + t*v*half
-        import cairo
         c.transform(cairo.Matrix(u2[0] * half, u2[1] * half, v2[0] * half, v2[1] * half,
                                  centre[0], centre[1]))
         lum = 0.45 + 0.65 * max(0.0, float(np.dot(n2, light)))
@@ -229,8 +230,8 @@ def die_tumble(out, frame):
 
 
 def die_view(front, top):
-    """A rotation that shows face `front` to the viewer with `top` upwards,
-    then tilts the die so that three faces show."""
+    """The rotation that shows face `front` to the viewer with face `top`
+    upwards on the screen (tilt it further to show three faces)."""
     normals = {val: np.array(n, dtype=float) for n, _, _, val in _FACES}
     f = normals[front]
     t = normals[top]

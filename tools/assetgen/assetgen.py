@@ -8,6 +8,8 @@ The first form draws the pictures, writes the shape files, synthesises the
 sounds, copies the fonts into DIR/fonts and last writes DIR/manifest.txt,
 one generated file per line (relative to DIR). A run that fails leaves no
 manifest behind, so nothing mistakes a half-written folder for a good one.
+Files that the previous run's manifest lists and this run no longer makes
+are removed.
 
 The second form reads an already generated DIR and writes review pictures
 (a contact sheet of every picture, the table with its geometry drawn over
@@ -112,7 +114,10 @@ def generate(out, jobs_n, sox, lame):
     start = time.monotonic()
     os.makedirs(out, exist_ok=True)
     manifest = os.path.join(out, "manifest.txt")
+    previous = []
     if os.path.exists(manifest):
+        with open(manifest) as f:
+            previous = [line.strip() for line in f if line.strip()]
         os.remove(manifest)
     tools = {"@out": out, "@sox": sox, "@lame": lame}
     jobs = _jobs()
@@ -122,6 +127,11 @@ def generate(out, jobs_n, sox, lame):
     written += fonts.copy_fonts(out)
     if len(set(written)) != len(written):
         raise SystemExit("assetgen: a file is written twice")
+    # files an earlier run made that this one no longer makes
+    for name in set(previous) - set(written):
+        path = os.path.join(out, name)
+        if os.path.isfile(path):
+            os.remove(path)
     tmp = manifest + ".tmp"
     with open(tmp, "w") as f:
         f.write("\n".join(sorted(written)) + "\n")

@@ -19,6 +19,8 @@ agree with them:
 Everything else here is our design.
 """
 
+import math
+
 from geometry import ccw, clip_halfplane, convex_decompose, rounded
 
 SCREEN_W, SCREEN_H = 1024, 768
@@ -265,7 +267,6 @@ def area_frame(stem):
     """The highlight picture's frame: (x0, y0, w, h) of its bottom-left corner
     and size on the design screen, and the anchor point that puts it there
     when the sprite sits at sprite_position(stem)."""
-    import math
     xs = [p[0] for p in area_outline(stem)]
     ys = [p[1] for p in area_outline(stem)]
     x0 = math.floor(min(xs)) - HIGHLIGHT_PAD

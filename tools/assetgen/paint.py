@@ -212,7 +212,7 @@ def die_face(c, cx, cy, size, face, body, pip, radius=0.22, edge=None, pip_scale
         c.fill()
     set_color(c, pip)
     for px, py in PIPS[face]:
-        c.arc(cx + px * h * 1.0, cy + py * h * 1.0, size * 0.095 * pip_scale, 0, 2 * math.pi)
+        c.arc(cx + px * h, cy + py * h, size * 0.095 * pip_scale, 0, 2 * math.pi)
         c.fill()
 
 

@@ -17,8 +17,13 @@ pictures show what the game will load.
 import math
 import os
 import plistlib
+import shutil
+import subprocess
+import tempfile
+import wave
 
 import cairo
+import numpy as np
 
 import layout as L
 import paint as P
@@ -363,13 +368,6 @@ def contact_sheet(assets, path):
 
 def _decode(path):
     """Samples (n, channels) in -1..1 and rate, via sox (lame for MP3)."""
-    import shutil
-    import subprocess
-    import tempfile
-    import wave
-
-    import numpy as np
-
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "x.wav")
         if path.endswith(".mp3"):
@@ -383,8 +381,6 @@ def _decode(path):
 
 
 def sounds_sheet(assets, path):
-    import numpy as np
-
     names = sorted(n for n in os.listdir(assets) if n.endswith((".wav", ".caf", ".mp3")))
     row_h, width = 150, 1200
     s, c = P.new(width, row_h * len(names) + 10)
