@@ -53,7 +53,7 @@ PAGES = {
     4: ("THROW THE DICE",
         "With your bets down, tap the dice at the top left of the table: they come to the throw "
         "ring at the bottom. Drag them and flick them out of the ring to throw, or press THROW "
-        "for a straight throw. CANCEL sends them back so you can change your bets. Thrown dice "
+        "to let the table throw them. CANCEL sends them back so you can change your bets. Thrown dice "
         "tumble across the felt, bounce off the rails and settle; the faces they show are the "
         "roll.",
         [("dice", 100, 610), ("ring", 100, 610, 60, 40), ("throw ring", 512, 0, 140, 140)]),
