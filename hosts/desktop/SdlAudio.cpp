@@ -4,6 +4,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -15,6 +16,15 @@ namespace {
 
 constexpr int kChunkFrames = 2048;  // frames read from a music file at a time
 constexpr size_t kMaxVoices = 24;   // the oldest effect gives way beyond this
+constexpr int kPadFrames = 1024;    // silence fed behind the end of a file (see endOfInput)
+
+// SDL's rate converter holds back up to a block of its input even when flushed, which would cut
+// the end off every sound that is resampled; silence behind the end pushes the real samples out.
+void endOfInput(SDL_AudioStream* converter, int channels) {
+  std::vector<float> silence(static_cast<size_t>(kPadFrames) * channels, 0.f);
+  SDL_AudioStreamPut(converter, silence.data(), static_cast<int>(silence.size() * sizeof(float)));
+  SDL_AudioStreamFlush(converter);
+}
 
 struct SoundFile {
   SNDFILE* file = nullptr;
@@ -112,11 +122,19 @@ std::shared_ptr<const SdlAudio::Clip> SdlAudio::decode(const std::string& path, 
   }
   auto clip = std::make_shared<Clip>();
   if (frames > 0) SDL_AudioStreamPut(converter, raw.data(), static_cast<int>(frames * f.info.channels * sizeof(float)));
-  SDL_AudioStreamFlush(converter);
-  clip->samples.resize(static_cast<size_t>(SDL_AudioStreamAvailable(converter)) / sizeof(float));
-  const int got = SDL_AudioStreamGet(converter, clip->samples.data(), static_cast<int>(clip->samples.size() * sizeof(float)));
-  clip->samples.resize(got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0);
+  endOfInput(converter, f.info.channels);
+  // After the flush the converter may hand its output over in several pieces.
+  for (int available; (available = SDL_AudioStreamAvailable(converter)) > 0;) {
+    const size_t at = clip->samples.size();
+    clip->samples.resize(at + static_cast<size_t>(available) / sizeof(float));
+    const int got = SDL_AudioStreamGet(converter, clip->samples.data() + at, available);
+    clip->samples.resize(at + (got > 0 ? static_cast<size_t>(got) / sizeof(float) : 0));
+    if (got <= 0) break;
+  }
   SDL_FreeAudioStream(converter);
+  // Exactly the file's length at the device rate; the padding goes.
+  const size_t length = static_cast<size_t>(std::llround(static_cast<double>(frames) * rate / f.info.samplerate));
+  if (clip->frames() > length) clip->samples.resize(length * 2);
   return clip;
 }
 
@@ -229,7 +247,7 @@ void SdlAudio::mix(float* out, int frames) {
       } else if (m.loop && lapHadFrames && sf_seek(m.source.file, 0, SEEK_SET) == 0) {
         lapHadFrames = false;  // an empty file must not loop forever
       } else {
-        SDL_AudioStreamFlush(m.converter);
+        endOfInput(m.converter, m.source.info.channels);
         m.drained = true;
       }
     }

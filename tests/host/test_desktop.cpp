@@ -1,0 +1,228 @@
+// The desktop host: its window under a virtual X server, its refusal to run without a display,
+// the translation of SDL mouse and finger events into touches, and its frame pacing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "FramePacer.h"
+#include "GLFixture.h"
+#include "Process.h"
+#include "TouchInput.h"
+#include "engine/Director.h"
+#include "engine/Layer.h"
+#include "engine/Scene.h"
+#include "engine/Touch.h"
+
+#include <stb/stb_image.h>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(DesktopHost, OpensItsWindowTakesAScriptedTapAndExitsCleanly) {
+  const std::string dir = host_tests::scratchFolder("desktop");
+  std::ofstream(dir + "/tap.txt") << "seconds 4.5   # loading screen, then the main menu\n"
+                                     "tap 220 201   # Play\n"
+                                     "background\n"
+                                     "wait 5\n"
+                                     "foreground\n"
+                                     "wait 20\n";
+  const std::string env = "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--script",
+                       dir + "/tap.txt", "--dump-scene", dir + "/scene.json", "--screenshot", dir + "/shot.png"},
+                      env);
+  ASSERT_EQ(r.status, 0) << r.output;
+  // 270 + 2 frames for the tap + 20; none while in the background.
+  EXPECT_NE(r.output.find("craps: 292 frames, 2 touch events, 1 background, 1 foreground"), std::string::npos)
+      << r.output;
+  EXPECT_NE(readFile(dir + "/scene.json").find("\"class\": \"PlayLayer\""), std::string::npos)
+      << "the tap on Play did not reach the game";
+  EXPECT_TRUE(std::filesystem::exists(dir + "/config/craps-table/settings.plist")) << "settings not written at exit";
+
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((dir + "/shot.png").c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(px) << "no screenshot from the window";
+  EXPECT_EQ(w, 1024);
+  EXPECT_EQ(h, 768);
+  long lit = 0;
+  for (int i = 0; i < w * h; ++i) lit += px[i * 4] + px[i * 4 + 1] + px[i * 4 + 2] > 60;
+  stbi_image_free(px);
+  EXPECT_GT(lit, w * h / 2) << "the window showed almost nothing";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopHost, SaysSoAndFailsWithoutADisplay) {
+  const host_tests::RunResult r =
+      host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.output.find("craps: no display"), std::string::npos) << r.output;
+}
+
+namespace {
+
+// Records every touch set the layer receives as "phase id x,y" lines.
+class RecordingLayer : public engine::Layer {
+ public:
+  static RecordingLayer* create() {
+    auto* l = new RecordingLayer();
+    l->init();
+    l->setTouchEnabled(true);
+    l->autorelease();
+    return l;
+  }
+  void touchesBegan(const engine::TouchSet& t) override { note("began", t); }
+  void touchesMoved(const engine::TouchSet& t) override { note("moved", t); }
+  void touchesEnded(const engine::TouchSet& t) override { note("ended", t); }
+  void touchesCancelled(const engine::TouchSet& t) override { note("cancelled", t); }
+  std::vector<std::string> log;
+
+ private:
+  void note(const char* phase, const engine::TouchSet& touches) {
+    for (engine::Touch* t : touches) {
+      const engine::Point p = t->getLocation();
+      log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
+                    std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
+    }
+  }
+};
+
+SDL_Event mouseButton(Uint32 type, int x, int y, Uint32 which = 0, Uint8 button = SDL_BUTTON_LEFT) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.which = which;
+  e.button.button = button;
+  e.button.x = x;
+  e.button.y = y;
+  return e;
+}
+SDL_Event mouseMotion(int x, int y, Uint32 which = 0) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.which = which;
+  e.motion.x = x;
+  e.motion.y = y;
+  return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 7) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.touchId = device;
+  e.tfinger.fingerId = id;
+  e.tfinger.x = x;
+  e.tfinger.y = y;
+  return e;
+}
+
+}  // namespace
+
+TEST(DesktopInput, MouseAndFingersBecomeTouchesWithoutDuplicates) {
+  const struct {
+    const char* name;
+    int windowW, windowH;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> touches;  // scene points, origin bottom-left, of a 400 x 300 view
+  } cases[] = {
+      {"mouse press, drag, release", 400, 300,
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40), mouseButton(SDL_MOUSEBUTTONUP, 50, 60)},
+       {"began 1 10,280", "moved 1 30,260", "ended 1 50,240"}},
+      {"motion without a press and other buttons are not touches", 400, 300,
+       {mouseMotion(5, 5), mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, 0, SDL_BUTTON_RIGHT)},
+       {}},
+      {"SDL's mouse copies of fingers are dropped", 400, 300,
+       {finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 200, 150, SDL_TOUCH_MOUSEID),
+        mouseMotion(210, 150, SDL_TOUCH_MOUSEID), finger(SDL_FINGERUP, 3, 0.5f, 0.5f),
+        mouseButton(SDL_MOUSEBUTTONUP, 200, 150, SDL_TOUCH_MOUSEID)},
+       {"began 2 200,150", "ended 2 200,150"}},
+      {"SDL's finger copies of the mouse are dropped", 400, 300,
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), finger(SDL_FINGERDOWN, 0, 0.25f, 0.33f, SDL_MOUSE_TOUCHID),
+        mouseButton(SDL_MOUSEBUTTONUP, 100, 100), finger(SDL_FINGERUP, 0, 0.25f, 0.33f, SDL_MOUSE_TOUCHID)},
+       {"began 1 100,200", "ended 1 100,200"}},
+      {"two fingers are two touches", 400, 300,
+       {finger(SDL_FINGERDOWN, 11, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 12, 0.9f, 0.9f),
+        finger(SDL_FINGERMOTION, 12, 0.8f, 0.9f), finger(SDL_FINGERUP, 11, 0.1f, 0.1f),
+        finger(SDL_FINGERUP, 12, 0.8f, 0.9f)},
+       {"began 2 40,270", "began 3 360,30", "moved 3 320,30", "ended 2 40,270", "ended 3 320,30"}},
+      {"a window stretched to twice the view", 800, 600,
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 400, 300), mouseButton(SDL_MOUSEBUTTONUP, 400, 300)},
+       {"began 1 200,150", "ended 1 200,150"}},
+  };
+  for (const auto& c : cases) {
+    headless::Options o;
+    o.size = engine::Size(400, 300);
+    headless::HeadlessHost host(o);
+    engine::Scene* scene = engine::Scene::create();
+    RecordingLayer* layer = RecordingLayer::create();
+    scene->addChild(layer);
+    engine::Director::shared().runWithScene(scene);
+    desktop::TouchInput input;
+    input.setWindow(c.windowW, c.windowH, o.size);
+    // One frame per event, so that each arrives as a set of its own.
+    for (const SDL_Event& e : c.events) {
+      input.handle(e);
+      host.frame();
+    }
+    EXPECT_EQ(layer->log, c.touches) << c.name;
+  }
+}
+
+TEST(DesktopInput, LosingFocusCancelsTouchesInProgress) {
+  headless::HeadlessHost host;
+  engine::Scene* scene = engine::Scene::create();
+  RecordingLayer* layer = RecordingLayer::create();
+  scene->addChild(layer);
+  engine::Director::shared().runWithScene(scene);
+  desktop::TouchInput input;
+  input.setWindow(1024, 768, engine::Size(1024, 768));
+  input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
+  input.handle(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+  host.frame();
+  input.cancelAll();
+  host.frame();
+  input.handle(mouseButton(SDL_MOUSEBUTTONUP, 10, 10));  // the release after the cancel is not a touch
+  host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 1 10,758", "began 2 512,384", "cancelled 1 10,758",
+                                                  "cancelled 2 512,384"}));
+}
+
+TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
+  // A simulated display: each frame takes `work` seconds, then the swap waits for the next
+  // refresh (or returns at once without vertical sync).
+  const struct {
+    const char* name;
+    double refreshHz;  // 0: no vertical sync
+    double work;
+    int framesPerSecond;
+  } cases[] = {
+      {"60 Hz", 60, 0.002, 60}, {"144 Hz", 144, 0.002, 60}, {"240 Hz", 240, 0.001, 60},
+      {"no vsync", 0, 0.0005, 60}, {"75 Hz, heavy frames", 75, 0.012, 60},
+  };
+  for (const auto& c : cases) {
+    desktop::FramePacer pacer(1.0 / 60);
+    double now = 0;
+    int frames = 0;
+    while (true) {
+      now += pacer.waitBefore(now);
+      if (now >= 10.0) break;
+      pacer.frameStarted(now);
+      ++frames;
+      now += c.work;
+      if (c.refreshHz > 0) now = std::ceil(now * c.refreshHz - 1e-9) / c.refreshHz;
+    }
+    EXPECT_NEAR(frames / 10.0, c.framesPerSecond, 1.0) << c.name;
+  }
+  // After a long stall the pacer starts afresh instead of bursting to catch up.
+  desktop::FramePacer pacer(1.0 / 60);
+  pacer.frameStarted(0);
+  pacer.frameStarted(5.0);
+  EXPECT_NEAR(pacer.waitBefore(5.0), 1.0 / 60, 1e-9);
+}
