@@ -49,5 +49,8 @@ def shape_file(out, stem):
         },
         "metadata": {"format": 1, "ptm_ratio": float(PTM_RATIO)},
     }
+    text = plistlib.dumps(doc, fmt=plistlib.FMT_XML, sort_keys=True)
+    # The document type line names an outside DTD that nothing here reads; leave it out.
+    text = b"\n".join(line for line in text.split(b"\n") if not line.startswith(b"<!DOCTYPE"))
     with open(os.path.join(out, "%s-ipad.plist" % stem), "wb") as f:
-        plistlib.dump(doc, f, fmt=plistlib.FMT_XML, sort_keys=True)
+        f.write(text)
