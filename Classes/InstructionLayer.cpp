@@ -138,7 +138,7 @@ void InstructionLayer::showText(int page) {
 
 void InstructionLayer::onClickNext(Ref*) {
   play_effect(nullptr);
-  if (m_nPage < 1 || m_nPage >= 6) return;  // the last page has nowhere to go
+  if (m_nPage >= 6) return;  // the last page has nowhere to go
   ++m_nPage;
   const PageLayout& page = kPages[m_nPage];
   m_pArrow->setVisible(page.arrowShown);
