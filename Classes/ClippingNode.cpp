@@ -6,15 +6,7 @@
 
 using namespace engine;
 
-ClippingNode* ClippingNode::create() {
-  ClippingNode* node = new ClippingNode();
-  if (!node->init()) {
-    delete node;
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
-}
+ClippingNode* ClippingNode::create() { return engine::initAndAutorelease(new ClippingNode()); }
 
 ClippingNode::~ClippingNode() = default;
 

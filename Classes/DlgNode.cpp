@@ -74,15 +74,7 @@ const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? be
 const char* DlgNode::paysFormat(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].pays : ""; }
 const char* DlgNode::ruleText(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].rule : ""; }
 
-DlgNode* DlgNode::create() {
-  DlgNode* dlg = new DlgNode();
-  if (!dlg->init()) {
-    delete dlg;
-    return nullptr;
-  }
-  dlg->autorelease();
-  return dlg;
-}
+DlgNode* DlgNode::create() { return engine::initAndAutorelease(new DlgNode()); }
 
 DlgNode::~DlgNode() { removeAllChildrenWithCleanup(true); }
 

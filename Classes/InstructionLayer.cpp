@@ -45,15 +45,7 @@ Scene* InstructionLayer::scene() {
   return scene;
 }
 
-InstructionLayer* InstructionLayer::create() {
-  InstructionLayer* layer = new InstructionLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+InstructionLayer* InstructionLayer::create() { return engine::initAndAutorelease(new InstructionLayer()); }
 
 InstructionLayer::~InstructionLayer() { removeAllChildrenWithCleanup(true); }
 

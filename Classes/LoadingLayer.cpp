@@ -14,15 +14,7 @@ Scene* LoadingLayer::scene() {
   return scene;
 }
 
-LoadingLayer* LoadingLayer::create() {
-  LoadingLayer* layer = new LoadingLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+LoadingLayer* LoadingLayer::create() { return engine::initAndAutorelease(new LoadingLayer()); }
 
 bool LoadingLayer::init() {
   if (!Layer::init()) return false;

@@ -33,15 +33,7 @@ Scene* MainMenuLayer::scene() {
   return scene;
 }
 
-MainMenuLayer* MainMenuLayer::create() {
-  MainMenuLayer* layer = new MainMenuLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+MainMenuLayer* MainMenuLayer::create() { return engine::initAndAutorelease(new MainMenuLayer()); }
 
 MainMenuLayer::~MainMenuLayer() { removeAllChildrenWithCleanup(true); }
 

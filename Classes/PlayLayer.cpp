@@ -42,15 +42,7 @@ Scene* PlayLayer::scene() {
   return scene;
 }
 
-PlayLayer* PlayLayer::create() {
-  PlayLayer* layer = new PlayLayer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+PlayLayer* PlayLayer::create() { return engine::initAndAutorelease(new PlayLayer()); }
 
 bool PlayLayer::init() {
   if (!Layer::init()) return false;

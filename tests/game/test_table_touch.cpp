@@ -127,7 +127,9 @@ TEST(TableTouch, TappingTheDicePicksThemUp) {
     f.host.tap(t->m_ptDice.x + distance, t->m_ptDice.y);
     f.host.frames(20);
     EXPECT_EQ(t->m_nState, distance < 50 ? kGameStateRoll : kGameStateBet) << distance;
-    if (distance < 50) EXPECT_EQ(t->m_pLDice->getPosition(), t->m_ptLDiceThrow);
+    if (distance < 50) {
+      EXPECT_EQ(t->m_pLDice->getPosition(), t->m_ptLDiceThrow);
+    }
   }
 }
 

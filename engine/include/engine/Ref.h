@@ -65,4 +65,16 @@ class RefGuard {
   Ref* m_object;
 };
 
+/// The end of every `create()`: runs `init()` on a new object and hands it to the pool, or deletes
+/// it and returns null when initialisation fails.
+template <class T>
+T* initAndAutorelease(T* object) {
+  if (object && object->init()) {
+    object->autorelease();
+    return object;
+  }
+  delete object;
+  return nullptr;
+}
+
 }  // namespace engine

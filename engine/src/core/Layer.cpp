@@ -6,30 +6,14 @@
 
 namespace engine {
 
-Layer* Layer::create() {
-  Layer* layer = new Layer();
-  if (!layer->init()) {
-    delete layer;
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
-}
+Layer* Layer::create() { return initAndAutorelease(new Layer()); }
 
 bool Layer::init() {
   setContentSize(Director::shared().getWinSize());
   return true;
 }
 
-Scene* Scene::create() {
-  Scene* scene = new Scene();
-  if (!scene->init()) {
-    delete scene;
-    return nullptr;
-  }
-  scene->autorelease();
-  return scene;
-}
+Scene* Scene::create() { return initAndAutorelease(new Scene()); }
 
 bool Scene::init() {
   setContentSize(Director::shared().getWinSize());
