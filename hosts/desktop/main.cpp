@@ -43,9 +43,14 @@
 #define CRAPS_ASSET_DIR "assets"
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
 
 const char* kUsage =
     "usage: craps [options]\n"
@@ -277,12 +282,12 @@ int main(int argc, char** argv) {
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_Window* window = SDL_CreateWindow("Craps Table", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, args.width,
                                         args.height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+  SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
   if (!window) {
     const std::string why = SDL_GetError();
     SDL_Quit();
     return fail("cannot open a window: " + why);
   }
-  SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     const std::string why = SDL_GetError();
     SDL_DestroyWindow(window);
@@ -416,6 +421,11 @@ int main(int argc, char** argv) {
     engine::setMessageBoxBackend(nullptr);
   }
   SDL_GL_DeleteContext(context);
+#if defined(__SANITIZE_ADDRESS__)
+  // Everything of ours is released; check now, while the GL driver is still loaded (closing the
+  // window unloads it and leaves its process-lifetime state nameless).
+  __lsan_do_leak_check();
+#endif
   SDL_DestroyWindow(window);
   SDL_Quit();
   if (args.frames >= 0 || !args.script.empty())

@@ -33,9 +33,16 @@ inline std::string describe(const RGBA& c) {
          std::to_string(c.a) + ")";
 }
 
+// Pixel checks expect Mesa's software rasteriser whatever GPU the machine has, in these suites
+// and in the programs they start.
+inline const bool kSoftwareGL = setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1) == 0;
+
 /// A fresh folder under the test build's scratch directory.
 inline std::string scratchFolder(const std::string& name) {
   const char* root = std::getenv("CRAPS_TEST_TMP");
+#ifdef CRAPS_TEST_TMP_DIR
+  if (!root) root = CRAPS_TEST_TMP_DIR;
+#endif
   const std::string dir =
       std::string(root ? root : "/tmp") + "/host-" + name + "-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);
@@ -79,8 +86,6 @@ struct GLScene {
   explicit GLScene(const std::string& name, int width = 480, int height = 320,
                    engine::GLRenderer::Options options = engine::GLRenderer::Options())
       : assets(scratchFolder(name)) {
-    // Pixel checks expect Mesa's software rasteriser, whatever GPU the machine has.
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     std::string error;
     context = engine::OffscreenContext::create(width, height, &error);
     if (!context) {

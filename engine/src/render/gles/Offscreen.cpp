@@ -6,7 +6,6 @@
 #include <GLES2/gl2.h>
 
 #include <cstring>
-#include <map>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -15,13 +14,9 @@ namespace engine {
 
 namespace {
 
-// Displays are process-wide in EGL and eglTerminate ends every context on one, so each display is
-// terminated only when the last offscreen context that uses it closes.
-std::map<EGLDisplay, int>& displayUsers() {
-  static std::map<EGLDisplay, int> users;
-  return users;
-}
-
+// Displays are process-wide in EGL. Once initialised one stays so until the process ends:
+// terminating it would unload the driver, only for the next context to load it again (and memory
+// checkers cannot name what an unloaded driver left behind).
 bool hasExtension(const char* list, const char* name) {
   if (!list) return false;
   const size_t n = std::strlen(name);
@@ -71,7 +66,6 @@ bool OffscreenContext::open(std::string* error) {
       return false;
     }
   }
-  ++displayUsers()[display];
   m_display = display;
 
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
@@ -148,12 +142,7 @@ void OffscreenContext::close() {
   if (m_surface) eglDestroySurface(display, m_surface);
   m_context = m_surface = nullptr;
   m_framebuffer = m_colour = 0;
-  auto& users = displayUsers();
-  if (--users[display] <= 0) {
-    users.erase(display);
-    eglTerminate(display);
-    eglReleaseThread();
-  }
+  eglReleaseThread();
   m_display = nullptr;
 }
 
