@@ -301,3 +301,46 @@ TEST(GLRenderer, HundredAndFiftySpritesFromOneFolderDrawWithinEightCalls) {
   EXPECT_GT(null.lastFrameStats().drawCalls, 100);
   Director::shared().setRenderer(s.gl);
 }
+
+TEST(GLRenderer, PicturesSharedByTwoScreensJoinTheBatchesOfEach) {
+  // Small pages so that the first screen's pictures fill one and the second screen's go on the
+  // next; the chip both screens show first lands on the first page.
+  GLRenderer::Options options;
+  options.atlasPageSize = 256;
+  options.atlasMaxPicture = 128;
+  GLScene s("gather", 480, 320, options);
+  ASSERT_TRUE(s.ok());
+  // The chip changes colour row by row, so that a copy one row off shows.
+  std::vector<uint8_t> chip(40 * 40 * 4, 255);
+  for (int row = 0; row < 40; ++row)
+    for (int col = 0; col < 40; ++col) chip[(row * 40 + col) * 4 + 1] = static_cast<uint8_t>(row * 6);
+  ASSERT_TRUE(writePng(s.file("chip.png"), chip, 40, 40));
+  for (int i = 0; i < 4; ++i) {
+    host_tests::writeSolidPng(s.file("menu" + std::to_string(i) + ".png"), 100, 100, RGBA{0, 0, 200, 255});
+    host_tests::writeSolidPng(s.file("table" + std::to_string(i) + ".png"), 100, 100,
+                              RGBA{0, static_cast<uint8_t>(100 + i * 40), 0, 255});
+  }
+  auto place = [&](const std::string& file, float x, float y) {
+    Sprite* sp = Sprite::create(file);
+    sp->setPosition(x, y);
+    s.layer->addChild(sp);
+  };
+  for (int i = 0; i < 4; ++i) place("menu" + std::to_string(i) + ".png", 60 + i * 120.f, 250);
+  place("chip.png", 30, 30);
+  s.frame();
+  const int pagesAfterMenu = s.gl->atlasPages();
+
+  // The table: its pictures and the chip, alternating, then its pictures again.
+  s.layer->removeAllChildrenWithCleanup(true);
+  for (int i = 0; i < 4; ++i) {
+    place("table" + std::to_string(i) + ".png", 60 + i * 120.f, 80);
+    place("chip.png", 60 + i * 120.f, 200);
+  }
+  for (int i = 0; i < 4; ++i) place("table" + std::to_string(i) + ".png", 60 + i * 120.f, 280);
+  const Image first = s.frame();
+  ASSERT_GT(s.gl->atlasPages(), pagesAfterMenu) << "the table's pictures should need a page of their own";
+  EXPECT_GE(s.stats().drawCalls, 8) << "the chip alternates between two pages";
+  const Image second = s.frame();
+  EXPECT_LE(s.stats().drawCalls, 2) << "the chip should have joined the table's page";
+  EXPECT_TRUE(second == first) << "the copied chip must look the same";
+}

@@ -5,7 +5,9 @@
 // the last frame is placed on a page (tallest first), its CPU copy is dropped, and only pictures
 // larger than `atlasMaxPicture` on a side get a texture of their own. In-memory textures (glyph
 // atlases) are placed the same way but keep their pixels; they are uploaded again whenever their
-// generation changes. A frame is recorded as a list of batches (consecutive quads of one texture
+// generation changes. A small picture that a frame drew from another page than most of its quads
+// gets a copy on that page (a GPU copy, made after the frame), so a picture shared by two screens
+// joins the batches of each. A frame is recorded as a list of batches (consecutive quads of one texture
 // under one scissor box) and submitted when it ends, with premultiplied-alpha blending
 // (ONE, ONE_MINUS_SRC_ALPHA). Filled polygons share the batches through a white texel on the first
 // page; outlines are drawn as one-pixel quads.

@@ -60,6 +60,8 @@ static_assert(sizeof(GLVertex) == 20, "vertex layout");
 std::atomic<uint32_t> g_serials{1};
 
 constexpr int kWhiteSize = 4;  // the white block at the top-left of the first page
+constexpr int kMaxCopied = 512;      // pictures larger than this are never copied to another page
+constexpr int kCopiesPerFrame = 32;  // copies made after one frame at most
 
 GLuint compile(GLenum type, const char* source, std::string* error) {
   GLuint shader = glCreateShader(type);
@@ -90,6 +92,12 @@ struct GLRenderer::Impl {
     int width = 0, height = 0; // picture size in pixels
     float u0 = 0, v0 = 0, du = 1, dv = 1;
     uint64_t generation = 0;
+    // Copies of the picture on other pages (see gather): same size, other place.
+    struct Copy {
+      int page, x, y;
+      float u0, v0;
+    };
+    std::vector<Copy> copies;
   };
   struct Page {
     GLuint texture = 0;
@@ -98,6 +106,7 @@ struct GLRenderer::Impl {
   };
   struct Batch {
     GLuint texture;
+    int page;  // atlas page, or -1
     int first, count;
     ScissorBox scissor;
   };
@@ -123,6 +132,9 @@ struct GLRenderer::Impl {
   int lastDecodeCount = -1;
   size_t lastCacheSize = 0;
   std::vector<uint8_t> scratch;
+  // Atlas pictures drawn this frame (slot index, page drawn from), for gather.
+  std::vector<std::pair<int, int>> drawn;
+  GLuint copyFramebuffer = 0;
 
   // --- texture slots and handles ---------------------------------------------------------------
 
@@ -150,6 +162,8 @@ struct GLRenderer::Impl {
   void releaseSlot(int index) {
     Slot& s = slots[index];
     if (!s.live) return;
+    for (const Slot::Copy& c : s.copies)
+      if (--pages[c.page].live == 0 && c.page != 0) pages[c.page].packer.reset();
     if (s.page >= 0) {
       Page& p = pages[s.page];
       if (--p.live == 0 && s.page != 0) p.packer.reset();
@@ -220,8 +234,12 @@ struct GLRenderer::Impl {
     glBindTexture(GL_TEXTURE_2D, s.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (s.page >= 0) {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, s.x, s.y, s.width + 2, s.height + 2, GL_RGBA, GL_UNSIGNED_BYTE,
-                      padded(t));
+      const uint8_t* px = padded(t);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, s.x, s.y, s.width + 2, s.height + 2, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      for (const Slot::Copy& c : s.copies) {
+        glBindTexture(GL_TEXTURE_2D, pages[c.page].texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, c.x, c.y, s.width + 2, s.height + 2, GL_RGBA, GL_UNSIGNED_BYTE, px);
+      }
     } else {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, s.width, s.height, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
     }
@@ -290,10 +308,53 @@ struct GLRenderer::Impl {
 
   // --- recording -----------------------------------------------------------------------------
 
-  void openBatch(GLuint texture) {
+  void openBatch(GLuint texture, int page) {
     if (batchOpen && batches.back().texture == texture) return;
-    batches.push_back({texture, static_cast<int>(vertices.size()), 0, scissor});
+    batches.push_back({texture, page, static_cast<int>(vertices.size()), 0, scissor});
     batchOpen = true;
+  }
+  int openPage() const { return batchOpen ? batches.back().page : -1; }
+
+  // After a frame drawn from several atlas pages: the small pictures that were drawn from pages
+  // other than the one most quads came from get a copy on that page (copied on the GPU, no
+  // decoding), so that from the next frame on they join its batches. A picture that two screens
+  // share (chips on the menu and on the table) thus ends up on each screen's page.
+  void gather() {
+    if (batches.size() < 2 || drawn.empty()) return;
+    std::vector<int> quadsPerPage(pages.size(), 0);
+    for (const Batch& b : batches)
+      if (b.page >= 0) quadsPerPage[b.page] += b.count;
+    const int home = static_cast<int>(std::max_element(quadsPerPage.begin(), quadsPerPage.end()) - quadsPerPage.begin());
+    GLint previous = 0;
+    bool bound = false;
+    int copiesMade = 0;
+    std::sort(drawn.begin(), drawn.end());
+    drawn.erase(std::unique(drawn.begin(), drawn.end()), drawn.end());
+    for (const auto& [index, page] : drawn) {
+      if (page == home || copiesMade >= kCopiesPerFrame) continue;
+      Slot& s = slots[index];
+      if (!s.live || s.page < 0 || s.width > kMaxCopied || s.height > kMaxCopied) continue;
+      bool present = s.page == home;
+      for (const Slot::Copy& c : s.copies) present |= c.page == home;
+      if (present) continue;
+      int x = 0, y = 0;
+      if (!pages[home].packer.insert(s.width + 2, s.height + 2, x, y)) continue;
+      if (!bound) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        if (!copyFramebuffer) glGenFramebuffers(1, &copyFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, copyFramebuffer);
+        bound = true;
+      }
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pages[s.page].texture, 0);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) break;
+      glBindTexture(GL_TEXTURE_2D, pages[home].texture);
+      glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, s.x, s.y, s.width + 2, s.height + 2);
+      const float size = static_cast<float>(options.atlasPageSize);
+      s.copies.push_back({home, x, y, (x + 1) / size, (y + 1) / size});
+      ++pages[home].live;
+      ++copiesMade;
+    }
+    if (bound) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
   }
   void push(const GLVertex& v) {
     vertices.push_back(v);
@@ -352,6 +413,7 @@ struct GLRenderer::Impl {
     for (Page& p : pages)
       if (p.texture) glDeleteTextures(1, &p.texture);
     if (buffer) glDeleteBuffers(1, &buffer);
+    if (copyFramebuffer) glDeleteFramebuffers(1, &copyFramebuffer);
     if (program) glDeleteProgram(program);
     forgetObjects();
   }
@@ -362,7 +424,7 @@ struct GLRenderer::Impl {
     slots.clear();
     freeSlots.clear();
     pages.clear();
-    program = buffer = 0;
+    program = buffer = copyFramebuffer = 0;
     ready = false;
     serial = g_serials.fetch_add(1);
     lastDecodeCount = -1;
@@ -426,6 +488,7 @@ void GLRenderer::onBeginFrame(const Size& points, float contentScale) {
   m->scissor = ScissorBox();
   m->quads = 0;
   m->batchOpen = false;
+  m->drawn.clear();
   if (m->ready) m->packNewPictures(m_uploads);
 }
 
@@ -440,8 +503,24 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
     s->generation = texture->generation();
     m->writeSlot(*s, texture);
   }
-  m->openBatch(s->texture);
-  const float u0 = s->u0, v0 = s->v0, du = s->du, dv = s->dv;
+  // Prefer the copy of the picture that lives on the page of the batch being built.
+  GLuint drawWith = s->texture;
+  int page = s->page;
+  float u0 = s->u0, v0 = s->v0;
+  const int open = m->openPage();
+  if (page >= 0 && open >= 0 && open != page)
+    for (const Impl::Slot::Copy& c : s->copies)
+      if (c.page == open) {
+        page = c.page;
+        drawWith = m->pages[c.page].texture;
+        u0 = c.u0;
+        v0 = c.v0;
+        break;
+      }
+  m->openBatch(drawWith, page);
+  if (page >= 0)
+    m->drawn.emplace_back(static_cast<int>((reinterpret_cast<uintptr_t>(texture->backendData) & 0xffffffffu) - 1), page);
+  const float du = s->du, dv = s->dv;
   for (int i = 0; i < count; ++i) {
     const Quad& q = quads[i];
     GLVertex c[4];
@@ -474,7 +553,7 @@ void GLRenderer::onPolygon(const Point* points, int count, const Color4F& color,
     out.y = p.y;
     return out;
   };
-  m->openBatch(m->pages[0].texture);
+  m->openBatch(m->pages[0].texture, 0);
   if (filled && count >= 3) {
     for (int i = 1; i + 1 < count; ++i) {
       m->push(at(points[0]));
@@ -568,6 +647,7 @@ FrameStats GLRenderer::onEndFrame() {
     glDisable(GL_SCISSOR_TEST);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
+  if (stats.drawCalls > 1) m->gather();
   return stats;
 }
 
