@@ -76,6 +76,7 @@ void timeFrames(benchmark::State& state, GLHost& h, int frames) {
   state.counters["draw_calls"] = s.drawCalls;
   state.counters["texture_binds"] = s.textureBinds;
   state.counters["quads"] = s.quads;
+  state.counters["atlas_pages"] = h.gl->atlasPages();
 }
 
 // A folder of 30 pictures of different sizes, written once per run.

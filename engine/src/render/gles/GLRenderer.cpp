@@ -135,6 +135,7 @@ struct GLRenderer::Impl {
   // Atlas pictures drawn this frame (slot index, page drawn from), for gather.
   std::vector<std::pair<int, int>> drawn;
   GLuint copyFramebuffer = 0;
+  int homePage = -1;  // the page most quads of the last frame came from
 
   // --- texture slots and handles ---------------------------------------------------------------
 
@@ -325,6 +326,7 @@ struct GLRenderer::Impl {
     for (const Batch& b : batches)
       if (b.page >= 0) quadsPerPage[b.page] += b.count;
     const int home = static_cast<int>(std::max_element(quadsPerPage.begin(), quadsPerPage.end()) - quadsPerPage.begin());
+    homePage = home;
     GLint previous = 0;
     bool bound = false;
     int copiesMade = 0;
@@ -429,6 +431,7 @@ struct GLRenderer::Impl {
     serial = g_serials.fetch_add(1);
     lastDecodeCount = -1;
     lastCacheSize = 0;
+    homePage = -1;
   }
 };
 
@@ -503,11 +506,12 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
     s->generation = texture->generation();
     m->writeSlot(*s, texture);
   }
-  // Prefer the copy of the picture that lives on the page of the batch being built.
+  // Prefer the copy of the picture that lives on the page of the batch being built (or, starting
+  // a batch, on the page the last frame drew most from).
   GLuint drawWith = s->texture;
   int page = s->page;
   float u0 = s->u0, v0 = s->v0;
-  const int open = m->openPage();
+  const int open = m->batchOpen ? m->openPage() : m->homePage;
   if (page >= 0 && open >= 0 && open != page)
     for (const Impl::Slot::Copy& c : s->copies)
       if (c.page == open) {
