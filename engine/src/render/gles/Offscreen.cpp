@@ -14,9 +14,6 @@ namespace engine {
 
 namespace {
 
-// Displays are process-wide in EGL. Once initialised one stays so until the process ends:
-// terminating it would unload the driver, only for the next context to load it again (and memory
-// checkers cannot name what an unloaded driver left behind).
 bool hasExtension(const char* list, const char* name) {
   if (!list) return false;
   const size_t n = std::strlen(name);
@@ -127,6 +124,9 @@ bool OffscreenContext::open(std::string* error) {
   return true;
 }
 
+// The display stays initialised until the process ends (EGL displays are process-wide):
+// terminating it would unload the driver, only for the next context to load it again, and memory
+// checkers could not name what the unloaded driver left behind.
 void OffscreenContext::close() {
   EGLDisplay display = m_display;
   if (!display) return;
