@@ -418,3 +418,37 @@ TEST(PlayLoop, CoinsAreConservedThroughALongRandomRun) {
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0);
 }
+
+TEST(PlayLoop, ComePointsMoveTheStakeAndDontComeBarMakesTwelveItsPoint) {
+  {
+    TableFixture f;
+    PlayLayer* t = f.table;
+    t->establishLinePoint(6);
+    f.book(kBetCome, 10);
+    f.rollTo(2, 3);
+    EXPECT_TRUE(t->m_bComePointOn);
+    EXPECT_EQ(t->m_nComePoint, 5);
+    f.host.frames(10);
+    EXPECT_EQ(t->m_pBetStacks[kBetCome]->getPosition(), t->m_ptBetSpots[kBetRec5]) << "the stake sits on the 5";
+    f.rollTo(3, 4);  // a 7: Come loses from the number's spot, the come point clears
+    EXPECT_FALSE(t->m_bComePointOn);
+    f.resolve();
+    EXPECT_EQ(g_nComeBets, 0);
+  }
+  {
+    TableFixture f;
+    PlayLayer* t = f.table;
+    f.book(kBetDontComeBar, 10);
+    const Point spot = t->m_pBetStacks[kBetDontComeBar]->getPosition();
+    f.rollTo(6, 6);
+    EXPECT_EQ(t->m_nState, kGameStateBet);
+    EXPECT_EQ(t->m_nComePoint, 12);
+    f.host.frames(10);
+    EXPECT_EQ(t->m_pBetStacks[kBetDontComeBar]->getPosition(), spot) << "no spot for 12: the stack stays";
+    const int before = g_nYourCoin;
+    f.rollTo(3, 4);  // a later 7 pays it (the stake back)
+    f.resolve();
+    EXPECT_EQ(g_nYourCoin, before + 10);
+    EXPECT_FALSE(t->m_bComePointOn);
+  }
+}
