@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DesktopServices.h"
 #include "FramePacer.h"
 #include "GLFixture.h"
 #include "Process.h"
@@ -225,4 +226,34 @@ TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
   pacer.frameStarted(0);
   pacer.frameStarted(5.0);
   EXPECT_NEAR(pacer.waitBefore(5.0), 1.0 / 60, 1e-9);
+}
+
+TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment) {
+  const std::string dir = host_tests::scratchFolder("desktop-files");
+  const char* oldHome = std::getenv("HOME");
+  const std::string home = oldHome ? oldHome : "";
+  const struct {
+    const char* xdg;  // null: unset
+    std::string expected;
+  } cases[] = {
+      {nullptr, dir + "/home/.config/craps-table/settings.plist"},
+      {"", dir + "/home/.config/craps-table/settings.plist"},
+      {"relative/config", dir + "/home/.config/craps-table/settings.plist"},  // must be absolute
+  };
+  setenv("HOME", (dir + "/home").c_str(), 1);
+  for (const auto& c : cases) {
+    if (c.xdg) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(desktop::settingsFile(), c.expected) << (c.xdg ? c.xdg : "(unset)");
+  }
+  setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
+  EXPECT_EQ(desktop::settingsFile(), dir + "/xdg/craps-table/settings.plist");
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/xdg/craps-table")) << "the folder is made";
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", home.c_str(), 1);
+
+  setenv("CRAPS_ASSETS", (dir + "/art").c_str(), 1);
+  EXPECT_EQ(desktop::assetFolder("/built/in"), dir + "/art");
+  unsetenv("CRAPS_ASSETS");
+  EXPECT_EQ(desktop::assetFolder("/built/in"), "/built/in") << "no assets folder beside the test program";
+  std::filesystem::remove_all(dir);
 }
