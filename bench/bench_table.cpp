@@ -3,12 +3,15 @@
 // Table frame: frame step + scene traversal + quad submission (null renderer) + settings hand-off,
 // over 10,000 frames of real play (chips pressed and booked, dice thrown, bets resolved); the
 // p99 is reported as a counter. Budget: p99 <= 0.83 ms. Hit test of one point against the 24
-// areas: budget <= 1 us.
+// areas: budget <= 1 us. Memory: peak RSS <= 64 MiB, no growth between frame 1,000 and 10,000.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,19 @@ struct Table {
   PlayLayer* table = nullptr;
 };
 
+// Resident and peak resident memory of this process, in MiB.
+double statusMiB(const char* field) {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kib = 0;
+  const size_t n = std::strlen(field);
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, field, n) == 0) kib = std::atof(line + n + 1);
+  std::fclose(f);
+  return kib / 1024.0;
+}
+
 std::string scratch() { return "/tmp/craps-bench-table-" + std::to_string(::getpid()) + ".plist"; }
 
 }  // namespace
@@ -69,7 +85,10 @@ static void BM_TableFrame(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     t.host.frame();
     samples.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (frame == 1000) state.counters["rss_f1000_MiB"] = statusMiB("VmRSS");
   }
+  state.counters["rss_f10000_MiB"] = statusMiB("VmRSS");
+  state.counters["peak_rss_MiB"] = statusMiB("VmHWM");
   std::sort(samples.begin(), samples.end());
   state.counters["p50_us"] = samples[samples.size() / 2];
   state.counters["p99_us"] = samples[std::min(samples.size() - 1, samples.size() * 99 / 100)];
