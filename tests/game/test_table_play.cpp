@@ -452,3 +452,18 @@ TEST(PlayLoop, ComePointsMoveTheStakeAndDontComeBarMakesTwelveItsPoint) {
     EXPECT_FALSE(t->m_bComePointOn);
   }
 }
+
+TEST(PlayLoop, AStakeWithoutAStackIsStillSettled) {
+  // A one-coin quick bet books its coin at the start of its flight; if its kind is decided before
+  // the stack is drawn, the loss still runs its course and the resolution ends.
+  TableFixture f;
+  PlayLayer* t = f.table;
+  g_nFieldBets = 10;
+  g_nYourCoin -= 10;
+  ASSERT_EQ(t->m_pBetStacks[kBetField], nullptr);
+  f.rollTo(2, 6);
+  EXPECT_EQ(g_nFieldBets, 0);
+  EXPECT_LT(f.resolve(), 60);
+  EXPECT_EQ(t->m_nState, kGameStateBet);
+  EXPECT_FALSE(t->m_bAdding);
+}
