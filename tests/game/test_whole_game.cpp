@@ -2,9 +2,16 @@
 // result is read from the scene dump and the settings file the run leaves behind.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "Process.h"
 #include "TestScene.h"
@@ -54,4 +61,48 @@ TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
   ASSERT_TRUE(stored.isDict()) << readText(settings);
   EXPECT_EQ(stored.find("Vantrelloquix_Coins")->asInt(), 19975);
   EXPECT_TRUE(stored.find("Vantrelloquix8442")->asBool());
+}
+
+TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
+  // The table stores the balance every frame; a chip pressed every other frame keeps it changing,
+  // so the writer thread is busy when the process is killed.
+  const std::string dir = testing_support::scratchPath("kill-game");
+  ASSERT_EQ(host_tests::run({"mkdir", "-p", dir}).status, 0);
+  const std::string script = dir + "/presses.txt", settings = dir + "/settings.plist";
+  {
+    std::ofstream out(script);
+    out << "seconds 4.5\ntap 221 200\nseconds 1\n";
+    for (int i = 0; i < 400000; ++i) out << "tap 672 30\n";
+  }
+  const int start = 10000000;
+  bool sawWrites = false;
+  for (int delay : {150, 400, 700, 1100}) {
+    {
+      std::ofstream out(settings);
+      out << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Vantrelloquix8442</key><true/>"
+             "<key>Vantrelloquix_Coins</key><real>"
+          << start << "</real></dict></plist>";
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (!std::freopen("/dev/null", "w", stderr)) ::_exit(126);
+      ::execl(CRAPS_HEADLESS_BIN, CRAPS_HEADLESS_BIN, "--settings", settings.c_str(), "--script", script.c_str(),
+              static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status)) << "the run ended before it was killed (" << delay << " ms)";
+    const engine::PlistValue stored = engine::readPlistFile(settings);
+    ASSERT_TRUE(stored.isDict()) << "after a kill at " << delay << " ms: " << readText(settings);
+    ASSERT_NE(stored.find("Vantrelloquix_Coins"), nullptr);
+    const int coins = stored.find("Vantrelloquix_Coins")->asInt();
+    EXPECT_LE(coins, start);
+    EXPECT_GE(coins, start - 400000);
+    sawWrites |= coins < start;
+  }
+  EXPECT_TRUE(sawWrites) << "the game never stored a changed balance before it was killed";
 }
