@@ -75,8 +75,7 @@ TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
     for (int i = 0; i < 400000; ++i) out << "tap 672 30\n";
   }
   const int start = 10000000;
-  bool sawWrites = false;
-  for (int delay : {150, 400, 700, 1100}) {
+  for (int delay : {0, 13, 37, 150, 400}) {
     {
       std::ofstream out(settings);
       out << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Vantrelloquix8442</key><true/>"
@@ -91,6 +90,14 @@ TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
               static_cast<char*>(nullptr));
       ::_exit(127);
     }
+    // Wait until the table is storing changed balances, then kill it a little later.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const engine::PlistValue now = engine::readPlistFile(settings);
+      const engine::PlistValue* c = now.find("Vantrelloquix_Coins");
+      if (c && c->asInt() < start) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -102,7 +109,6 @@ TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
     const int coins = stored.find("Vantrelloquix_Coins")->asInt();
     EXPECT_LE(coins, start);
     EXPECT_GE(coins, start - 400000);
-    sawWrites |= coins < start;
+    EXPECT_LT(coins, start) << "the game never stored a changed balance before it was killed";
   }
-  EXPECT_TRUE(sawWrites) << "the game never stored a changed balance before it was killed";
 }
