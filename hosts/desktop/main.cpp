@@ -77,9 +77,7 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
     const std::string v = argv[++i];
     char* end = nullptr;
     if (opt == "--size") {
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &a.width, &x, &a.height, &extra) != 3 || (x != 'x' && x != 'X') ||
-          a.width < 16 || a.height < 16 || a.width > 8192 || a.height > 8192)
+      if (!headless::parseWindowSize(v, a.width, a.height))
         return error = "--size wants WxH, for example 1280x800", false;
     } else if (opt == "--frames") {
       a.frames = std::strtol(v.c_str(), &end, 10);

@@ -2,6 +2,7 @@
 #include "Script.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -86,6 +87,16 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     }
     out.push_back(c);
   }
+  return true;
+}
+
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+  int w = 0, h = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  width = w;
+  height = h;
   return true;
 }
 

@@ -30,6 +30,9 @@ struct ScriptCommand {
   int line = 0;       // where it was written, for messages
 };
 
+/// Parses a "--size" value "WxH" (16 to 8192 each way); false when it is not one.
+bool parseWindowSize(const std::string& text, int& width, int& height);
+
 /// Parses a script; on a bad line returns false with "LINE: reason" in `error`.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -50,9 +50,7 @@ int usageError(const std::string& message) {
 
 bool parseSize(const std::string& s, engine::Size& out) {
   int w = 0, h = 0;
-  char x = 0, extra = 0;
-  if (std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+  if (!headless::parseWindowSize(s, w, h)) return false;
   out = engine::Size(static_cast<float>(w), static_cast<float>(h));
   return true;
 }
