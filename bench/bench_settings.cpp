@@ -26,43 +26,46 @@ void seed(engine::Settings& s) {
   s.setFloat("Vantrelloquix_Coins", 20000.f);
   s.flushNow();
 }
+// The settings store opened on a scratch file with the game's four keys; closed and removed after.
+struct ScratchStore {
+  ScratchStore() : path(benchFile()) {
+    s.open(path);
+    seed(s);
+  }
+  ~ScratchStore() {
+    s.close();
+    ::unlink(path.c_str());
+  }
+  engine::Settings& s = engine::Settings::shared();
+  std::string path;
+};
 }  // namespace
 
 static void BM_SettingsWriteFlushUnchanged(benchmark::State& state) {
-  engine::Settings& s = engine::Settings::shared();
-  const std::string path = benchFile();
-  s.open(path);
-  seed(s);
+  ScratchStore store;
+  engine::Settings& s = store.s;
   for (auto _ : state) {
     s.setFloat("Vantrelloquix_Coins", 20000.f);
     s.flush();
   }
-  s.close();
-  ::unlink(path.c_str());
 }
 BENCHMARK(BM_SettingsWriteFlushUnchanged);
 
 static void BM_SettingsWriteFlushChanged(benchmark::State& state) {
-  engine::Settings& s = engine::Settings::shared();
-  const std::string path = benchFile();
-  s.open(path);
-  seed(s);
+  ScratchStore store;
+  engine::Settings& s = store.s;
   float coins = 0;
   for (auto _ : state) {
     s.setFloat("Vantrelloquix_Coins", coins += 1.f);
     s.flush();
   }
-  s.close();
-  ::unlink(path.c_str());
 }
 BENCHMARK(BM_SettingsWriteFlushChanged);
 
 // Time from one changed flush until the file on disk has it (the writer's latency).
 static void BM_SettingsDurableAfterChange(benchmark::State& state) {
-  engine::Settings& s = engine::Settings::shared();
-  const std::string path = benchFile();
-  s.open(path);
-  seed(s);
+  ScratchStore store;
+  engine::Settings& s = store.s;
   float coins = 0;
   for (auto _ : state) {
     const int before = s.writesCompleted();
@@ -70,8 +73,6 @@ static void BM_SettingsDurableAfterChange(benchmark::State& state) {
     s.flush();
     while (s.writesCompleted() == before) std::this_thread::yield();
   }
-  s.close();
-  ::unlink(path.c_str());
 }
 BENCHMARK(BM_SettingsDurableAfterChange)->Unit(benchmark::kMillisecond)->Iterations(50);
 
