@@ -15,30 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "GameSetting.h"
-#include "Globals.h"
-#include "HeadlessHost.h"
-#include "PlayLayer.h"
-#include "Tools.h"
-#include "engine/Director.h"
-#include "engine/Settings.h"
+#include "TableFixture.h"
 
 namespace {
 
-struct Table {
-  explicit Table(const std::string& settings) : host(options(settings)) {
-    engine::Settings::shared().setBool("Vantrelloquix8442", true);
-    engine::Settings::shared().setFloat("Vantrelloquix_Coins", 1e6f);
-    engine::Settings::shared().setBool("Vantrelloquix_Sound", true);
-    computeScreenMetrics();
-    GameSetting::shared()->load();
-    engine::Scene* scene = PlayLayer::scene();
-    table = static_cast<PlayLayer*>(scene->getChildren().front());
-    engine::Director::shared().runWithScene(scene);
-    host.frame();
-  }
-  static headless::Options options(const std::string& settings) {
-    headless::Options o;
+// The table the tests use, with a bankroll that lasts the whole run.
+struct Table : testing_support::TableFixture {
+  explicit Table(const std::string& settings) : TableFixture(options(settings)) {}
+  static testing_support::TableOptions options(const std::string& settings) {
+    testing_support::TableOptions o;
+    o.coins = 1000000;
     o.settingsPath = settings;
     return o;
   }
@@ -53,8 +39,6 @@ struct Table {
       table->onClickThrowRoll(nullptr);
     }
   }
-  headless::HeadlessHost host;
-  PlayLayer* table = nullptr;
 };
 
 // Resident and peak resident memory of this process, in MiB.
