@@ -129,6 +129,8 @@ class PlayLayer : public engine::Layer {
   /// Art name of the stack picture for an amount of at least 1.
   static std::string stackArtName(int amount);
   void createTmpBetSprite();
+  /// The pending stack flies to kind k's spot in 0.3 s, where the kind's redraw books it.
+  void bookPendingStack(int k);
   void removeTemp();
   void removeTmpBet();
   void setNOBSetBet();

@@ -132,6 +132,13 @@ void PlayLayer::createTmpBetSprite() {
   replaceSprite(m_pTmpBetSprite, Tools::imageName(stackArtName(m_nTmpBet)), m_ptTmpBet, 2);
 }
 
+void PlayLayer::bookPendingStack(int k) {
+  if (!m_pTmpBetSprite || !redrawMember(k)) return;
+  m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[k]), CallFunc::create(this, redrawMember(k)),
+                                               CallFunc::create(this, &PlayLayer::setNOBSetBet),
+                                               CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+}
+
 void PlayLayer::removeTemp() { removeSprite(m_pTempSprite); }
 void PlayLayer::removeTmpBet() { removeSprite(m_pTmpBetSprite); }
 void PlayLayer::setNOBSetBet() { m_bSetBet = false; }

@@ -53,10 +53,7 @@ void PlayLayer::serveDialogBet() {
       g_bClickDlgBet = false;
       return;
     }
-    m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[k]),
-                                                 CallFunc::create(this, redrawMember(k)),
-                                                 CallFunc::create(this, &PlayLayer::setNOBSetBet),
-                                                 CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+    bookPendingStack(k);
   } else if (g_nYourCoin >= 1) {
     g_nYourCoin -= 1;
     m_nTmpBet += 1;

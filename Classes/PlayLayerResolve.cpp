@@ -67,16 +67,14 @@ void PlayLayer::startLoss(int k) {
   m_bAdding = true;
   *counter = 0;
   m_nLoseCoin = addCoinsCapped(m_nLoseCoin, stake);
-  Action* move = MoveTo::create(0.5, m_ptLoseCoin);
-  Sequence* sequence = Sequence::create({
-      m_pBetStacks[k] ? move : DelayTime::create(0.5),
+  // A stake whose stack is not drawn yet (its chip still flying) is settled all the same, on the
+  // layer, in the same time.
+  Sprite* stack = m_pBetStacks[k];
+  Node* runner = stack ? static_cast<Node*>(stack) : this;
+  runner->runAction(Sequence::create({
+      stack ? static_cast<Action*>(MoveTo::create(0.5, m_ptLoseCoin)) : DelayTime::create(0.5),
       CallFunc::create(this, &PlayLayer::createLoseCoin),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, clearAfterLossMember(k)),
-  });
-  // A stake whose stack is not drawn yet (its chip still flying) is settled all the same.
-  if (m_pBetStacks[k])
-    m_pBetStacks[k]->runAction(sequence);
-  else
-    runAction(sequence);
+  }));
 }

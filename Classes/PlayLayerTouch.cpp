@@ -106,10 +106,7 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
       for (int k = 1; k <= kBetKindCount && !lit; ++k)
         if (m_pBetAreas[k] && m_pBetAreas[k]->isVisible()) lit = k;
       if (lit) {
-        m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[lit]),
-                                                     CallFunc::create(this, redrawMember(lit)),
-                                                     CallFunc::create(this, &PlayLayer::setNOBSetBet),
-                                                     CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+        bookPendingStack(lit);
       } else {
         m_pTmpBetSprite->runAction(MoveTo::create(0.5, m_ptTmpBet));
       }
