@@ -198,26 +198,18 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
   if (m_pTempSprite) return;  // one chip flies at a time; the amount shows when it lands
   const char* art = getTmpCoinFileName(d);
   if (!art) return;
-  m_bAdding = false;
-  replaceSprite(m_pTempSprite, Tools::imageName(art), from, 2);
-  if (!toSpot) {
-    m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet),
-                                               CallFunc::create(this, &PlayLayer::createTmpBetSprite),
-                                               CallFunc::create(this, &PlayLayer::removeTemp)}));
-    return;
-  }
   static const int kSpotOrder[kBetKindCount] = {
       kBetPassLine, kBetDontPass, kBetField,  kBetBig6,    kBetBig8,  kBetCome,    kBetRec4,    kBetRec5,
       kBetRec6,     kBetRec8,     kBetRec9,   kBetRec10,   kBetSeuen, kBet9to1,    kBet9to1_1,  kBet7to1,
       kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,  kBet15to1_1, kBetCraps, kBetCE,      kBetDontComeBar};
   int kind = 0;
-  for (int k : kSpotOrder)
-    if (m_ptBetSpots[k] == to) {
-      kind = k;
-      break;
-    }
+  for (int k = 0; toSpot && !kind && k < kBetKindCount; ++k)
+    if (m_ptBetSpots[kSpotOrder[k]] == to) kind = kSpotOrder[k];
+
+  m_bAdding = false;
+  replaceSprite(m_pTempSprite, Tools::imageName(art), from, 2);
   if (!kind) {
-    // Not a bet spot: the chip returns to the pending stack instead.
+    // To the pending place (a target that is not a bet spot ends there too).
     m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet),
                                                CallFunc::create(this, &PlayLayer::createTmpBetSprite),
                                                CallFunc::create(this, &PlayLayer::removeTemp)}));
