@@ -62,6 +62,8 @@ class Scheduler {
   };
   void stepActions(double dt);
   void compactActions();
+  /// Drops dead per-frame steps and timers (never during a pass).
+  void sweepTimers();
 
   std::vector<ActionEntry> m_actions;
   std::vector<UpdateEntry> m_updates;

@@ -52,12 +52,7 @@ void Scheduler::update(double dt) {
 
   if (outer) {
     m_inPass = false;
-    m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(),
-                                   [](const UpdateEntry& e) { return e.dead; }),
-                    m_updates.end());
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
-                                  [](const TimerEntry& e) { return e.dead; }),
-                   m_timers.end());
+    sweepTimers();
     compactActions();
   }
 }
@@ -138,10 +133,7 @@ void Scheduler::scheduleUpdate(Node* target) {
 void Scheduler::unscheduleUpdate(Node* target) {
   for (UpdateEntry& e : m_updates)
     if (e.target == target) e.dead = true;
-  if (!m_inPass)
-    m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(),
-                                   [](const UpdateEntry& e) { return e.dead; }),
-                    m_updates.end());
+  if (!m_inPass) sweepTimers();
 }
 
 void Scheduler::scheduleTimer(Node* target, const std::string& key, std::function<void(float)> fn,
@@ -170,14 +162,14 @@ void Scheduler::unscheduleAll(Node* target) {
     if (e.target == target) e.dead = true;
   for (TimerEntry& e : m_timers)
     if (e.target == target) e.dead = true;
-  if (!m_inPass) {
-    m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(),
-                                   [](const UpdateEntry& e) { return e.dead; }),
-                    m_updates.end());
-    m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
-                                  [](const TimerEntry& e) { return e.dead; }),
-                   m_timers.end());
-  }
+  if (!m_inPass) sweepTimers();
+}
+
+void Scheduler::sweepTimers() {
+  m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](const UpdateEntry& e) { return e.dead; }),
+                  m_updates.end());
+  m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [](const TimerEntry& e) { return e.dead; }),
+                 m_timers.end());
 }
 
 void Scheduler::clear() {
