@@ -171,51 +171,69 @@ TEST(Settings, WhatCannotBeReadIsLeftAsItIsAndTheRunKeepsItsValuesInMemory) {
     const char* logged;
   };
   std::vector<Case> cases = {
-      {"read refused", [&](const std::string& dir) {
+      {"read refused",
+       [&](const std::string& dir) {
          writeText(dir + "/settings.plist", stored);
          Files::setReadFault(dir + "/settings.plist", EACCES);
          return dir + "/settings.plist";
-       }, "cannot read"},
-      {"read error", [&](const std::string& dir) {
+       },
+       "cannot read"},
+      {"read error",
+       [&](const std::string& dir) {
          writeText(dir + "/settings.plist", stored);
          Files::setReadFault(dir + "/settings.plist", EIO);
          return dir + "/settings.plist";
-       }, "cannot read"},
-      {"path under a regular file", [&](const std::string& dir) {
+       },
+       "cannot read"},
+      {"path under a regular file",
+       [&](const std::string& dir) {
          writeText(dir + "/config", stored);
          return dir + "/config/settings.plist";
-       }, "cannot read"},
-      {"folder", [&](const std::string& dir) {
+       },
+       "cannot read"},
+      {"folder",
+       [&](const std::string& dir) {
          fs::create_directory(dir + "/settings.plist");
          writeText(dir + "/settings.plist/inside", stored);
          return dir + "/settings.plist";
-       }, "not a regular file"},
-      {"FIFO", [&](const std::string& dir) {
+       },
+       "not a regular file"},
+      {"FIFO",
+       [&](const std::string& dir) {
          EXPECT_EQ(::mkfifo((dir + "/settings.plist").c_str(), 0644), 0);
          return dir + "/settings.plist";
-       }, "not a regular file"},
-      {"link to the null device", [&](const std::string& dir) {
+       },
+       "not a regular file"},
+      {"link to the null device",
+       [&](const std::string& dir) {
          fs::create_symlink("/dev/null", dir + "/settings.plist");
          return dir + "/settings.plist";
-       }, "not a regular file"},
-      {"link to the zero device", [&](const std::string& dir) {
+       },
+       "not a regular file"},
+      {"link to the zero device",
+       [&](const std::string& dir) {
          fs::create_symlink("/dev/zero", dir + "/settings.plist");
          return dir + "/settings.plist";
-       }, "not a regular file"},
-      {"larger than the limit", [&](const std::string& dir) {
+       },
+       "not a regular file"},
+      {"larger than the limit",
+       [&](const std::string& dir) {
          // A valid file, padded past the limit inside the document.
          std::string big = stored;
          big.insert(big.find("<dict>"), std::string(Settings::kMaxFileBytes, ' '));
          writeText(dir + "/settings.plist", big);
          return dir + "/settings.plist";
-       }, "larger than"},
+       },
+       "larger than"},
   };
   if (::geteuid() != 0) {  // root reads a write-only file
-    cases.push_back({"write-only file", [&](const std::string& dir) {
+    cases.push_back({"write-only file",
+                     [&](const std::string& dir) {
                        writeText(dir + "/settings.plist", stored);
                        ::chmod((dir + "/settings.plist").c_str(), 0200);
                        return dir + "/settings.plist";
-                     }, "cannot read"});
+                     },
+                     "cannot read"});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,11 +271,11 @@ TEST(Settings, OpenLoadsWhatItReadsAndMovesADamagedFileAside) {
   const std::string valid = storeText({{"coins", real(5)}, {"on", boolean(true)}});
   struct Case {
     const char* name;
-    const char* contents;         // null: no file
-    Settings::Values loaded;      // exactly these keys
-    const char* logged;           // a settings line containing this; null: no settings line
-    const char* aside;            // where the damaged file goes; null: nowhere
-    const char* earlierCopy;      // a damaged copy kept from an earlier run
+    const char* contents;     // null: no file
+    Settings::Values loaded;  // exactly these keys
+    const char* logged;       // a settings line containing this; null: no settings line
+    const char* aside;        // where the damaged file goes; null: nowhere
+    const char* earlierCopy;  // a damaged copy kept from an earlier run
   };
   const Case cases[] = {
       {"no file: a first start", nullptr, {}, nullptr, nullptr, nullptr},
@@ -265,17 +283,31 @@ TEST(Settings, OpenLoadsWhatItReadsAndMovesADamagedFileAside) {
       {"one entry of another type",
        "<plist><dict><key>coins</key><string>lots</string><key>on</key><true/>"
        "<key>n</key><integer>3</integer></dict></plist>",
-       {{"on", boolean(true)}, {"n", real(3)}}, "\"coins\" is neither a bool nor a number", nullptr, nullptr},
+       {{"on", boolean(true)}, {"n", real(3)}},
+       "\"coins\" is neither a bool nor a number",
+       nullptr,
+       nullptr},
       {"entries of every other type",
        "<plist><dict><key>a</key><array/><key>d</key><dict/><key>t</key><date>2020</date>"
        "<key>x</key><data>AA==</data><key>off</key><false/></dict></plist>",
-       {{"off", boolean(false)}}, "\"x\" is neither", nullptr, nullptr},
+       {{"off", boolean(false)}},
+       "\"x\" is neither",
+       nullptr,
+       nullptr},
       {"garbage", "garbage \x01\x02", {}, "damaged", ".bad", nullptr},
-      {"cut off mid-write", "<?xml version=\"1.0\"?><plist><dict><key>coins</key><real>20", {}, "damaged", ".bad",
+      {"cut off mid-write",
+       "<?xml version=\"1.0\"?><plist><dict><key>coins</key><real>20",
+       {},
+       "damaged",
+       ".bad",
        nullptr},
       {"not a dictionary", "<plist><array><true/></array></plist>", {}, "damaged", ".bad", nullptr},
       {"empty", "", {}, "damaged", ".bad", nullptr},
-      {"damaged again", "<plist><dict><key>coins</key><real>x</real></dict></plist>", {}, "damaged", ".bad.2",
+      {"damaged again",
+       "<plist><dict><key>coins</key><real>x</real></dict></plist>",
+       {},
+       "damaged",
+       ".bad.2",
        "<plist>first damaged copy"},
   };
   for (const Case& c : cases) {
@@ -339,11 +371,11 @@ TEST(Settings, OpenLoadsWhatItReadsAndMovesADamagedFileAside) {
 TEST(Settings, ALinkAtThePathIsReadAndWrittenThroughAndStays) {
   struct Case {
     const char* name;
-    const char* link;       // what the link at dir/link/settings.plist holds
-    const char* via;        // a second link, dir/real/via -> the file; null: none
+    const char* link;  // what the link at dir/link/settings.plist holds
+    const char* via;   // a second link, dir/real/via -> the file; null: none
     bool targetExists;
-    const char* contents;   // the target's contents when it exists
-    float coins;            // what opening reads
+    const char* contents;  // the target's contents when it exists
+    float coins;           // what opening reads
   };
   const std::string valid = storeText({{"coins", real(42)}});
   const Case cases[] = {
@@ -388,7 +420,7 @@ TEST(Settings, TemporaryFilesOfKilledWritesAreRemovedWhenTheStoreOpens) {
   writeText(path, storeText({{"coins", real(8)}}));
   const char* leftovers[] = {"settings.plist.tmp", "settings.plist.tmp-Ab12Z9", "settings.plist.tmp-000000"};
   const char* others[] = {"settings.plist.tmp-abc", "settings.plist.tmp-abc12!", "settings.plist.tmpl",
-                          "settings.plist.bad", "other.plist.tmp-Ab12Z9", "settings.plist.tmp-Ab12Z9x"};
+                          "settings.plist.bad",     "other.plist.tmp-Ab12Z9",    "settings.plist.tmp-Ab12Z9x"};
   for (const char* name : leftovers) writeText(dir + "/" + name, "<?xml version=\"1.0\"?><pli");
   for (const char* name : others) writeText(dir + "/" + name, "keep");
   fs::create_directory(dir + "/settings.plist.tmp-Qq0000");  // not a file: left alone
@@ -416,7 +448,7 @@ TEST(Settings, AHalfWrittenTemporaryFileDoesNotAffectTheStoredOne) {
   ASSERT_EQ(stored, storeText({{"coins", real(1234)}}));
   std::string cutShort = storeText({{"coins", real(1)}, {"more", real(2)}, {"padding", real(3)}});
   cutShort.resize(cutShort.size() - 20);
-  writeText(path + ".tmp", cutShort);                                    // an older build's name
+  writeText(path + ".tmp", cutShort);                                  // an older build's name
   writeText(path + ".tmp-k1LLed", storeText({{"coins", real(999)}}));  // complete, never renamed
   s.open(path);
   EXPECT_EQ(s.getFloat("coins"), 1234.f);
@@ -445,7 +477,10 @@ TEST(Settings, KillingAWriterLeavesAFileThatLoadsAndNoTemporaryFiles) {
       for (int i = 1;; ++i) {
         s.setFloat("coins", static_cast<float>(i));
         s.setFloat("round", static_cast<float>(round));
-        if (i % 2) s.flush(); else s.flushNow();
+        if (i % 2)
+          s.flush();
+        else
+          s.flushNow();
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + 1700 * round));
