@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Globals.h"
+#include "engine/Log.h"
 #include "engine/Settings.h"
 
 const char* const kSettingFirstRun = "Vantrelloquix8442";
@@ -15,11 +16,14 @@ const char* const kSettingSound = "Vantrelloquix_Sound";
 namespace {
 engine::Settings& store() { return engine::Settings::shared(); }
 
-// Truncates toward zero; values outside the int range (a damaged store) are clamped.
+// Truncates toward zero; values above the int range (a damaged store) are clamped, and a negative
+// or not-a-number balance (never a valid one) reads as 0 with a log line.
 int coinsFromFloat(float value) {
-  if (std::isnan(value)) return 0;
+  if (std::isnan(value) || value <= -1.0f) {
+    engine::logDebug("settings: stored balance %g is not a valid balance; it reads as 0", static_cast<double>(value));
+    return 0;
+  }
   if (value >= 2147483647.0f) return std::numeric_limits<int>::max();
-  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
   return static_cast<int>(value);
 }
 }  // namespace

@@ -1,8 +1,14 @@
 // Launch, screen metrics, stored settings across restarts, and the background/foreground handlers.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "GameSetting.h"
 #include "Globals.h"
@@ -127,36 +133,104 @@ TEST(ShellSettings, BalanceSurvivesARestartThroughTheFloat) {
   }
 }
 
-// A damaged file is reported and read as empty: the launch is a first start and the game runs.
-TEST(ShellSettings, GarbledFileGivesAFirstStart) {
+// A damaged file is reported and kept aside: the launch is a first start, seeded on disk, and the
+// game runs.
+TEST(ShellSettings, GarbledFileIsKeptAsideAndGivesAFirstStart) {
   const std::string path = shell_test::settingsFile();
-  const char* contents[] = {
+  const std::string contents[] = {
       "<?xml version=\"1.0\"?><plist><dict><key>Vantrelloquix8442</key><tr",  // cut short
       "\x89PNG\r\n\x1a\n\xff\xfe garbage \x01\x02",
       "",
   };
-  for (const char* text : contents) {
+  for (const std::string& text : contents) {
+    SCOPED_TRACE(text);
+    std::remove((path + ".bad").c_str());
     ASSERT_TRUE(Files::writeFileAtomic(path, text));
-    shell_test::LogCapture log;
-    Shell shell(Size(1024, 768), path, /*fresh=*/false);
-    g_nYourCoin = -1;
-    shell.launchToMenu();
-    EXPECT_EQ(g_nYourCoin, 20000);
-    EXPECT_TRUE(GameSetting::shared()->isEnableMusic());
-    EXPECT_NE(shell.screen<MainMenuLayer>(), nullptr);
+    {
+      shell_test::LogCapture log;
+      Shell shell(Size(1024, 768), path, /*fresh=*/false);
+      g_nYourCoin = -1;
+      shell.launchToMenu();
+      EXPECT_EQ(g_nYourCoin, 20000);
+      EXPECT_TRUE(GameSetting::shared()->isEnableMusic());
+      EXPECT_NE(shell.screen<MainMenuLayer>(), nullptr);
+      EXPECT_EQ(log.matching("damaged; kept as " + path + ".bad").size(), 1u);
+    }
+    std::vector<char> kept;
+    ASSERT_TRUE(Files::readFile(path + ".bad", kept));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), text);
+    Settings::Values stored = shell_test::readSettings(path);
+    EXPECT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[kSettingCoins].f, 20000.0f);
   }
 }
 
-// A hand-edited balance beyond the int range is clamped, not converted with undefined results.
-TEST(ShellSettings, BalanceBeyondTheIntRangeIsClamped) {
-  const std::string path = shell_test::settingsFile();
-  shell_test::writeSettings(path, {{kSettingFirstRun, shell_test::boolValue(true)},
-                                   {kSettingCoins, shell_test::floatValue(1e30f)},
-                                   {kSettingMusic, shell_test::boolValue(true)},
-                                   {kSettingSound, shell_test::boolValue(true)}});
-  Shell shell(Size(1024, 768), path, /*fresh=*/false);
-  shell.launch();
-  EXPECT_EQ(g_nYourCoin, std::numeric_limits<int>::max());
+// A store that exists but cannot be read is never written over: the game runs on first-start
+// values in memory and the file keeps its balance.
+TEST(ShellSettings, AStoreThatCannotBeReadIsNeverWrittenOver) {
+  struct Case {
+    const char* name;
+    int error;  // injected into the file layer; 0: a write-only file (refused unless root)
+  };
+  std::vector<Case> cases = {{"read refused", EACCES}, {"read error", EIO}};
+  if (::geteuid() != 0) cases.push_back({"write-only file", 0});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = shell_test::settingsFile();
+    shell_test::writeSettings(path, {{kSettingFirstRun, shell_test::boolValue(true)},
+                                     {kSettingCoins, shell_test::floatValue(123456)},
+                                     {kSettingMusic, shell_test::boolValue(false)},
+                                     {kSettingSound, shell_test::boolValue(true)}});
+    if (c.error) Files::setReadFault(path, c.error);
+    if (!c.error) ::chmod(path.c_str(), 0200);
+    {
+      shell_test::LogCapture log;
+      Shell shell(Size(1024, 768), path, /*fresh=*/false);
+      Files::setReadFault("", 0);
+      shell.launchToMenu();
+      EXPECT_EQ(g_nYourCoin, 20000);
+      EXPECT_TRUE(GameSetting::shared()->isEnableMusic());
+      EXPECT_EQ(log.matching("settings: cannot read " + path).size(), 1u);
+      g_nYourCoin = 500;
+      GameSetting::shared()->saveCoins();
+      Settings::shared().flushNow();
+      EXPECT_EQ(log.matching("settings:").size(), 1u) << "logged once";
+    }
+    ::chmod(path.c_str(), 0644);
+    EXPECT_EQ(shell_test::readSettings(path)[kSettingCoins].f, 123456.0f);
+    EXPECT_FALSE(shell_test::readSettings(path)[kSettingMusic].b);
+  }
+}
+
+// A hand-edited balance beyond the int range is clamped, not converted with undefined results; a
+// negative one (or not a number) reads as 0 with a log line.
+TEST(ShellSettings, StoredBalanceOutsideTheValidRangeIsClampedOrReadsAsZero) {
+  struct Case {
+    float stored;
+    int loaded;
+    bool logged;
+  } cases[] = {
+      {1e30f, std::numeric_limits<int>::max(), false},
+      {-500.f, 0, true},
+      {-1e30f, 0, true},
+      {std::nanf(""), 0, true},
+      {-0.5f, 0, false},  // truncated toward zero, as any stored fraction
+      {0.f, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const std::string path = shell_test::settingsFile();
+    shell_test::writeSettings(path, {{kSettingFirstRun, shell_test::boolValue(true)},
+                                     {kSettingCoins, shell_test::floatValue(c.stored)},
+                                     {kSettingMusic, shell_test::boolValue(true)},
+                                     {kSettingSound, shell_test::boolValue(true)}});
+    shell_test::LogCapture log;
+    Shell shell(Size(1024, 768), path, /*fresh=*/false);
+    shell.launch();
+    EXPECT_EQ(g_nYourCoin, c.loaded);
+    EXPECT_EQ(log.matching("it reads as 0").size(), c.logged ? 1u : 0u);
+    EXPECT_EQ(GameSetting::shared()->getCoins(), c.loaded);
+  }
 }
 
 TEST(ShellLifecycle, BackgroundPausesAndForegroundResumesWhereItWas) {

@@ -1,9 +1,12 @@
-// Files.h - where the game's asset files are found.
+// Files.h - where the game's asset files are found, and whole-file reads and atomic writes.
 //
 // Game code names files by their plain names ("click.wav", "Play_Bet-ipad.png"); hosts set the
-// asset folder once at start-up and every loader resolves names through it.
+// asset folder once at start-up and every loader resolves names through it. Reads take only regular
+// files and never block on a FIFO or a device; writes go through a temporary file in the target's
+// folder and a rename, following a symbolic link at the path so the link stays.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,10 +20,34 @@ class Files {
   /// Full path of an asset (absolute paths are returned unchanged).
   static std::string fullPath(const std::string& file);
   static bool exists(const std::string& path);
-  /// Reads a whole file; false when it cannot be read.
+
+  /// What a read found at the path.
+  enum class ReadResult {
+    Ok,          // a regular file, read whole
+    Missing,     // nothing there (no such file)
+    NotRegular,  // a folder, device, FIFO, socket...: not opened for reading
+    TooLarge,    // a regular file above the size limit: not read
+    Failed,      // there is something, but it cannot be read (permissions, I/O error, not a folder)
+  };
+  /// Reads a whole regular file of at most `maxBytes`; `error` receives errno when it fails.
+  static ReadResult readRegularFile(const std::string& path, std::vector<char>& bytes, size_t maxBytes,
+                                    int* error = nullptr);
+  /// Reads a whole regular file; false when it cannot be read.
   static bool readFile(const std::string& path, std::vector<char>& bytes);
-  /// Writes `data` to `path` through a temporary file, fsync and rename; false on failure.
+
+  /// Writes `data` to `path` through a temporary file, fsync and rename; false on failure. A
+  /// symbolic link at `path` is followed (the file it names is replaced, the link stays); anything
+  /// at the target other than a regular file is left alone (false). The file's mode is kept.
   static bool writeFileAtomic(const std::string& path, const std::string& data);
+  /// The path with symbolic links at its end followed; the path itself when it is not a link, and
+  /// empty for a loop of links.
+  static std::string resolveLinks(const std::string& path);
+  /// Removes the temporary files that writes to `path` left behind when killed, in the target's
+  /// folder; returns how many.
+  static int removeTemporaryFiles(const std::string& path);
+
+  /// Test hook: reads of exactly `path` fail with `error` as if the system refused them (0 clears).
+  static void setReadFault(const std::string& path, int error);
 };
 
 }  // namespace engine

@@ -3,8 +3,17 @@
 // Reads come from memory. Writes only update memory and mark it dirty; `flush` hands the latest
 // state to a writer thread, which writes the file (an XML property list) through a temporary file,
 // fsync and rename, so a crash at any moment leaves either the old or the new file. An unchanged
-// value costs almost nothing. `flushNow` writes synchronously (background, exit). A missing file
-// is a first start; a truncated or garbled one is reported in the log and read as empty.
+// value costs almost nothing. `flushNow` writes synchronously (background, exit).
+//
+// What `open` finds at the path decides the run; the store never writes over data it could not read:
+// - nothing there (no such file): a first start, written from then on;
+// - a settings file: its values; an entry that is neither a bool nor a number is left out (logged);
+// - a damaged file (not a property list holding a dictionary): renamed to "<file>.bad" and logged,
+//   then a first start written from then on;
+// - a file that cannot be read, is larger than kMaxFileBytes, or is no regular file (folder,
+//   device, FIFO): logged once, left as it is, and the values live in memory for this run.
+// A symbolic link at the path is followed: the file it names is read and replaced, the link stays.
+// Temporary files of writes that were killed are removed when the store opens.
 #pragma once
 
 #include <condition_variable>
@@ -20,11 +29,17 @@ class Settings {
   static Settings& shared();
   ~Settings();
 
-  /// Loads `path` (if it exists) and writes there from now on. An empty path keeps values in memory.
+  /// The largest settings file read; real ones hold a few hundred bytes.
+  static constexpr size_t kMaxFileBytes = 1 << 20;
+
+  /// Loads `path` (if it exists) and writes there from now on, as described above. An empty path
+  /// keeps values in memory.
   void open(const std::string& path);
   /// Writes what is pending, stops the writer and forgets every value.
   void close();
   const std::string& path() const { return m_path; }
+  /// Whether flushes reach the file (false without a path and when `open` left the file alone).
+  bool writesToFile() const { return m_writer.joinable(); }
 
   /// Absent keys read false.
   bool getBool(const std::string& key) const;
@@ -49,7 +64,8 @@ class Settings {
   using Values = std::map<std::string, Value>;
   /// The file contents for a set of values (what the writer writes).
   static std::string serialize(const Values& values);
-  /// Parses file contents; false when they are not a settings file.
+  /// Parses file contents into `out`; false when they are not a settings file (no property list
+  /// holding a dictionary). Entries that are neither bools nor numbers are left out with a log line.
   static bool deserialize(const char* data, size_t size, Values& out);
 
  private:
@@ -72,6 +88,7 @@ class Settings {
   bool m_writing = false;
   bool m_stop = false;
   int m_writes = 0;
+  bool m_writeFailing = false;  // writer thread only: the last write failed (logged once)
   std::thread m_writer;
 };
 

@@ -1,11 +1,19 @@
-// Files.cpp - asset paths and whole-file reads and atomic writes.
+// Files.cpp - asset paths, whole-file reads of regular files, atomic writes through a temporary file.
 #include "engine/Files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <mutex>
 
 namespace engine {
 
@@ -13,6 +21,65 @@ namespace {
 std::string& root() {
   static std::string r;
   return r;
+}
+
+struct ReadFault {
+  std::mutex mutex;
+  std::string path;
+  int error = 0;
+};
+ReadFault& readFault() {
+  static ReadFault fault;
+  return fault;
+}
+int injectedError(const std::string& path) {
+  ReadFault& f = readFault();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  return f.error != 0 && f.path == path ? f.error : 0;
+}
+
+// "dir/" for "dir/name", "" for a bare name.
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+std::string nameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files are "<name>.tmp-XXXXXX" beside the target; older builds used "<name>.tmp".
+const char kTempMark[] = ".tmp-";
+constexpr size_t kTempMarkLength = sizeof kTempMark - 1;
+constexpr size_t kTempSuffixLength = 6;
+const char kTempAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isTemporaryName(const std::string& entry, const std::string& name) {
+  if (entry == name + ".tmp") return true;
+  if (entry.size() != name.size() + kTempMarkLength + kTempSuffixLength) return false;
+  if (entry.compare(0, name.size(), name) != 0) return false;
+  if (entry.compare(name.size(), kTempMarkLength, kTempMark) != 0) return false;
+  for (size_t i = entry.size() - kTempSuffixLength; i < entry.size(); ++i) {
+    const char c = entry[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// Creates a new temporary file for `target` (never an existing one, never through a link).
+int createTemporary(const std::string& target, std::string& tmp) {
+  static std::atomic<uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    uint64_t x = static_cast<uint64_t>(::getpid()) * 0x9E3779B97F4A7C15ull ^
+                 counter.fetch_add(1) * 0xBF58476D1CE4E5B9ull ^
+                 static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    x ^= x >> 31;
+    tmp = target + kTempMark;
+    for (size_t i = 0; i < kTempSuffixLength; ++i, x /= 62) tmp += kTempAlphabet[x % 62];
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
 }
 }  // namespace
 
@@ -33,48 +100,140 @@ bool Files::exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool Files::readFile(const std::string& path, std::vector<char>& bytes) {
+void Files::setReadFault(const std::string& path, int error) {
+  ReadFault& f = readFault();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.path = path;
+  f.error = error;
+}
+
+Files::ReadResult Files::readRegularFile(const std::string& path, std::vector<char>& bytes, size_t maxBytes,
+                                         int* error) {
   bytes.clear();
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  auto failed = [&](int err) {
+    if (error) *error = err;
+    return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+  };
+  if (const int err = injectedError(path)) return failed(err);
+  // Look before opening: opening some devices has effects of its own.
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return failed(errno);
+  if (!S_ISREG(st.st_mode)) return ReadResult::NotRegular;
+  // Without blocking, in case a FIFO took the file's place since.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return failed(errno);
+  ReadResult result = ReadResult::Ok;
+  int err = 0;
+  if (::fstat(fd, &st) != 0) {
+    err = errno;
+    result = ReadResult::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    result = ReadResult::NotRegular;
+  } else if (static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    result = ReadResult::TooLarge;
+  } else {
+    // The size is a hint only: the file may grow or shrink while it is read.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t done = 0;
+    for (;;) {
+      if (done == bytes.size()) {
+        if (done > maxBytes) {
+          result = ReadResult::TooLarge;
+          break;
+        }
+        bytes.resize(done + std::min<size_t>(done + 1, maxBytes - done + 1));
+      }
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        err = errno;
+        result = ReadResult::Failed;
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes.resize(done);
+    if (done > maxBytes) result = ReadResult::TooLarge;
+  }
+  ::close(fd);
+  if (result != ReadResult::Ok) bytes.clear();
+  if (result == ReadResult::Failed) return failed(err);
+  return result;
+}
+
+bool Files::readFile(const std::string& path, std::vector<char>& bytes) {
+  return readRegularFile(path, bytes, std::numeric_limits<size_t>::max() - 1) == ReadResult::Ok;
+}
+
+std::string Files::resolveLinks(const std::string& path) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(p.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return p;
+    const std::string link(buf, static_cast<size_t>(n));
+    p = link[0] == '/' ? link : folderOf(p) + link;
+  }
+  return std::string();
 }
 
 bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
+  const std::string target = resolveLinks(path);
+  if (target.empty()) return false;
+  struct stat st;
+  bool keepMode = false;
+  if (::lstat(target.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) return false;  // never replace a folder, device or FIFO with a file
+    keepMode = true;
+  } else if (errno != ENOENT) {
     return false;
   }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+  std::string tmp;
+  const int fd = createTemporary(target, tmp);
+  if (fd < 0) return false;
+  bool ok = !keepMode || ::fchmod(fd, st.st_mode & 07777) == 0;
+  for (size_t done = 0; ok && done < data.size();) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
+  }
+  ok = ::fsync(fd) == 0 && ok;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
     ::unlink(tmp.c_str());
     return false;
   }
   // Make the rename itself durable.
-  const std::string dir = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/') + 1);
-  const int dfd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string dir = folderOf(target);
+  const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
   return true;
+}
+
+int Files::removeTemporaryFiles(const std::string& path) {
+  const std::string target = resolveLinks(path);
+  if (target.empty()) return 0;
+  const std::string dir = folderOf(target), name = nameOf(target);
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  while (const dirent* e = ::readdir(d)) {
+    if (!isTemporaryName(e->d_name, name)) continue;
+    const std::string file = dir + e->d_name;
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
 }
 
 }  // namespace engine

@@ -1,13 +1,36 @@
 // Settings.cpp - the settings store: values in memory, a writer thread, atomic file replace.
 #include "engine/Settings.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 
 namespace engine {
+
+namespace {
+// Renames a damaged file to "<file>.bad" (".bad.2" ... when taken) so that a new one can be written
+// without losing it; false when it cannot be moved.
+bool moveAside(const std::string& path) {
+  const std::string target = Files::resolveLinks(path);
+  for (int i = 1; i <= 9 && !target.empty(); ++i) {
+    const std::string aside = target + ".bad" + (i == 1 ? std::string() : "." + std::to_string(i));
+    struct stat st;
+    if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+    if (::rename(target.c_str(), aside.c_str()) != 0) break;
+    logDebug("settings: %s is damaged; kept as %s, starting as on a first start", path.c_str(), aside.c_str());
+    return true;
+  }
+  logDebug("settings: %s is damaged and cannot be moved aside; left as it is, settings kept in memory this run",
+           path.c_str());
+  return false;
+}
+}  // namespace
 
 Settings& Settings::shared() {
   static Settings settings;
@@ -21,14 +44,30 @@ void Settings::open(const std::string& path) {
   m_path = path;
   if (path.empty()) return;
   std::vector<char> bytes;
-  if (Files::readFile(path, bytes)) {
-    Values loaded;
-    if (deserialize(bytes.data(), bytes.size(), loaded)) {
-      m_values = std::move(loaded);
-    } else {
-      logDebug("settings: %s is damaged; starting with empty settings", path.c_str());
-    }
+  int error = 0;
+  switch (Files::readRegularFile(path, bytes, kMaxFileBytes, &error)) {
+    case Files::ReadResult::Missing:
+      break;  // a first start
+    case Files::ReadResult::Ok:
+      if (!deserialize(bytes.data(), bytes.size(), m_values)) {
+        m_values.clear();
+        if (!moveAside(path)) return;
+      }
+      break;
+    case Files::ReadResult::NotRegular:
+      logDebug("settings: %s is not a regular file; left as it is, settings kept in memory this run", path.c_str());
+      return;
+    case Files::ReadResult::TooLarge:
+      logDebug("settings: %s is larger than %zu bytes; left as it is, settings kept in memory this run", path.c_str(),
+               kMaxFileBytes);
+      return;
+    case Files::ReadResult::Failed:
+      logDebug("settings: cannot read %s (%s); left as it is, settings kept in memory this run", path.c_str(),
+               std::strerror(error));
+      return;
   }
+  if (const int removed = Files::removeTemporaryFiles(path))
+    logDebug("settings: removed %d temporary file(s) of interrupted writes beside %s", removed, path.c_str());
   startWriter();
 }
 
@@ -112,6 +151,7 @@ int Settings::writesCompleted() const {
 
 void Settings::startWriter() {
   m_stop = false;
+  m_writeFailing = false;
   m_writer = std::thread([this] { writerLoop(); });
 }
 
@@ -136,7 +176,8 @@ void Settings::writerLoop() {
     const std::string path = m_path;
     lock.unlock();
     const bool ok = Files::writeFileAtomic(path, serialize(values));
-    if (!ok) logDebug("settings: cannot write %s", path.c_str());
+    if (!ok && !m_writeFailing) logDebug("settings: cannot write %s", path.c_str());  // once per failing run
+    m_writeFailing = !ok;
     lock.lock();
     m_writing = false;
     ++m_writes;
@@ -191,7 +232,8 @@ bool Settings::deserialize(const char* data, size_t size, Values& out) {
         v.f = value.asFloat();
         break;
       default:
-        return false;
+        logDebug("settings: entry \"%s\" is neither a bool nor a number; left out", key.c_str());
+        continue;
     }
     out[key] = v;
   }
