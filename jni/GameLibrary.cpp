@@ -2,14 +2,16 @@
 //
 // The host loads the library, may name the asset folder and the settings file, then starts the
 // renderer with its surface size, calls one frame per display refresh, forwards its lifecycle
-// and touches. Every call arrives on the host's render thread. This file only translates and
-// queues: touches go to the director's queue in view coordinates (origin top-left) and are
-// delivered at the start of the next frame; nothing here touches the game's nodes.
+// and touches. Every call but the touch natives belongs on the host's render thread. The touch
+// natives may come from any thread (a host's UI thread): they only hand the event to the
+// director's locked queue, in view coordinates (origin top-left), and it is delivered at the
+// start of the next frame; nothing here touches the game's nodes.
 //
 // There is no GL context on the machines this library is tested on, so the library draws with
 // the null renderer; a device build installs the GL renderer here instead.
 #include <jni.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "engine/Files.h"
 #include "engine/Jni.h"
 #include "engine/Log.h"
+#include "engine/Notifications.h"
 #include "engine/NullRenderer.h"
 #include "engine/Settings.h"
 
@@ -31,6 +34,7 @@ struct LibraryState {
   std::unique_ptr<Renderer> renderer;
   std::string assetRoot;
   std::string settingsPath;
+  std::atomic<bool> launched{false};  // read by the touch natives on any thread
 };
 
 LibraryState& state() {
@@ -38,22 +42,13 @@ LibraryState& state() {
   return s;
 }
 
-std::string toString(JNIEnv* env, jstring text) {
-  if (!text) return std::string();
-  const char* chars = env->GetStringUTFChars(text, nullptr);
-  if (!chars) return std::string();
-  std::string out(chars);
-  env->ReleaseStringUTFChars(text, chars);
-  return out;
-}
-
 void queue(TouchPhase phase, jint id, jfloat x, jfloat y) {
-  if (!state().app) return;  // nothing runs before the renderer has started
+  if (!state().launched) return;  // nothing runs before the renderer has started
   Director::shared().queueTouch(phase, id, Point(x, y));
 }
 
 void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
-  if (!state().app || !ids || !xs || !ys) return;
+  if (!state().launched || !ids || !xs || !ys) return;
   jsize n = env->GetArrayLength(ids);
   if (env->GetArrayLength(xs) < n) n = env->GetArrayLength(xs);
   if (env->GetArrayLength(ys) < n) n = env->GetArrayLength(ys);
@@ -81,8 +76,8 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, 
     logDebug("jni: paths are fixed once the game has launched; ignored");
     return;
   }
-  state().assetRoot = toString(env, assetRoot);
-  state().settingsPath = toString(env, settingsPath);
+  state().assetRoot = Jni::toUtf8(env, assetRoot);
+  state().settingsPath = Jni::toUtf8(env, settingsPath);
 }
 
 // The host's renderer has (re)started with a surface of `width` x `height` pixels.
@@ -90,11 +85,12 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   LibraryState& s = state();
   Director& director = Director::shared();
   if (s.app) {
-    // The surface was re-created (the context was lost): upload everything again and carry on
-    // where the game was.
+    // The surface was re-created (the context was lost): upload everything again and tell the
+    // engine's observers. The lifecycle stays the host's: the frame loop, music and effects
+    // resume on nativeOnResume only, so a surface made while in the background stays silent.
     logDebug("jni: surface re-created; reloading graphics");
     if (director.getRenderer()) director.getRenderer()->reloadGraphics();
-    s.app->applicationWillEnterForeground();
+    Notifications::shared().post(kComeToForeground);
     return;
   }
   logDebug("jni: launching on a %dx%d surface", static_cast<int>(width), static_cast<int>(height));
@@ -105,6 +101,7 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   director.setRenderer(s.renderer.get());
   View::shared().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
   s.app.reset(new AppDelegate());
+  s.launched = true;
   s.app->run();
 }
 

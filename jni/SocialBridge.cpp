@@ -85,11 +85,18 @@ void showMoregameJNI() {
   end(info, "showMoregame");
 }
 
+// The URL is UTF-8; the host gets it as the same characters. A null URL, or one the VM cannot
+// make a string of, is dropped with a log line: the host method never sees a null page.
 void openUrlJNI(const char* url) {
   engine::logDebug("===== Open web page ======");
   JniMethodInfo info;
   if (!Jni::getStaticMethodInfo(info, kWebClass, "openPage", "(Ljava/lang/String;)V")) return;
-  jstring page = info.env->NewStringUTF(url);
+  jstring page = Jni::newString(info.env, url);
+  if (!page) {
+    engine::logDebug("openUrl: no page to pass to the host (null URL)");
+    info.env->DeleteLocalRef(info.classID);
+    return;
+  }
   info.env->CallStaticVoidMethod(info.classID, info.methodID, page);
   clearHostException(info.env, "openPage");
   info.env->DeleteLocalRef(info.classID);

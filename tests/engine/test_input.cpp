@@ -135,6 +135,79 @@ TEST(Input, HandlerThatReplacesTheSceneDuringATouchIsSafe) {
   f.host.frames(2);
 }
 
+// A handler may remove layers the dispatch has already collected, or the branch holding them:
+// those left out of the scene get nothing more, and nothing reads them once freed.
+TEST(Input, LayersRemovedDuringADispatchAreSkipped) {
+  struct Remover : TouchLayer {
+    std::vector<std::string>* journal = nullptr;
+    Node* victim = nullptr;
+    void touchesBegan(const TouchSet&) override {
+      journal->push_back("remover");
+      if (victim) victim->removeFromParentAndCleanup(true);
+      victim = nullptr;
+    }
+    void onItem(Ref*) {
+      journal->push_back("item");
+      if (victim) victim->removeFromParentAndCleanup(true);
+      victim = nullptr;
+    }
+  };
+  struct Watcher : TouchLayer {
+    std::vector<std::string>* journal = nullptr;
+    void touchesBegan(const TouchSet&) override { journal->push_back("watcher began"); }
+    void touchesEnded(const TouchSet&) override { journal->push_back("watcher ended"); }
+  };
+  enum class Victim { Watcher, ItsBranch, WatcherFromAMenuItem };
+  for (Victim which : {Victim::Watcher, Victim::ItsBranch, Victim::WatcherFromAMenuItem}) {
+    SCOPED_TRACE(static_cast<int>(which));
+    std::vector<std::string> journal;
+    auto* remover = new Remover();
+    remover->init();
+    remover->setTouchEnabled(true);
+    remover->autorelease();
+    remover->journal = &journal;
+    testing_support::SceneFixture f(remover);
+    // Drawn after the remover, so it is delivered to later; the branch is its only owner.
+    Layer* branch = Layer::create();
+    auto* watcher = new Watcher();
+    watcher->init();
+    watcher->setTouchEnabled(true);
+    watcher->autorelease();
+    watcher->journal = &journal;
+    branch->addChild(watcher);
+    f.scene->addChild(branch, 1);
+    f.host.frame();  // the creators' references are gone: removal frees
+
+    if (which == Victim::WatcherFromAMenuItem) {
+      // Finger 1 ends on an item whose call-back removes the watcher; finger 2 ends in the same
+      // set and goes on to the layers.
+      MenuItemImage* item = MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png",
+                                                  remover, &Remover::onItem);
+      item->setContentSize(Size(100, 50));
+      item->setPosition(200, 300);
+      remover->addChild(Menu::create({item}), 1);
+      f.host.frame();
+      f.host.touchDown(200, 300, 1);
+      f.host.touchDown(700, 100, 2);
+      f.host.frame();
+      remover->victim = watcher;
+      journal.clear();
+      f.host.touchUp(200, 300, 1);
+      f.host.touchUp(700, 100, 2);
+      f.host.frame();
+      EXPECT_EQ(journal, (std::vector<std::string>{"item"}));
+    } else {
+      remover->victim = which == Victim::Watcher ? static_cast<Node*>(watcher) : branch;
+      f.host.tap(600, 100);
+      EXPECT_EQ(journal, (std::vector<std::string>{"remover"}));
+    }
+    // The dispatch carries on normally afterwards.
+    journal.clear();
+    f.host.tap(600, 100);
+    EXPECT_EQ(journal, (std::vector<std::string>{"remover"}));
+  }
+}
+
 TEST(Input, ViewCoordinatesAreFlippedToSceneCoordinates) {
   headless::Options options;
   options.size = Size(1280, 800);

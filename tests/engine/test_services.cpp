@@ -9,6 +9,7 @@
 #include "engine/Host.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
+#include "engine/Notifications.h"
 #include "engine/Random.h"
 #include "engine/String.h"
 
@@ -85,6 +86,69 @@ TEST(Services, LogsMessageBoxAndFormat) {
   EXPECT_EQ(f.host.messages().messages()[0].text, "You have not enough coin.");
   EXPECT_EQ(format("%d-%s", 42, "x"), "42-x");
   EXPECT_EQ(format("Pays - $%d (%d to 1)", 90, 9), "Pays - $90 (9 to 1)");
+}
+
+// Java strings are UTF-16; paths and URLs are UTF-8 on this side.
+TEST(Services, Utf16AndUtf8Conversions) {
+  struct Case {
+    const char* what;
+    std::u16string utf16;
+    std::string utf8;
+  };
+  const Case both[] = {
+      {"ASCII", u"/data/settings.plist", "/data/settings.plist"},
+      {"two and three bytes", u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac"},
+      {"outside the BMP: one four-byte sequence", u"a\U0001F3B2b", "a\xf0\x9f\x8e\xb2" "b"},
+      {"highest character", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
+      {"empty", u"", ""},
+  };
+  for (const Case& c : both) {
+    EXPECT_EQ(utf16ToUtf8(c.utf16.data(), c.utf16.size()), c.utf8) << c.what;
+    EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.what;
+  }
+
+  const std::u16string lone[] = {u"\xd83c", std::u16string(u"x\xdfb2", 2), std::u16string(u"\xdfb2\xd83c", 2)};
+  EXPECT_EQ(utf16ToUtf8(lone[0].data(), lone[0].size()), "\xef\xbf\xbd");
+  EXPECT_EQ(utf16ToUtf8(lone[1].data(), lone[1].size()), "x\xef\xbf\xbd");
+  EXPECT_EQ(utf16ToUtf8(lone[2].data(), lone[2].size()), "\xef\xbf\xbd\xef\xbf\xbd") << "pair in the wrong order";
+
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::u16string utf16;
+  } illFormed[] = {
+      {"a surrogate pair as the JVM's modified UTF-8 writes it", "\xed\xa0\xbc\xed\xbe\xb2", u"\xfffd\xfffd\xfffd\xfffd\xfffd\xfffd"},
+      {"overlong slash", "\xc0\xaf/", u"\xfffd\xfffd/"},
+      {"overlong three bytes", "\xe0\x80\xaf", u"\xfffd\xfffd\xfffd"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"},
+      {"cut short at the end", "ab\xf0\x9f\x8e", u"ab\xfffd\xfffd\xfffd"},
+      {"cut short by a plain byte", "\xe2\x82x", u"\xfffd\xfffdx"},
+      {"stray continuation byte", "\x80z", u"\xfffdz"},
+  };
+  for (const auto& c : illFormed) EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16) << c.what;
+}
+
+TEST(Services, NotificationsReachTheirObserversInOrder) {
+  Notifications& center = Notifications::shared();
+  std::vector<std::string> seen;
+  int first = 0, second = 0, late = 0;
+  center.addObserver(kComeToForeground, &first, [&] {
+    seen.push_back("first");
+    center.removeObserver(&second);  // not called in this post any more
+    center.addObserver(kComeToForeground, &late, [&] { seen.push_back("late"); });
+  });
+  center.addObserver(kComeToForeground, &second, [&] { seen.push_back("second"); });
+  center.addObserver("another", &first, [&] { seen.push_back("another"); });
+  center.post(kComeToForeground);
+  EXPECT_EQ(seen, (std::vector<std::string>{"first"}));
+  center.removeObserver(&first);
+  seen.clear();
+  center.post(kComeToForeground);
+  center.post("another");
+  EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
+  center.removeObserver(&late);
+  center.post(kComeToForeground);
+  EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
 }
 
 TEST(Services, LabelSizeFollowsItsText) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -69,6 +70,7 @@ class Director {
   Point convertToGL(const Point& view) const;
 
   /// Queues a touch event in view coordinates; it is delivered at the start of the next frame.
+  /// Safe to call from any thread (everything else here belongs to the render thread).
   void queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation);
 
   /// Runs one frame of `dt` seconds.
@@ -90,7 +92,7 @@ class Director {
   struct QueuedTouch {
     TouchPhase phase;
     intptr_t id;
-    Point location;
+    Point viewLocation;
   };
   struct Fade {
     bool active = false;
@@ -117,6 +119,7 @@ class Director {
   bool m_displayStats = false;
   Renderer* m_renderer = nullptr;
   Scheduler m_scheduler;
+  std::mutex m_queueLock;  // guards m_queue, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
   std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
   std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took

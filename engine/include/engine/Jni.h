@@ -6,6 +6,8 @@
 
 #include <jni.h>
 
+#include <string>
+
 namespace engine {
 
 struct JniMethodInfo {
@@ -24,6 +26,15 @@ class Jni {
   /// (the caller deletes it) and the method id.
   static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                   const char* signature);
+
+  // Java strings cross as UTF-16 and are converted here: the JVM's own UTF-8 calls use its
+  // modified form, in which a character outside the BMP is two three-byte sequences, so a path
+  // holding one would name another file than the host's.
+  /// A Java string as UTF-8 ("" for null or when the VM cannot hand over the characters).
+  static std::string toUtf8(JNIEnv* env, jstring text);
+  /// A new local Java string from UTF-8 text (ill-formed bytes become U+FFFD); null for a null
+  /// text or when the VM cannot make it, with no Java exception left pending.
+  static jstring newString(JNIEnv* env, const char* utf8);
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -147,8 +148,11 @@ void Director::draw() {
   m_renderer->endFrame();
 }
 
+// The one call a host may make from any thread: the queue is handed over under its lock and
+// the conversion to scene coordinates waits for the render thread.
 void Director::queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation) {
-  m_queue.push_back({phase, id, convertToGL(viewLocation)});
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_queue.push_back({phase, id, viewLocation});
 }
 
 namespace {
@@ -158,6 +162,32 @@ bool visibleChain(const Node* node) {
     if (!node->isVisible()) return false;
   return true;
 }
+
+// True while `node` runs under `scene`: a handler may have removed it, or a branch above it,
+// since the dispatch collected it.
+bool inScene(const Node* node, const Scene* scene) {
+  if (!node->isRunning()) return false;
+  for (; node; node = node->getParent())
+    if (node == scene) return true;
+  return false;
+}
+
+// Holds a reference to every collected node for the whole dispatch.
+class RetainAll {
+ public:
+  template <class T>
+  explicit RetainAll(const std::vector<T*>& nodes) : m_nodes(nodes.begin(), nodes.end()) {
+    for (Ref* n : m_nodes) n->retain();
+  }
+  ~RetainAll() {
+    for (Ref* n : m_nodes) n->release();
+  }
+  RetainAll(const RetainAll&) = delete;
+  RetainAll& operator=(const RetainAll&) = delete;
+
+ private:
+  std::vector<Ref*> m_nodes;
+};
 
 // Menus and touch-enabled layers of the running scene, in drawing order.
 void collect(Node* node, std::vector<Menu*>& menus, std::vector<Layer*>& layers) {
@@ -173,9 +203,12 @@ void collect(Node* node, std::vector<Menu*>& menus, std::vector<Layer*>& layers)
 }  // namespace
 
 void Director::dispatchTouches() {
-  if (m_queue.empty()) return;
   std::vector<QueuedTouch> queue;
-  queue.swap(m_queue);
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    queue.swap(m_queue);
+  }
+  if (queue.empty()) return;
   size_t i = 0;
   while (i < queue.size()) {
     // Consecutive events of one phase are delivered together, as one set.
@@ -183,16 +216,17 @@ void Director::dispatchTouches() {
     std::vector<Touch*> touches;
     for (; i < queue.size() && queue[i].phase == phase; ++i) {
       const QueuedTouch& q = queue[i];
+      const Point location = convertToGL(q.viewLocation);
       auto it = m_touches.find(q.id);
       if (phase == TouchPhase::Began) {
         if (it != m_touches.end()) continue;  // a second "down" for a finger already down
-        Touch* t = Touch::create(q.id, q.location);
+        Touch* t = Touch::create(q.id, location);
         t->retain();
         m_touches[q.id] = t;
         touches.push_back(t);
       } else {
         if (it == m_touches.end()) continue;  // a finger that went down in another scene
-        it->second->moveTo(q.location);
+        it->second->moveTo(location);
         touches.push_back(it->second);
       }
     }
@@ -216,6 +250,9 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
   std::vector<Menu*> menus;
   std::vector<Layer*> layers;
   collect(scene, menus, layers);
+  // Any handler below may remove a collected menu or layer, or a branch holding it.
+  RetainAll keepMenus(menus);
+  RetainAll keepLayers(layers);
 
   TouchSet forLayers;
   for (Touch* t : touches) {
@@ -224,7 +261,7 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
       Menu* taker = nullptr;
       for (auto it = menus.rbegin(); it != menus.rend(); ++it) {
         Menu* menu = *it;
-        if (!menu->isRunning() || !visibleChain(menu) || !menu->isEnabled()) continue;
+        if (!inScene(menu, scene) || !visibleChain(menu) || !menu->isEnabled()) continue;
         if (menu->touchBegan(t)) {
           taker = menu;
           break;
@@ -260,8 +297,7 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
   }
   if (forLayers.empty()) return;
   for (Layer* layer : layers) {
-    if (!layer->isRunning()) continue;
-    RefGuard keep(layer);
+    if (!inScene(layer, scene)) continue;
     switch (phase) {
       case TouchPhase::Began: layer->touchesBegan(forLayers); break;
       case TouchPhase::Moved: layer->touchesMoved(forLayers); break;
@@ -277,7 +313,10 @@ void Director::end() {
   m_claimed.clear();
   for (auto& [id, touch] : m_touches) touch->release();
   m_touches.clear();
-  m_queue.clear();
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    m_queue.clear();
+  }
   if (m_fade.active) finishFade();
   if (m_pending) {
     m_pending->release();

@@ -2,6 +2,7 @@
 #include "engine/Jni.h"
 
 #include "engine/Log.h"
+#include "engine/String.h"
 
 namespace engine {
 
@@ -42,6 +43,28 @@ bool Jni::getStaticMethodInfo(JniMethodInfo& info, const char* className, const 
   info.classID = cls;
   info.methodID = method;
   return true;
+}
+
+std::string Jni::toUtf8(JNIEnv* env, jstring text) {
+  if (!env || !text) return std::string();
+  const jsize length = env->GetStringLength(text);
+  const jchar* chars = env->GetStringChars(text, nullptr);
+  if (!chars) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    return std::string();
+  }
+  static_assert(sizeof(jchar) == sizeof(char16_t), "Java characters are UTF-16 code units");
+  std::string out = utf16ToUtf8(reinterpret_cast<const char16_t*>(chars), static_cast<size_t>(length));
+  env->ReleaseStringChars(text, chars);
+  return out;
+}
+
+jstring Jni::newString(JNIEnv* env, const char* utf8) {
+  if (!env || !utf8) return nullptr;
+  const std::u16string units = utf8ToUtf16(utf8);
+  jstring out = env->NewString(reinterpret_cast<const jchar*>(units.data()), static_cast<jsize>(units.size()));
+  if (!out && env->ExceptionCheck()) env->ExceptionClear();  // out of memory in the VM
+  return out;
 }
 
 }  // namespace engine

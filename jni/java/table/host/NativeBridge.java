@@ -1,7 +1,8 @@
 // NativeBridge.java - the natives of the game library, as the Java host calls them.
 //
 // Load the library (System.load or System.loadLibrary("craps_jni")) before the first call. Every
-// call belongs on the host's render thread. Touch coordinates are surface pixels, origin top-left.
+// call belongs on the host's render thread, except the touch natives, which any thread may call.
+// Touch coordinates are surface pixels, origin top-left.
 package table.host;
 
 public final class NativeBridge {
@@ -11,7 +12,7 @@ public final class NativeBridge {
     public static native void nativeSetPaths(String assetRoot, String settingsPath);
 
     /** The renderer started with a surface of width x height pixels: launches the game the first
-     *  time, reloads graphics state and resumes afterwards. */
+     *  time; afterwards only reloads graphics state (resuming is nativeOnResume's). */
     public static native void nativeInit(int width, int height);
 
     /** Runs one frame. */

@@ -46,8 +46,11 @@ public final class JvmHostTest {
             withHostClasses();
         } else if (args.length == 1 && args[0].equals("without-host-classes")) {
             withoutHostClasses();
+        } else if (args.length == 1 && args[0].equals("touches-from-another-thread")) {
+            touchesFromAnotherThread();
         } else {
-            System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH | with-host-classes | without-host-classes");
+            System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH"
+                    + " | with-host-classes | without-host-classes | touches-from-another-thread");
             System.exit(2);
         }
         for (String f : failures) System.out.println("FAIL: " + f);
@@ -58,11 +61,19 @@ public final class JvmHostTest {
     // ---- the scenarios (child JVM) ----
 
     static void withHostClasses() throws IOException {
-        launchToMenu();
+        // The settings file is named with a character outside the BMP and holds a stored game: the
+        // game must read and write the very file Java names.
+        Path settings = settingsWithADie();
+        Files.writeString(settings, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                + "<key>Vantrelloquix8442</key>\n<true/>\n"
+                + "<key>Vantrelloquix_Coins</key>\n<real>23456</real>\n"
+                + "<key>Vantrelloquix_Music</key>\n<true/>\n"
+                + "<key>Vantrelloquix_Sound</key>\n<true/>\n</dict>\n</plist>\n");
+        launchToMenu(settings);
         expectCalls("at launch", List.of());
 
         tap(highScores());
-        expectCalls("High Scores", List.of("sendScore(20000)", "showLeaderboard()"));
+        expectCalls("High Scores with the stored balance", List.of("sendScore(23456)", "showLeaderboard()"));
         tap(moreGames());
         expectCalls("More Games", List.of("showMoregame()"));
 
@@ -71,12 +82,22 @@ public final class JvmHostTest {
         call(() -> NativeBridge.nativeInit(W, H));
         frames(1);
         tap(highScores());
-        expectCalls("High Scores after the surface came back", List.of("sendScore(20000)", "showLeaderboard()"));
+        expectCalls("High Scores after the surface came back", List.of("sendScore(23456)", "showLeaderboard()"));
+
+        // A surface re-created while in the background only reloads graphics: the frame loop (and
+        // the music) stay stopped until the host resumes, and the touches wait for the next frame.
+        call(NativeBridge::nativeOnPause);
+        call(() -> NativeBridge.nativeInit(W, H));
+        tap(highScores());
+        expectCalls("High Scores while in the background", List.of());
+        call(NativeBridge::nativeOnResume);
+        frames(1);
+        expectCalls("the waiting tap, once resumed", List.of("sendScore(23456)", "showLeaderboard()"));
 
         // Going to the background makes the stored settings durable at once.
         tap(musicSwitch());
         call(NativeBridge::nativeOnPause);
-        expect("music switch stored before the background", storedBool("Vantrelloquix_Music"), "false");
+        expect("music switch stored before the background", storedBool(settings, "Vantrelloquix_Music"), "false");
         call(NativeBridge::nativeOnResume);
         tap(moreGames());
         expectCalls("More Games after resuming", List.of("showMoregame()"));
@@ -84,29 +105,89 @@ public final class JvmHostTest {
         // A host method that throws: the exception stays in the bridge, the leaderboard still opens.
         System.setProperty("craps.stub.throw", "sendScore");
         tap(highScores());
-        expectCalls("High Scores when sendScore throws", List.of("sendScore(20000)", "showLeaderboard()"));
+        expectCalls("High Scores when sendScore throws", List.of("sendScore(23456)", "showLeaderboard()"));
         System.clearProperty("craps.stub.throw");
         tap(moreGames());
         expectCalls("More Games after the exception", List.of("showMoregame()"));
     }
 
     static void withoutHostClasses() throws IOException {
-        launchToMenu();
+        launchToMenu(firstStart());
         // Each look-up fails, is logged, and leaves no Java exception behind (call() checks).
         tap(highScores());
         tap(moreGames());
         // The menu still works: the music switch is stored.
         tap(musicSwitch());
         call(NativeBridge::nativeOnPause);
-        expect("music switch stored", storedBool("Vantrelloquix_Music"), "false");
+        expect("music switch stored", storedBool(firstStartFile(), "Vantrelloquix_Music"), "false");
         call(NativeBridge::nativeOnResume);
+    }
+
+    /** A host that posts its touches from its own UI thread while the render thread runs frames:
+     *  the touch queue is the one thing the two threads share. Several rounds, each with fingers
+     *  going down, moving, ending and being cancelled beside the menu's buttons. */
+    static void touchesFromAnotherThread() throws IOException {
+        launchToMenu(firstStart());
+        final float x = 900, y = H - 400;  // scene (900, 400): bare background
+        for (int round = 0; round < 5; ++round) {
+            Thread ui = new Thread(() -> {
+                int[] ids = {1, 2, 3};
+                for (int i = 0; i < 40000; ++i) {
+                    final int id = 1 + i % 3;
+                    final float dx = i % 17;
+                    call(() -> NativeBridge.nativeTouchesBegin(id, x + dx, y));
+                    call(() -> NativeBridge.nativeTouchesMove(ids, new float[] {x, x + 1, x + dx}, new float[] {y, y, y}));
+                    if (i % 5 == 0) {
+                        call(() -> NativeBridge.nativeTouchesCancel(new int[] {id}, new float[] {x}, new float[] {y}));
+                    } else {
+                        call(() -> NativeBridge.nativeTouchesEnd(id, x + dx, y));
+                    }
+                }
+            }, "host-ui");
+            ui.start();
+            int n = 0;
+            while (ui.isAlive()) {
+                call(NativeBridge::nativeRender);
+                ++n;
+            }
+            join(ui);
+            frames(1);
+            System.out.println("round " + round + ": " + n + " frames while the UI thread posted");
+        }
+        // Every finger is up again and the menu answers as usual.
+        tap(highScores());
+        expectCalls("High Scores after the threaded touches", List.of("sendScore(20000)", "showLeaderboard()"));
+    }
+
+    static void join(Thread t) {
+        try {
+            t.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            failures.add("interrupted while waiting for " + t.getName());
+        }
     }
 
     // ---- driving the library ----
 
-    static void launchToMenu() throws IOException {
-        Path settings = Paths.get(property("craps.settings"));
+    /** The settings file of a first start (removed, so the game seeds it). */
+    static Path firstStart() throws IOException {
+        Path settings = firstStartFile();
         Files.deleteIfExists(settings);
+        return settings;
+    }
+
+    static Path firstStartFile() {
+        return Paths.get(property("craps.settings"));
+    }
+
+    /** craps.settings with a die (U+1F3B2, a surrogate pair in Java) in its file name. */
+    static Path settingsWithADie() {
+        Path plain = firstStartFile();
+        return plain.resolveSibling("\uD83C\uDFB2 " + plain.getFileName());
+    }
+
+    static void launchToMenu(Path settings) throws IOException {
         System.load(property("craps.lib"));
         // Nothing runs before the renderer has started.
         call(NativeBridge::nativeRender);
@@ -175,8 +256,7 @@ public final class JvmHostTest {
     }
 
     /** A bool as the settings file on disk holds it: "true", "false" or "absent". */
-    static String storedBool(String key) throws IOException {
-        Path file = Paths.get(property("craps.settings"));
+    static String storedBool(Path file, String key) throws IOException {
         if (!Files.exists(file)) return "absent";
         String xml = Files.readString(file);
         Matcher m = Pattern.compile("<key>" + Pattern.quote(key) + "</key>\\s*<(true|false)\\s*/>").matcher(xml);
@@ -200,6 +280,9 @@ public final class JvmHostTest {
                     "jni: surface re-created; reloading graphics",
                     "D/game: Android : sendScore() start",
                     "D/game: Android : sendScore() end",
+                    "jni: surface re-created; reloading graphics",
+                    "D/game: Android : sendScore() start",
+                    "D/game: Android : sendScore() end",
                     "D/game: Android : sendScore() start",
                     "D/game: Android : sendScore() raised a Java exception",
                     "D/game: Android : sendScore() end",
@@ -213,6 +296,13 @@ public final class JvmHostTest {
                     "D/game: Android : showLeaderboard() failed find class",
                     "D/game: Android : showMoregame() failed find class");
             forbidden = List.of("() start", "() end");
+        } else if (scenario.equals("touches-from-another-thread")) {
+            expectedInOrder = List.of(
+                    "jni: launching on a 1024x768 surface",
+                    "round 4: ",
+                    "D/game: Android : sendScore() start",
+                    "D/game: Android : showLeaderboard() end");
+            forbidden = List.of("failed find class");
         } else {
             System.err.println("unknown scenario " + scenario);
             return 2;
@@ -225,7 +315,10 @@ public final class JvmHostTest {
         }
         command.add(JvmHostTest.class.getName());
         command.add(scenario);
-        Process child = new ProcessBuilder(command).redirectErrorStream(true).start();
+        ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true);
+        // Java names files in the locale's encoding: UTF-8, as on a device, whatever runs the tests.
+        builder.environment().put("LC_ALL", "C.UTF-8");
+        Process child = builder.start();
         child.getOutputStream().close();
         String output = readAll(child.getInputStream(), child);
         System.out.println("---- " + scenario + " ----");
@@ -238,7 +331,8 @@ public final class JvmHostTest {
         List<String> lines = Arrays.asList(output.split("\\R"));
         int at = 0;
         for (String want : expectedInOrder) {
-            while (at < lines.size() && !lines.get(at).equals(want)) ++at;
+            // A wanted line ending in a space is a prefix.
+            while (at < lines.size() && !(want.endsWith(" ") ? lines.get(at).startsWith(want) : lines.get(at).equals(want))) ++at;
             if (at == lines.size()) {
                 problems.add("log line missing or out of order: \"" + want + "\"");
                 break;
