@@ -1,15 +1,32 @@
 // AndroidSocial.h - the native side of the host's leaderboard, game catalogue and web pages.
 //
-// Each operation forwards to one exported C function (defined with the library entry in jni/)
-// that calls one static method of the Java host. Without a Java VM (desktop, headless) or without
-// the host class, the call is logged as "failed find class" and dropped; nothing comes back to
-// the game.
+// Each operation forwards to the installed `SocialHost`. The JNI library installs one whose
+// methods are the exported bridge functions (jni/SocialBridge.cpp), each calling one static
+// method of the Java host. Without one (desktop, headless) the default host logs every call as a
+// failed look-up, exactly as the bridge does when the Java class is missing, and drops it;
+// nothing comes back to the game.
 #pragma once
+
+#include <memory>
+
+/// What a host does with the bridge's calls.
+class SocialHost {
+ public:
+  virtual ~SocialHost() = default;
+  virtual void showLeaderboard() = 0;
+  virtual void sendScore(long score) = 0;
+  virtual void sendScores(int board, long score) = 0;
+  virtual void showMoregame() = 0;
+  virtual void openUrl(const char* url) = 0;
+};
 
 class AndroidSocial {
  public:
   /// The one instance, created on first use and never destroyed.
   static AndroidSocial* shared();
+
+  /// Installs the host's side of the bridge; null puts back the default, which only logs.
+  void setHost(std::unique_ptr<SocialHost> host);
 
   void showLeaderboard();
   /// Sends `score` to the leaderboard as a signed Java long.
@@ -21,14 +38,6 @@ class AndroidSocial {
   void openUrl(const char* url);
 
  private:
-  AndroidSocial() = default;
+  AndroidSocial();
+  std::unique_ptr<SocialHost> m_host;
 };
-
-// The exported bridge functions (plain C symbols), one per operation.
-extern "C" {
-void showLeaderboardJNI();
-void sendScoreJNI(long score);
-void sendScoresJNI(int board, long score);
-void showMoregameJNI();
-void openUrlJNI(const char* url);
-}

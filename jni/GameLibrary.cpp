@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "SocialBridge.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
-#include "engine/Jni.h"
+#include "Jni.h"
 #include "engine/Log.h"
 #include "engine/Notifications.h"
 #include "engine/NullRenderer.h"
@@ -66,6 +67,7 @@ extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   Jni::setJavaVM(vm);
+  AndroidSocial::shared()->setHost(makeJavaSocialHost());
   return JNI_VERSION_1_4;
 }
 

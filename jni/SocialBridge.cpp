@@ -3,15 +3,16 @@
 // Each looks the method up through the engine's JNI support; a failed look-up (no VM, or a host
 // without the class or method) leaves no Java exception pending, is logged and drops the call.
 // An exception thrown by a host method is reported and cleared: left pending, it would make the
-// next JNI call undefined and escape into the host's render loop. Part of the game library on
-// every host, so the desktop and headless builds log the failed look-ups too.
+// next JNI call undefined and escape into the host's render loop. The library entry installs
+// `makeJavaSocialHost()` as the game's social host, so the game's calls arrive here.
+#include "SocialBridge.h"
+
 #include <jni.h>
 
 #include <string>
 
-#include "AndroidSocial.h"
 #include "Tools.h"
-#include "engine/Jni.h"
+#include "Jni.h"
 #include "engine/Log.h"
 
 using engine::Jni;
@@ -104,3 +105,18 @@ void openUrlJNI(const char* url) {
 }
 
 }  // extern "C"
+
+namespace {
+
+class JavaSocialHost : public SocialHost {
+ public:
+  void showLeaderboard() override { showLeaderboardJNI(); }
+  void sendScore(long score) override { sendScoreJNI(score); }
+  void sendScores(int board, long score) override { sendScoresJNI(board, score); }
+  void showMoregame() override { showMoregameJNI(); }
+  void openUrl(const char* url) override { openUrlJNI(url); }
+};
+
+}  // namespace
+
+std::unique_ptr<SocialHost> makeJavaSocialHost() { return std::unique_ptr<SocialHost>(new JavaSocialHost()); }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/Jni.h"
+#include "Jni.h"
 #include "engine/Log.h"
 
-extern "C" void openUrlJNI(const char* url);
+#include "SocialBridge.h"
 
 using engine::Jni;
 

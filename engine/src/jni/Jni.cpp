@@ -1,5 +1,5 @@
 // Jni.cpp - the Java VM handed over at load time and static method look-up.
-#include "engine/Jni.h"
+#include "Jni.h"
 
 #include "engine/Log.h"
 #include "engine/String.h"
