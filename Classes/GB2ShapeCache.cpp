@@ -113,7 +113,7 @@ void append(BodyDef& body, FixtureDef*& tail, FixtureDef* fixture) {
 // `error` to what is wrong and returns false; the caller then registers nothing.
 class ShapeFileReader {
  public:
-  ShapeFileReader(const std::string& file, float ptmRatio) : m_file(file), m_ptmRatio(ptmRatio) {}
+  explicit ShapeFileReader(float ptmRatio) : m_ptmRatio(ptmRatio) {}
 
   bool readBodies(const PlistValue& bodies, std::vector<ParsedBody>& parsed) {
     m_scale = engine::Director::shared().getContentScaleFactor();
@@ -227,7 +227,6 @@ class ShapeFileReader {
     return true;
   }
 
-  const std::string& m_file;
   const float m_ptmRatio;
   float m_scale = 1.f;
   std::string m_body;
@@ -266,7 +265,7 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
   if (!bodyDict->isDict()) return malformed("\"bodies\" is not a dictionary");
 
   std::vector<ParsedBody> parsed;
-  ShapeFileReader reader(plist, ptmRatio);
+  ShapeFileReader reader(ptmRatio);
   if (!reader.readBodies(*bodyDict, parsed)) return malformed(reader.error());
   for (const std::string& warning : reader.warnings())
     engine::logDebug("shape file %s: warning: %s", plist.c_str(), warning.c_str());
