@@ -40,6 +40,15 @@ TEST(PropertyList, ReadsEveryValueTypeInFileOrder) {
   EXPECT_EQ(v.find("absent"), nullptr);
 }
 
+TEST(PropertyList, ARepeatedKeyIsKeptInOrderAndLookUpsFindTheLaterOne) {
+  const PlistValue v = parse("<plist><dict><key>a</key><integer>1</integer><key>b</key><true/>"
+                             "<key>a</key><integer>2</integer></dict></plist>");
+  ASSERT_EQ(v.count(), 3u);
+  EXPECT_EQ(v.entries()[0].first, "a");
+  EXPECT_EQ(v.entries()[2].first, "a");
+  EXPECT_EQ(v.find("a")->asInt(), 2);
+}
+
 TEST(PropertyList, StringsAsNumbersAndPoints) {
   struct Case {
     const char* text;

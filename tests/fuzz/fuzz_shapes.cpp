@@ -1,12 +1,15 @@
 // fuzz_shapes - libFuzzer target over the property-list reader and the shape file loader.
 //
 // Each input is parsed as a property list and then loaded as a shape file (through a scratch
-// file, the way the game reads them) and its bodies are attached to a Box2D body. A crash, a
-// sanitizer report or a leak fails the run.
+// file, the way the game reads them) and its bodies are attached to a Box2D body. Every shape that
+// was registered must be one Box2D can use as given: finite, of sane size. A crash, a sanitizer
+// report, a leak or such a shape fails the run.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "GB2ShapeCache.h"
@@ -16,12 +19,31 @@
 
 namespace {
 std::string g_path;
+
+// The loader refuses coordinates beyond 1e5 points; at 1 point per metre or more that bounds metres.
+bool sane(const b2Vec2& v) { return std::fabs(v.x) <= 1e5f && std::fabs(v.y) <= 1e5f; }
+
+void checkShapes(const BodyDef* def) {
+  for (const FixtureDef* fd = def ? def->fixtures : nullptr; fd; fd = fd->next) {
+    const b2Shape* shape = fd->fixture.shape;
+    if (shape->GetType() == b2Shape::e_polygon) {
+      const auto* poly = static_cast<const b2PolygonShape*>(shape);
+      if (poly->m_count < 3 || poly->m_count > b2_maxPolygonVertices) std::abort();
+      for (int i = 0; i < poly->m_count; ++i)
+        if (!sane(poly->m_vertices[i])) std::abort();
+    } else {
+      const auto* circle = static_cast<const b2CircleShape*>(shape);
+      if (!sane(circle->m_p) || !(circle->m_radius > 0 && circle->m_radius <= 1e5f)) std::abort();
+    }
+  }
 }
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::setLogQuiet(true);
   g_rSMin = 1.f;
   g_path = "/tmp/craps-fuzz-" + std::to_string(::getpid()) + ".plist";
+  std::atexit([] { std::remove(g_path.c_str()); });
   return 0;
 }
 
@@ -43,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (const engine::PlistValue* bodies = v.find("bodies"))
       for (const auto& [name, unused] : bodies->entries()) {
         (void)unused;
+        checkShapes(cache->bodyDef(name));
         cache->addFixturesToBody(body, name);
         (void)cache->anchorPointForShape(name);
       }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ std::string file(const std::string& bodies, int format = 1) {
 std::string body(const std::string& name, const std::string& anchor, const std::string& fixtures) {
   return "<key>" + name + "</key><dict><key>anchorpoint</key><string>" + anchor +
          "</string><key>fixtures</key><array>" + fixtures + "</array></dict>";
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
 }
 
 std::string write(const std::string& name, const std::string& text) {
@@ -137,35 +143,173 @@ TEST_F(LoaderTest, RegistrationRules) {
   EXPECT_EQ(cache->anchorPointForShape("unknown"), engine::Point(0, 0));
 }
 
-TEST_F(LoaderTest, BadFilesRegisterNothing) {
+TEST_F(LoaderTest, MissingOrEmptyFilesRegisterNothing) {
   GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();
   cache->addShapesWithFile("/nonexistent/shape.plist");
   EXPECT_EQ(log.back(), "Assert failed: Shape-file not found");
   cache->addShapesWithFile(write("shape-empty.plist", "<plist><dict/></plist>"));
   EXPECT_EQ(log.back(), "Assert failed: plist file empty or not existing");
-  const std::string good = body("good", "{0,0}", fixture("POLYGON", polygons({kSquare})));
-  const std::string bad[] = {
-      // no metadata
-      "<plist><dict><key>bodies</key><dict>" + good + "</dict></dict></plist>",
-      // a fixture without friction
-      file(good + body("bad", "{0,0}", "<dict><key>fixture_type</key><string>POLYGON</string></dict>")),
-      // a polygon of two vertices, one of nine, a degenerate one
-      file(good + body("bad", "{0,0}", fixture("POLYGON", polygons({{"{0,0}", "{1,1}"}})))),
-      file(good + body("bad", "{0,0}",
-                       fixture("POLYGON", polygons({{"{0,0}", "{9,0}", "{10,1}", "{10,5}", "{9,9}", "{5,10}", "{1,9}",
-                                                     "{0,5}", "{-1,2}"}})))),
-      file(good + body("bad", "{0,0}", fixture("POLYGON", polygons({{"{0,0}", "{1,1}", "{2,2}"}})))),
-      // a circle without a radius
-      file(good + body("bad", "{0,0}", fixture("CIRCLE", "<key>circle</key><dict/>"))),
-  };
-  for (const std::string& text : bad) {
-    cache->addShapesWithFile(write("shape-bad.plist", text));
-    EXPECT_EQ(def("good"), nullptr) << text;
-    EXPECT_EQ(def("bad"), nullptr) << text;
-  }
   b2World world(b2Vec2(0, 0));
   b2BodyDef bd;
   b2Body* b = world.CreateBody(&bd);
   cache->addFixturesToBody(b, "unknown");
   EXPECT_EQ(b->GetFixtureList(), nullptr);
+}
+
+// Every entry of the wrong type, every polygon Box2D would silently change and every coordinate
+// outside the sane range makes the whole file malformed: nothing of it is registered (not even
+// the good body beside the bad one) and one line says which file and why.
+TEST_F(LoaderTest, MalformedFilesRegisterNothingAndSayWhy) {
+  const std::string good = body("good", "{0,0}", fixture("POLYGON", polygons({kSquare})));
+  auto withBad = [&](const std::string& bad) { return file(good + bad); };
+  auto badPolygon = [&](const std::vector<std::string>& poly) {
+    return withBad(body("bad", "{0,0}", fixture("POLYGON", polygons({kSquare, poly}))));
+  };
+  auto badFixture = [&](const std::string& fx) { return withBad(body("bad", "{0,0}", fx)); };
+  auto metadata = [&](const std::string& entries) {
+    return "<plist><dict><key>bodies</key><dict>" + good + "</dict><key>metadata</key><dict>" + entries +
+           "</dict></dict></plist>";
+  };
+  const std::string circleFixture = "<key>circle</key><dict><key>radius</key><real>16</real>"
+                                    "<key>position</key><string>{32,0}</string></dict>";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* reason;  // a fragment the log line must carry
+  } cases[] = {
+      {"no metadata", "<plist><dict><key>bodies</key><dict>" + good + "</dict></dict></plist>", "metadata"},
+      {"format as text", metadata("<key>format</key><string>1</string><key>ptm_ratio</key><real>32</real>"),
+       "format"},
+      {"ptm_ratio 0", metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>0</real>"),
+       "ptm_ratio"},
+      {"ptm_ratio not a number",
+       metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>nan</real>"), "ptm_ratio"},
+      {"bodies an array",
+       "<plist><dict><key>bodies</key><array/><key>metadata</key><dict><key>format</key><integer>1</integer>"
+       "<key>ptm_ratio</key><real>32</real></dict></dict></plist>",
+       "bodies"},
+      {"body a string", withBad("<key>bad</key><string>x</string>"), "bad"},
+      {"no anchorpoint",
+       withBad("<key>bad</key><dict><key>fixtures</key><array>" + fixture("POLYGON", polygons({kSquare})) +
+               "</array></dict>"),
+       "anchorpoint"},
+      {"anchorpoint a number",
+       withBad("<key>bad</key><dict><key>anchorpoint</key><real>0.5</real><key>fixtures</key><array>" +
+               fixture("POLYGON", polygons({kSquare})) + "</array></dict>"),
+       "anchorpoint"},
+      {"anchorpoint not a point", withBad(body("bad", "{0.5}", fixture("POLYGON", polygons({kSquare})))),
+       "anchorpoint"},
+      {"anchorpoint infinite", withBad(body("bad", "{inf,0}", fixture("POLYGON", polygons({kSquare})))),
+       "anchorpoint"},
+      {"fixtures a dict",
+       withBad("<key>bad</key><dict><key>anchorpoint</key><string>{0,0}</string><key>fixtures</key><dict>"
+               "<key>a</key>" + fixture("POLYGON", polygons({kSquare})) + "</dict></dict>"),
+       "fixtures"},
+      {"fixture a string", badFixture("<string>POLYGON</string>"), "fixture"},
+      {"fixture without friction",
+       badFixture(replaced(fixture("POLYGON", polygons({kSquare})), "<key>friction</key><real>0.25</real>", "")),
+       "friction"},
+      {"friction as text",
+       badFixture(replaced(fixture("POLYGON", polygons({kSquare})), "<real>0.25</real>", "<string>0.25</string>")),
+       "friction"},
+      {"mask bits a real",
+       badFixture(replaced(fixture("POLYGON", polygons({kSquare})), "<integer>65535</integer>", "<real>1.5</real>")),
+       "filter_maskBits"},
+      {"fixture_type a number",
+       badFixture(replaced(fixture("POLYGON", ""), "<string>POLYGON</string>", "<integer>1</integer>")),
+       "fixture_type"},
+      {"polygons a string", badFixture(fixture("POLYGON", "<key>polygons</key><string>{0,0}</string>")),
+       "polygons"},
+      // A polygon given as a dictionary of 3 to 8 entries once passed the vertex count and crashed.
+      {"polygon a dict",
+       badFixture(fixture("POLYGON", "<key>polygons</key><array><dict><key>a</key><string>{0,0}</string>"
+                                     "<key>b</key><string>{9,0}</string><key>c</key><string>{0,9}</string>"
+                                     "<key>d</key><string>{9,9}</string></dict></array>")),
+       "polygon"},
+      {"vertex a number",
+       badFixture(fixture("POLYGON", "<key>polygons</key><array><array><real>0</real><string>{9,0}</string>"
+                                     "<string>{0,9}</string></array></array>")),
+       "vertex"},
+      {"vertex not a point", badPolygon({"{0,0}", "{9,}", "{0,9}"}), "vertex"},
+      {"two vertices", badPolygon({"{0,0}", "{1,1}"}), "2 vertices"},
+      {"nine vertices",
+       badPolygon({"{0,0}", "{9,0}", "{10,1}", "{10,5}", "{9,9}", "{5,10}", "{1,9}", "{0,5}", "{-1,2}"}),
+       "9 vertices"},
+      {"collinear", badPolygon({"{0,0}", "{1,1}", "{2,2}"}), "degenerate"},
+      {"concave", badPolygon({"{0,0}", "{64,0}", "{64,64}", "{32,16}", "{0,64}"}), "concave"},
+      // A star: every turn goes the same way, yet it crosses itself.
+      {"self-crossing", badPolygon({"{0,100}", "{59,-81}", "{-95,31}", "{95,31}", "{-59,-81}"}), "concave"},
+      {"absurd coordinate", badPolygon({"{0,0}", "{1e30,0}", "{0,64}"}), "vertex"},
+      {"infinite coordinate", badPolygon({"{0,0}", "{inf,0}", "{0,64}"}), "vertex"},
+      {"nan coordinate", badPolygon({"{0,0}", "{64,nan}", "{0,64}"}), "vertex"},
+      {"circle without a radius", badFixture(fixture("CIRCLE", "<key>circle</key><dict/>")), "circle"},
+      {"circle an array", badFixture(fixture("CIRCLE", "<key>circle</key><array/>")), "circle"},
+      {"circle radius negative",
+       badFixture(fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>-1</real>"
+                                    "<key>position</key><string>{0,0}</string></dict>")),
+       "circle"},
+      {"circle far away",
+       badFixture(fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>16</real>"
+                                    "<key>position</key><string>{0,1e30}</string></dict>")),
+       "circle"},
+  };
+  GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();
+  // The same fixture with a circle loads: the cases above differ from good files only where named.
+  cache->addShapesWithFile(write("shape-ok.plist", badFixture(fixture("CIRCLE", circleFixture))));
+  ASSERT_NE(def("bad"), nullptr);
+  ASSERT_TRUE(log.empty()) << log.front();
+  cache->reset();
+  const std::string path = scratchPath("shape-bad.plist");
+  for (const Case& c : cases) {
+    log.clear();
+    cache->addShapesWithFile(write("shape-bad.plist", c.text));
+    EXPECT_EQ(def("good"), nullptr) << c.what;
+    EXPECT_EQ(def("bad"), nullptr) << c.what;
+    EXPECT_EQ(log.size(), 1u) << c.what;
+    const std::string line = log.empty() ? "" : log.front();
+    EXPECT_EQ(line.rfind("shape file " + path + ": ", 0), 0u) << c.what << ": " << line;
+    EXPECT_NE(line.find(c.reason), std::string::npos) << c.what << ": " << line;
+    EXPECT_NE(line.find("; nothing loaded"), std::string::npos) << c.what << ": " << line;
+  }
+}
+
+// Two faults that still load as before but leave an area without its shape say so, naming the body.
+TEST_F(LoaderTest, LoadsThatLoseAShapeWarnNamingTheBody) {
+  GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();
+  cache->addShapesWithFile(write("shape-nopolygons.plist", file(body("field-ipad", "{0,0}", fixture("POLYGON", "")))));
+  ASSERT_NE(def("field-ipad"), nullptr);
+  EXPECT_EQ(def("field-ipad")->fixtures, nullptr);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\"field-ipad\""), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find("polygons"), std::string::npos) << log[0];
+
+  // The later of two bodies of the same name is the one registered.
+  log.clear();
+  cache->addShapesWithFile(write(
+      "shape-twice.plist", file(body("field-ipad", "{0.1,0.1}", fixture("POLYGON", polygons({kSquare}))) +
+                                body("field-ipad", "{0.9,0.9}", fixture("POLYGON", polygons({kSquare, kSquare}))))));
+  ASSERT_NE(def("field-ipad"), nullptr);
+  EXPECT_EQ(def("field-ipad")->anchorPoint, engine::Point(0.9f, 0.9f));
+  ASSERT_NE(def("field-ipad")->fixtures, nullptr);
+  EXPECT_NE(def("field-ipad")->fixtures->next, nullptr);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NE(log[0].find("\"field-ipad\""), std::string::npos) << log[0];
+  EXPECT_NE(log[0].find("twice"), std::string::npos) << log[0];
+}
+
+// The shipped shape files pass every check without a word (a check that is too strict would leave
+// an area untappable).
+TEST_F(LoaderTest, EveryShippedShapeFileLoadsSilently) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(CRAPS_ASSET_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".plist") continue;
+    ++files;
+    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(entry.path().string());
+    const BodyDef* d = def(entry.path().stem().string().c_str());
+    ASSERT_NE(d, nullptr) << name;
+    EXPECT_NE(d->fixtures, nullptr) << name;
+  }
+  EXPECT_EQ(files, 24);
+  EXPECT_TRUE(log.empty()) << log.front();
 }

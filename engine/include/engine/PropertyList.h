@@ -1,7 +1,8 @@
 // PropertyList.h - reading XML property lists.
 //
 // Supports dict, array, string, integer, real, true and false. Dictionaries keep the order of
-// their keys in the file. Strings can be read as ints, floats or points ("{x,y}"), as the shape
+// their keys in the file; a key written twice is kept twice (readers can tell) and look-ups find
+// the later one. Strings can be read as ints, floats or points ("{x,y}"), as the shape
 // files store numbers. Malformed input yields an empty (null) value and one log line; it never
 // crashes (the reader is fuzzed).
 #pragma once
@@ -32,7 +33,7 @@ class PlistValue {
   bool isDict() const { return m_type == Type::Dict; }
   bool isArray() const { return m_type == Type::Array; }
 
-  /// Dictionary look-up; null when absent or not a dictionary.
+  /// Dictionary look-up (the later entry of a repeated key); null when absent or not a dictionary.
   const PlistValue* find(const std::string& key) const;
   /// Entries of a dictionary or elements of an array.
   size_t count() const;
@@ -51,7 +52,10 @@ class PlistValue {
   /// A "{x,y}" string as a point; (0, 0) when it is not one.
   Point asPoint() const;
 
+  /// Replaces the entry of `key`, or adds it at the end.
   void set(const std::string& key, PlistValue value);
+  /// Adds an entry at the end even when `key` is already present, as a document may have it.
+  void add(const std::string& key, PlistValue value);
   void push(PlistValue value);
 
  private:

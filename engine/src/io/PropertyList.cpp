@@ -49,8 +49,8 @@ PlistValue PlistValue::makeArray() {
 
 const PlistValue* PlistValue::find(const std::string& key) const {
   if (m_type != Type::Dict) return nullptr;
-  for (const auto& [k, v] : m_entries)
-    if (k == key) return &v;
+  for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)  // the later of a repeated key
+    if (it->first == key) return &it->second;
   return nullptr;
 }
 
@@ -131,6 +131,10 @@ void PlistValue::set(const std::string& key, PlistValue value) {
   m_entries.emplace_back(key, std::move(value));
 }
 
+void PlistValue::add(const std::string& key, PlistValue value) {
+  if (m_type == Type::Dict) m_entries.emplace_back(key, std::move(value));
+}
+
 void PlistValue::push(PlistValue value) {
   if (m_type == Type::Array) m_elements.push_back(std::move(value));
 }
@@ -188,7 +192,7 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
       }
       PlistValue v;
       if (!convert(value, v, depth + 1, error)) return false;
-      out.set(key, std::move(v));
+      out.add(key, std::move(v));
       child = value.next_sibling();
     }
     return true;
