@@ -8,13 +8,13 @@
 // ignored.
 #pragma once
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/Ref.h"
+#include "engine/Scheduler.h"
 
 namespace engine {
 
@@ -92,16 +92,16 @@ class Node : public Ref {
   /// Calls `method` every `interval` seconds (0: every frame).
   template <class T>
   void schedule(void (T::*method)(float), float interval) {
-    scheduleTimer(makeKey(method), bindTimer(method), interval, false);
+    scheduleTimer(TimerKey(method), bindTimer(method), interval, false);
   }
   /// Calls `method` once, `delay` seconds from now.
   template <class T>
   void scheduleOnce(void (T::*method)(float), float delay) {
-    scheduleTimer(makeKey(method), bindTimer(method), delay, true);
+    scheduleTimer(TimerKey(method), bindTimer(method), delay, true);
   }
   template <class T>
   void unschedule(void (T::*method)(float)) {
-    unscheduleTimer(makeKey(method));
+    unscheduleTimer(TimerKey(method));
   }
   void unscheduleAllTimers();
   /// Stops every action and timer of this node and its descendants.
@@ -130,14 +130,8 @@ class Node : public Ref {
 
  private:
   void insertChild(Node* child, int zOrder);
-  void scheduleTimer(const std::string& key, std::function<void(float)> fn, float interval, bool once);
-  void unscheduleTimer(const std::string& key);
-  template <class M>
-  static std::string makeKey(M method) {
-    std::string key(sizeof(M), '\0');
-    std::memcpy(&key[0], &method, sizeof(M));
-    return key;
-  }
+  void scheduleTimer(const TimerKey& key, std::function<void(float)> fn, float interval, bool once);
+  void unscheduleTimer(const TimerKey& key);
   template <class T>
   std::function<void(float)> bindTimer(void (T::*method)(float)) {
     T* self = static_cast<T*>(this);

@@ -46,7 +46,7 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
 
-  /// Starts a frame for a view of `widthPx` x `heightPx` pixels showing `widthPt` x `heightPt` points.
+  /// Starts a frame showing `points` (the view's size in points) at `contentScale` pixels a point.
   void beginFrame(const Size& points, float contentScale);
   /// Flushes what is batched and finishes the frame; `lastFrameStats` then describes it.
   void endFrame();

@@ -8,7 +8,7 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -18,6 +18,31 @@ class Node;
 
 /// Time tolerance for "has this duration elapsed" decisions.
 constexpr double kTimeEpsilon = 1e-7;
+
+/// Names a node's timer by the member function it calls: two keys are equal when they name the
+/// same method of the same class.
+class TimerKey {
+ public:
+  template <class T>
+  explicit TimerKey(void (T::*method)(float)) : m_method(std::make_shared<Method<T>>(method)) {}
+  bool operator==(const TimerKey& other) const { return m_method->equals(*other.m_method); }
+
+ private:
+  struct Base {
+    virtual ~Base() = default;
+    virtual bool equals(const Base& other) const = 0;
+  };
+  template <class T>
+  struct Method : Base {
+    explicit Method(void (T::*m)(float)) : method(m) {}
+    bool equals(const Base& other) const override {
+      const auto* same = dynamic_cast<const Method<T>*>(&other);
+      return same && same->method == method;
+    }
+    void (T::*method)(float);
+  };
+  std::shared_ptr<const Base> m_method;
+};
 
 class Scheduler {
  public:
@@ -31,9 +56,9 @@ class Scheduler {
 
   void scheduleUpdate(Node* target);
   void unscheduleUpdate(Node* target);
-  void scheduleTimer(Node* target, const std::string& key, std::function<void(float)> fn,
-                     double interval, bool once);
-  void unscheduleTimer(Node* target, const std::string& key);
+  void scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn, double interval,
+                     bool once);
+  void unscheduleTimer(Node* target, const TimerKey& key);
   void unscheduleAll(Node* target);
 
   /// Drops every entry (used when the director shuts down).
@@ -53,7 +78,7 @@ class Scheduler {
   };
   struct TimerEntry {
     Node* target;
-    std::string key;
+    TimerKey key;
     std::function<void(float)> fn;
     double interval;
     double elapsed;

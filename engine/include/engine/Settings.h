@@ -3,7 +3,8 @@
 // Reads come from memory. Writes only update memory and mark it dirty; `flush` hands the latest
 // state to a writer thread, which writes the file (an XML property list) through a temporary file,
 // fsync and rename, so a crash at any moment leaves either the old or the new file. An unchanged
-// value costs almost nothing. `flushNow` writes synchronously (background, exit).
+// value costs almost nothing. `flushNow` hands the values over the same way and waits until the
+// writer has written them (background, exit).
 //
 // What `open` finds at the path decides the run; the store never writes over data it could not read:
 // - nothing there (no such file): a first start, written from then on;
@@ -50,7 +51,8 @@ class Settings {
   void setFloat(const std::string& key, float value);
   /// Hands the current values to the writer if anything changed since the last flush.
   void flush();
-  /// Writes the current values now, on this thread, and waits for the writer to be idle.
+  /// Hands the current values to the writer and waits until they are written (the writer thread
+/// does the writing; without a file this only clears the dirty mark).
   void flushNow();
 
   /// Number of files written so far (tests and benchmarks).

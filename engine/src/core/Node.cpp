@@ -149,10 +149,10 @@ int Node::numberOfRunningActions() const { return scheduler().runningActions(thi
 
 void Node::scheduleUpdate() { scheduler().scheduleUpdate(this); }
 void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
-void Node::scheduleTimer(const std::string& key, std::function<void(float)> fn, float interval, bool once) {
+void Node::scheduleTimer(const TimerKey& key, std::function<void(float)> fn, float interval, bool once) {
   scheduler().scheduleTimer(this, key, std::move(fn), interval, once);
 }
-void Node::unscheduleTimer(const std::string& key) { scheduler().unscheduleTimer(this, key); }
+void Node::unscheduleTimer(const TimerKey& key) { scheduler().unscheduleTimer(this, key); }
 void Node::unscheduleAllTimers() { scheduler().unscheduleAll(this); }
 
 void Node::cleanup() {

@@ -136,7 +136,7 @@ void Scheduler::unscheduleUpdate(Node* target) {
   if (!m_inPass) sweepTimers();
 }
 
-void Scheduler::scheduleTimer(Node* target, const std::string& key, std::function<void(float)> fn,
+void Scheduler::scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn,
                               double interval, bool once) {
   if (!target) return;
   for (TimerEntry& e : m_timers) {
@@ -152,7 +152,7 @@ void Scheduler::scheduleTimer(Node* target, const std::string& key, std::functio
   m_timers.push_back({target, key, std::move(fn), interval, 0.0, once, false});
 }
 
-void Scheduler::unscheduleTimer(Node* target, const std::string& key) {
+void Scheduler::unscheduleTimer(Node* target, const TimerKey& key) {
   for (TimerEntry& e : m_timers)
     if (e.target == target && e.key == key) e.dead = true;
 }

@@ -12,18 +12,11 @@ Sprite::~Sprite() {
   if (m_texture) m_texture->release();
 }
 
-Sprite* Sprite::create() {
-  Sprite* s = new Sprite();
-  s->init();
-  s->autorelease();
-  return s;
-}
+Sprite* Sprite::create() { return initAndAutorelease(new Sprite()); }
 
 Sprite* Sprite::create(const std::string& file) {
-  Sprite* s = new Sprite();
-  s->init();
-  s->setImage(file);
-  s->autorelease();
+  Sprite* s = create();
+  if (s) s->setImage(file);
   return s;
 }
 
