@@ -2,6 +2,7 @@
 #include "HeadlessHost.h"
 
 #include "engine/Director.h"
+#include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -23,42 +24,22 @@ using namespace engine;
 std::string HeadlessHost::defaultAssetRoot() { return CRAPS_ASSET_DIR; }
 
 HeadlessHost::HeadlessHost(const Options& options) : m_options(options) {
-  Director& director = Director::shared();
-  // A host left running by an earlier owner is ended; objects already created for this host (and
-  // waiting in the release pool) are kept.
-  if (director.getRunningScene()) director.end();
-  director.startAnimation();
-  director.setAnimationInterval(kFrame);
-  View::shared().setFrameSize(options.size);
-  director.setView(&View::shared());
-  Files::setAssetRoot(options.assetRoot.empty() ? defaultAssetRoot() : options.assetRoot);
-  Random::clearScript();
-  Random::seed(options.seed);
-  Audio::shared().setBackend(std::unique_ptr<AudioBackend>(new NullAudio()));
-  setMessageBoxBackend(nullptr);
-  Settings::shared().open(options.settingsPath);
-  m_renderer.reset(new NullRenderer());
-  director.setRenderer(m_renderer.get());
+  HostServices services;
+  services.viewSize = options.size;
+  services.animationInterval = kFrame;
+  services.settingsPath = options.settingsPath;
+  services.assetRoot = options.assetRoot.empty() ? defaultAssetRoot() : options.assetRoot;
+  services.seed = options.seed;
+  startup(std::move(services));
 }
 
-HeadlessHost::~HeadlessHost() {
-  Director& director = Director::shared();
-  director.end();
-  director.setRenderer(nullptr);
-  Settings::shared().close();
-  TextureCache::shared().removeAll();
-  clearFontCache();
-  AutoreleasePool::shared().drain();
-  m_renderer.reset();
-}
+HeadlessHost::~HeadlessHost() { shutdown(); }
 
-void HeadlessHost::setRenderer(std::unique_ptr<Renderer> renderer) {
-  if (!renderer) renderer.reset(new NullRenderer());
-  m_renderer = std::move(renderer);
-  Director::shared().setRenderer(m_renderer.get());
-}
+void HeadlessHost::setRenderer(std::unique_ptr<Renderer> renderer) { engine::setRenderer(std::move(renderer)); }
 
-NullRenderer* HeadlessHost::nullRenderer() { return dynamic_cast<NullRenderer*>(m_renderer.get()); }
+engine::Renderer& HeadlessHost::renderer() { return engine::renderer(); }
+
+NullRenderer* HeadlessHost::nullRenderer() { return dynamic_cast<NullRenderer*>(&engine::renderer()); }
 
 bool HeadlessHost::launch(Application& app) { return app.run(); }
 

@@ -1,9 +1,10 @@
 // HeadlessHost.h - runs the engine without a window: fixed 1/60 s frames, scripted touches.
 //
-// The host every test and the command-line driver use. It installs the null renderer (or one it
-// is given), the recording audio backend and the recording message box, points the engine at the
-// asset folder and the settings file, and converts touches given in scene points to view
-// coordinates so they travel the same path as a real host's.
+// The host every test and the command-line driver use. It starts the engine (engine::startup)
+// with the null renderer (or one it is given later), the recording audio backend and the
+// recording message box, the asset folder and the settings file, shuts it down when destroyed,
+// and converts touches given in scene points to view coordinates so they travel the same path
+// as a real host's.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,7 @@ class HeadlessHost {
 
   /// Replaces the null renderer (for example by the offscreen GL renderer); the host owns it.
   void setRenderer(std::unique_ptr<engine::Renderer> renderer);
-  engine::Renderer& renderer() { return *m_renderer; }
+  engine::Renderer& renderer();
   /// The null renderer, or null when another renderer is installed.
   engine::NullRenderer* nullRenderer();
 
@@ -78,7 +79,6 @@ class HeadlessHost {
  private:
   engine::Point toView(float x, float y) const;
   Options m_options;
-  std::unique_ptr<engine::Renderer> m_renderer;
 };
 
 }  // namespace headless

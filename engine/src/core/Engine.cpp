@@ -1,0 +1,94 @@
+// Engine.cpp - start-up and shutdown of the process-wide services, in one order.
+#include "engine/Engine.h"
+
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Files.h"
+#include "engine/Host.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/NullRenderer.h"
+#include "engine/Random.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
+#include "engine/Settings.h"
+#include "engine/Texture.h"
+
+namespace engine {
+
+namespace {
+
+struct Running {
+  bool started = false;
+  bool ownsLogSink = false;
+  std::unique_ptr<Renderer> renderer;
+};
+
+Running& running() {
+  static Running r;
+  return r;
+}
+
+}  // namespace
+
+void startup(HostServices services) {
+  if (running().started) shutdown();
+  Running& r = running();
+  r.started = true;
+
+  // Without a sink of the host's, one set before start-up (a test's capture) stays.
+  r.ownsLogSink = static_cast<bool>(services.logSink);
+  if (r.ownsLogSink) setLogSink(std::move(services.logSink));
+  Random::clearScript();
+  if (services.seed)
+    Random::seed(*services.seed);
+  else
+    Random::seedFromSystem();
+  Files::setAssetRoot(services.assetRoot);
+  Settings::shared().open(services.settingsPath);
+  Audio::shared().setBackend(std::move(services.audio));
+  setMessageBoxBackend(std::move(services.messageBox));
+  setRenderer(std::move(services.renderer));
+
+  View::shared().setFrameSize(services.viewSize);
+  Director& director = Director::shared();
+  director.setView(&View::shared());
+  director.setAnimationInterval(services.animationInterval);
+  director.startAnimation();
+}
+
+void shutdown() {
+  Running& r = running();
+  if (!r.started) return;
+  Director& director = Director::shared();
+  director.end();
+  Settings::shared().flushNow();
+  Settings::shared().close();
+  TextureCache::shared().removeAll();
+  clearFontCache();
+  AutoreleasePool::shared().drain();
+  Audio::shared().setBackend(nullptr);
+  setMessageBoxBackend(nullptr);
+  director.setRenderer(nullptr);
+  r.renderer.reset();
+  if (r.ownsLogSink) setLogSink({});
+  r.ownsLogSink = false;
+  r.started = false;
+}
+
+bool isStarted() { return running().started; }
+
+void setRenderer(std::unique_ptr<Renderer> renderer) {
+  Running& r = running();
+  if (!renderer) renderer.reset(new NullRenderer());
+  Director::shared().setRenderer(renderer.get());
+  r.renderer = std::move(renderer);
+}
+
+Renderer& renderer() {
+  Running& r = running();
+  if (!r.renderer) setRenderer(nullptr);
+  return *r.renderer;
+}
+
+}  // namespace engine
