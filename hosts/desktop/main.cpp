@@ -23,6 +23,7 @@
 #include "AppDelegate.h"
 #include "DesktopServices.h"
 #include "FramePacer.h"
+#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "SdlAudio.h"
@@ -319,7 +320,11 @@ int main(int argc, char** argv) {
       engine::Random::seedFromSystem();
     engine::Settings::shared().open(desktop::settingsFile());
     engine::Audio::shared().setBackend(desktop::openAudioOrNull());
-    engine::setMessageBoxBackend(std::make_unique<desktop::SdlMessageBox>(window));
+    // Without a system message box the game shows the notice itself; the frame loop keeps running,
+    // so closing the window or SIGTERM (SDL turns it into a quit event) still ends the game and
+    // writes the settings while a notice is open.
+    engine::setMessageBoxBackend(std::make_unique<desktop::SdlMessageBox>(
+        window, [](const std::string& title, const std::string& text) { NoticeLayer::show(title, text); }));
 
     auto resized = [&] {
       int pw = 0, ph = 0, ww = 0, wh = 0;

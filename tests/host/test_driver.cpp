@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "GLFixture.h"
+#include "NoticeScript.h"
 #include "Process.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -268,5 +269,31 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
   const host_tests::RunResult r =
       host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "18446744073709551615", "--frames", "0", "--size", "16x8192"});
   EXPECT_EQ(r.status, 0) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// Every message box is a line on stderr and the game's own notice in the scene, modal until OK.
+TEST(Driver, PrintsMessageBoxesAndShowsTheNoticeUntilOk) {
+  const std::string dir = host_tests::scratchFolder("driver-notice");
+  writeFile(dir + "/settings.plist", host_tests::kNoticeSettings);
+  writeFile(dir + "/notice.txt", std::string(host_tests::kNoticeOpens) + host_tests::kNoticeCloses);
+  const host_tests::RunResult r =
+      host_tests::run({CRAPS_HEADLESS_BIN, "--settings", dir + "/settings.plist", "--script", dir + "/notice.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " &&");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string line = "Notice: You have not enough coin.\n";
+  const size_t at = r.output.find(line);
+  EXPECT_TRUE(at == 0 || (at != std::string::npos && r.output[at - 1] == '\n')) << r.output;
+  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "one box, printed once\n" << r.output;
+
+  const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
+                    closed = readFile(dir + "/closed.json");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have not enough coin.")) << open;
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "Notice"));
+  EXPECT_EQ(host_tests::bankrollInDump(open), "5");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(still, "You have not enough coin.")) << "a press closed the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(still), "5") << "the press under the notice reached the rack";
+  EXPECT_EQ(closed.find("NoticeLayer"), std::string::npos) << "OK did not close the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(closed), "0");
   std::filesystem::remove_all(dir);
 }

@@ -1,7 +1,7 @@
 // main.cpp - craps-headless: runs the game without a window, as fast as frames can be stepped.
 //
-// It launches the game in the headless host (fixed 1/60 s frames, null audio, recorded message
-// boxes), plays a script of timed touches, and writes scene dumps (JSON) and screenshots (PNG,
+// It launches the game in the headless host (fixed 1/60 s frames, null audio, message boxes
+// printed to stderr and shown as the game's notice), plays a script of timed touches, and writes scene dumps (JSON) and screenshots (PNG,
 // drawn by the real GL renderer into an offscreen EGL context). The same script and seed give the
 // same dumps. See docs/HOSTS.md for the options and the script format.
 #include <unistd.h>
@@ -19,10 +19,12 @@
 
 #include "AppDelegate.h"
 #include "HeadlessHost.h"
+#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "engine/Director.h"
 #include "engine/GLRenderer.h"
+#include "engine/Host.h"
 #include "engine/Offscreen.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
@@ -146,6 +148,18 @@ struct Pixels {
   }
 };
 
+// Message boxes of a run: each is printed to stderr as "TITLE: TEXT" and shown as the game's own
+// notice, which the script dismisses with a tap on its OK button (scene dumps and screenshots
+// show it while it is open).
+class DriverMessageBox : public engine::RecordingMessageBox {
+ public:
+  void show(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    RecordingMessageBox::show(title, text);
+    NoticeLayer::show(title, text);
+  }
+};
+
 bool dump(const std::string& path) {
   if (headless::writeSceneDump(path)) return true;
   std::fprintf(stderr, "craps-headless: cannot write the scene dump %s\n", path.c_str());
@@ -203,6 +217,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     headless::HeadlessHost host(options);
+    engine::setMessageBoxBackend(std::make_unique<DriverMessageBox>());
     if (wantsPixels) {
       auto renderer = std::make_unique<engine::GLRenderer>();
       if (!renderer->init(&error)) {
