@@ -43,8 +43,10 @@ std::string assetFolder(const std::string& builtIn) {
 }
 
 void SdlMessageBox::show(const std::string& title, const std::string& text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) != 0)
-    engine::logDebug("message box (not shown: %s): %s: %s", SDL_GetError(), title.c_str(), text.c_str());
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) == 0) return;
+  engine::logDebug("message box (no system box: %s; %s): %s: %s", SDL_GetError(),
+                   m_fallback ? "shown in the game" : "not shown", title.c_str(), text.c_str());
+  if (m_fallback) m_fallback(title, text);
 }
 
 }  // namespace desktop

@@ -7,7 +7,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/Host.h"
 
@@ -18,14 +20,19 @@ std::string settingsFile();
 /// The asset folder, by the order above; `builtIn` is the build's folder.
 std::string assetFolder(const std::string& builtIn);
 
-/// Modal message boxes through SDL, over the game's window.
+/// Modal message boxes through SDL, over the game's window. Where SDL has no message box to show
+/// (a bare X server has no window manager and no fonts for one), the box is logged and handed to
+/// `fallback`, which shows it in the game itself.
 class SdlMessageBox : public engine::MessageBoxBackend {
  public:
-  explicit SdlMessageBox(SDL_Window* window) : m_window(window) {}
+  using Fallback = std::function<void(const std::string& title, const std::string& text)>;
+  explicit SdlMessageBox(SDL_Window* window, Fallback fallback = nullptr)
+      : m_window(window), m_fallback(std::move(fallback)) {}
   void show(const std::string& title, const std::string& text) override;
 
  private:
   SDL_Window* m_window;
+  Fallback m_fallback;
 };
 
 }  // namespace desktop

@@ -10,12 +10,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -24,6 +23,7 @@
 #include "AppDelegate.h"
 #include "DesktopServices.h"
 #include "FramePacer.h"
+#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "SdlAudio.h"
@@ -70,30 +70,37 @@ struct Args {
 };
 
 bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
+  using headless::parseWholeNumber;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") return error = "help", false;
+    if (opt != "--size" && opt != "--frames" && opt != "--seed" && opt != "--script" && opt != "--dump-scene" &&
+        opt != "--screenshot")
+      return error = "unknown option " + opt, false;
     if (i + 1 >= argc) return error = "missing value after " + opt, false;
     const std::string v = argv[++i];
-    char* end = nullptr;
+    const std::string got = "; got '" + v + "'";
+    unsigned long long n = 0;
     if (opt == "--size") {
       if (!headless::parseWindowSize(v, a.width, a.height))
-        return error = "--size wants WxH, for example 1280x800", false;
+        return error = "--size wants WxH with each side from " + std::to_string(headless::kSmallestWindow) + " to " +
+                       std::to_string(headless::kLargestWindow) + ", for example 1280x800" + got,
+               false;
     } else if (opt == "--frames") {
-      a.frames = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || a.frames < 0) return error = "--frames wants a whole number >= 0", false;
+      if (!parseWholeNumber(v, headless::kMostFrames, n))
+        return error = "--frames wants a whole number from 0 to " + std::to_string(headless::kMostFrames) + got, false;
+      a.frames = static_cast<long>(n);
     } else if (opt == "--seed") {
-      a.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) return error = "--seed wants a whole number", false;
+      if (!parseWholeNumber(v, UINT64_MAX, n))
+        return error = "--seed wants a whole number from 0 to " + std::to_string(UINT64_MAX) + got, false;
+      a.seed = n;
       a.seeded = true;
     } else if (opt == "--script") {
       a.script = v;
     } else if (opt == "--dump-scene") {
       a.dump = v;
-    } else if (opt == "--screenshot") {
-      a.screenshot = v;
     } else {
-      return error = "unknown option " + opt, false;
+      a.screenshot = v;
     }
   }
   return true;
@@ -246,13 +253,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<headless::ScriptCommand> script;
-  if (!args.script.empty()) {
-    std::ifstream in(args.script);
-    if (!in) return fail("cannot read the script " + args.script, 2);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!headless::parseScript(text.str(), script, error)) return fail(args.script + ":" + error, 2);
-  }
+  if (!args.script.empty() && !headless::readScriptFile(args.script, script, error)) return fail(error, 2);
 
   // Touch screens report fingers once; SDL's mouse copies of them (and finger copies of the
   // mouse) are turned off here and dropped by TouchInput should they come anyway.
@@ -319,7 +320,11 @@ int main(int argc, char** argv) {
       engine::Random::seedFromSystem();
     engine::Settings::shared().open(desktop::settingsFile());
     engine::Audio::shared().setBackend(desktop::openAudioOrNull());
-    engine::setMessageBoxBackend(std::make_unique<desktop::SdlMessageBox>(window));
+    // Without a system message box the game shows the notice itself; the frame loop keeps running,
+    // so closing the window or SIGTERM (SDL turns it into a quit event) still ends the game and
+    // writes the settings while a notice is open.
+    engine::setMessageBoxBackend(std::make_unique<desktop::SdlMessageBox>(
+        window, [](const std::string& title, const std::string& text) { NoticeLayer::show(title, text); }));
 
     auto resized = [&] {
       int pw = 0, ph = 0, ww = 0, wh = 0;

@@ -102,6 +102,40 @@ TEST(Input, MovingOffTheItemUnselectsAndReleasingThereDoesNotActivate) {
   EXPECT_TRUE(layer->log.empty());
 }
 
+// A modal menu (a notice over the screen) takes every touch that begins while it shows, so
+// neither the layer nor a menu below it sees one; of several fingers only the first on its
+// item presses it. A plain menu leaves a second finger to the layer.
+TEST(Input, ModalMenuTakesEveryTouchAndOnlyItsPressingFingerActivates) {
+  for (const bool modal : {true, false}) {
+    TouchLayer* layer = TouchLayer::create();
+    testing_support::SceneFixture f(layer);
+    MenuItemImage* below = makeItem(layer);  // at (200, 300)
+    layer->addChild(Menu::create({below}), 1);
+    MenuItemImage* ok = makeItem(layer);
+    ok->setPosition(600, 300);
+    Menu* top = Menu::create({ok});
+    top->setPosition(0, 0);
+    top->setModal(modal);
+    layer->addChild(top, 2);
+    f.host.tap(100, 100);  // on no item
+    f.host.tap(200, 300);  // on the item below
+    f.host.touchDown(600, 300, 1);  // presses the item of the top menu
+    f.host.frame();
+    f.host.touchDown(610, 305, 2);  // a second finger on it
+    f.host.frame();
+    f.host.touchUp(610, 305, 2);
+    f.host.frame();
+    EXPECT_TRUE(ok->isSelected()) << "the second finger's release ended the first one's press";
+    f.host.touchUp(600, 300, 1);
+    f.host.frame();
+    const std::vector<std::string> expected =
+        modal ? std::vector<std::string>{"item"}
+              : std::vector<std::string>{"began 100,100", "ended 100,100", "item", "began 610,305", "ended 610,305",
+                                         "item"};
+    EXPECT_EQ(layer->log, expected) << (modal ? "modal" : "plain");
+  }
+}
+
 TEST(Input, ToggleAdvancesBeforeItsCallBack) {
   TouchLayer* layer = TouchLayer::create();
   testing_support::SceneFixture f(layer);

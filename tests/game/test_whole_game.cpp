@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Process.h"
 #include "TestScene.h"
@@ -31,6 +33,22 @@ bool shownInDump(const std::string& dump, const std::string& image) {
   if (at == std::string::npos) return false;
   const size_t visible = dump.find("\"visible\": ", at);
   return visible != std::string::npos && dump.compare(visible + 11, 4, "true") == 0;
+}
+
+// The world positions, as written in the dump ("[x, y]"), of the visible sprites that show
+// `image`. A node's fields come before its children, so the "world" and "visible" after its
+// "image" are its own.
+std::vector<std::string> spritesShowing(const std::string& dump, const std::string& image) {
+  std::vector<std::string> out;
+  const std::string key = "\"image\": \"" + image + "\"", sprite = "\"type\": \"Sprite\"";
+  for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
+    const size_t type = dump.rfind("\"type\": ", at), world = dump.find("\"world\": ", at),
+                 visible = dump.find("\"visible\": ", at);
+    if (dump.compare(type, sprite.size(), sprite) != 0 || dump.compare(visible + 11, 4, "true") != 0) continue;
+    const size_t open = dump.find('[', world), close = dump.find(']', world);
+    out.push_back(dump.substr(open, close - open + 1));
+  }
+  return out;
 }
 }  // namespace
 
@@ -55,7 +73,11 @@ TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
   EXPECT_NE(end.find("Play_ON-ipad.png"), std::string::npos);
   EXPECT_NE(end.find("Play_Dice3_on-ipad.png"), std::string::npos);
   EXPECT_NE(end.find("Play_Dice6_on-ipad.png"), std::string::npos);
-  EXPECT_NE(end.find("Play_Bet button_25-ipad.png"), std::string::npos);
+  // The Pass Line's stack: a 25 chip at the Pass Line spot (at 1024x768). The rack's own 25 chip
+  // (at [541, 5]) shows the same picture and proves nothing.
+  const std::vector<std::string> chips = spritesShowing(end, "Play_Bet button_25-ipad.png");
+  EXPECT_NE(std::find(chips.begin(), chips.end(), "[550, 197]"), chips.end())
+      << "no 25 stack on the Pass Line; visible 25 chips at " << ::testing::PrintToString(chips);
   EXPECT_NE(end.find("\"19975\""), std::string::npos) << "bankroll label";
   const engine::PlistValue stored = engine::readPlistFile(settings);
   ASSERT_TRUE(stored.isDict()) << readText(settings);

@@ -9,6 +9,7 @@
 #include "DesktopServices.h"
 #include "FramePacer.h"
 #include "GLFixture.h"
+#include "NoticeScript.h"
 #include "Process.h"
 #include "TouchInput.h"
 #include "engine/Director.h"
@@ -255,5 +256,61 @@ TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment
   EXPECT_EQ(desktop::assetFolder("/built/in"), dir + "/art");
   unsetenv("CRAPS_ASSETS");
   EXPECT_EQ(desktop::assetFolder("/built/in"), "/built/in") << "no assets folder beside the test program";
+  std::filesystem::remove_all(dir);
+}
+
+// Under a bare X server SDL has no message box to show: the game shows its own notice, modal over
+// the table, and closes it on OK. While it is open the frame loop runs on, so SIGTERM still ends
+// the game cleanly and writes the settings.
+TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
+  const std::string dir = host_tests::scratchFolder("desktop-notice");
+  std::filesystem::create_directories(dir + "/config/craps-table");
+  std::ofstream(dir + "/config/craps-table/settings.plist") << host_tests::kNoticeSettings;
+  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << host_tests::kNoticeCloses;
+  const std::string env = "cd " + host_tests::shellQuote(dir) + " && XDG_CONFIG_HOME=" +
+                          host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
+  const host_tests::RunResult r = host_tests::run(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--script", dir + "/notice.txt"}, env);
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
+                    closed = readFile(dir + "/closed.json");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have not enough coin.")) << open;
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "Notice"));
+  EXPECT_TRUE(host_tests::dumpShowsNotice(still, "You have not enough coin.")) << "a press closed the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(still), "5") << "the press under the notice reached the rack";
+  EXPECT_EQ(closed.find("NoticeLayer"), std::string::npos) << "OK did not close the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(closed), "0");
+
+  // The notice's panel is drawn over the table: the screenshot's centre is the panel's dark
+  // body, not the felt.
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((dir + "/open.png").c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(px) << "no screenshot of the notice";
+  const unsigned char* centre = px + ((h / 2 - 36) * w + w / 2) * 4;  // between the title and the text
+  EXPECT_LT(centre[0] + centre[1] + centre[2], 150) << "no dark panel at the centre";
+  stbi_image_free(px);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
+  const std::string dir = host_tests::scratchFolder("desktop-notice-term");
+  std::filesystem::create_directories(dir + "/config/craps-table");
+  const std::string settings = dir + "/config/craps-table/settings.plist";
+  std::ofstream(settings) << host_tests::kNoticeSettings;
+  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << "wait 100000\n";
+  // The shell under the virtual X server starts the game, waits (at most 60 s) for the dump
+  // written once the notice is open, sends SIGTERM and reports how the game ended.
+  const std::string shell =
+      "cd " + host_tests::shellQuote(dir) + " || exit 1; " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+      " --script notice.txt & game=$!; i=0; while [ ! -s open.json ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
+      "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
+  const std::string env = "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, env);
+  EXPECT_TRUE(host_tests::dumpShowsNotice(readFile(dir + "/open.json"), "You have not enough coin.")) << r.output;
+  EXPECT_NE(r.output.find("game exit status 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("craps: "), std::string::npos) << "no summary line: the game did not end cleanly\n" << r.output;
+  const std::string stored = readFile(settings);
+  EXPECT_NE(stored.find("<key>Vantrelloquix_Coins</key><real>5</real>"), std::string::npos) << stored;
   std::filesystem::remove_all(dir);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "GLFixture.h"
+#include "NoticeScript.h"
 #include "Process.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -72,13 +73,15 @@ TEST(DriverScript, ParsesEveryCommand) {
 
 TEST(DriverScript, RejectsBadLinesWithTheirNumber) {
   const struct {
-    const char* text;
+    std::string text;
     const char* error;
   } cases[] = {
       {"jump 1 2", "1: unknown command 'jump'"},
       {"wait\n", "1: wait takes one number"},
       {"wait 2\nwait -1", "2: wait needs a whole number of frames, got '-1'"},
       {"wait 1.5", "1: wait needs a whole number of frames, got '1.5'"},
+      {"wait 100000001", "1: wait needs a whole number of frames, got '100000001'"},
+      {"wait 99999999999999999999999", "1: wait needs a whole number of frames, got '99999999999999999999999'"},
       {"seconds x", "1: seconds needs a number >= 0, got 'x'"},
       {"tap 1", "1: tap takes X Y"},
       {"tap 1 2 3", "1: tap takes X Y"},
@@ -86,12 +89,65 @@ TEST(DriverScript, RejectsBadLinesWithTheirNumber) {
       {"up 1 2 -3", "1: up: the finger id must be a whole number"},
       {"dump", "1: dump takes one file name (without spaces)"},
       {"background now", "1: background takes nothing"},
+      // A NUL byte once ended the number early and the line was taken as "wait 1".
+      {std::string("wait 1\nwait 1\0 garbage", 22), "2: a NUL byte at column 7; a script is text"},
+      {std::string("# note \0\n", 10), "1: a NUL byte at column 8; a script is text"},
+      {"tap 1 2\x1b[0m", "1: a control character (byte 0x1b) at column 8; a script is text"},
   };
   for (const auto& c : cases) {
     std::vector<ScriptCommand> out;
     std::string error;
     EXPECT_FALSE(headless::parseScript(c.text, out, error)) << c.text;
     EXPECT_EQ(error, c.error) << c.text;
+  }
+  // Tabs and CRLF line ends are whitespace.
+  std::vector<ScriptCommand> out;
+  std::string error;
+  EXPECT_TRUE(headless::parseScript("wait\t2\r\ntap 1 2\r\n", out, error)) << error;
+  EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(DriverScript, WholeNumbersAndWindowSizesAreRangeChecked) {
+  const struct {
+    const char* text;
+    unsigned long long most;
+    bool ok;
+    unsigned long long value;
+  } numbers[] = {
+      {"0", 10, true, 0},
+      {"10", 10, true, 10},
+      {"11", 10, false, 0},
+      {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, false, 0},  // wrapped to 0 by a plain strtoull
+      {"99999999999999999999999", UINT64_MAX, false, 0},
+      {"-1", UINT64_MAX, false, 0},  // strtoull reads it as the largest number
+      {"+1", 10, false, 0},
+      {" 1", 10, false, 0},
+      {"", 10, false, 0},
+      {"1e3", 10000, false, 0},
+  };
+  for (const auto& c : numbers) {
+    unsigned long long got = 0;
+    EXPECT_EQ(headless::parseWholeNumber(c.text, c.most, got), c.ok) << "'" << c.text << "' up to " << c.most;
+    if (c.ok) {
+      EXPECT_EQ(got, c.value) << c.text;
+    }
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    int w, h;
+  } sizes[] = {
+      {"1024x768", true, 1024, 768}, {"16X16", true, 16, 16}, {"8192x8192", true, 8192, 8192},
+      {"15x768", false, 0, 0},       {"1024x8193", false, 0, 0}, {"4294968320x768", false, 0, 0},
+      {"1024x768x", false, 0, 0},    {"1024 x 768", false, 0, 0}, {"x768", false, 0, 0},
+  };
+  for (const auto& c : sizes) {
+    int w = 0, h = 0;
+    EXPECT_EQ(headless::parseWindowSize(c.text, w, h), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
+    }
   }
 }
 
@@ -167,25 +223,77 @@ TEST(Driver, SameScriptAndSeedGiveTheSameDumps) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Driver, ReportsUsageAndScriptErrors) {
+TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
   const std::string dir = host_tests::scratchFolder("driver-errors");
   writeFile(dir + "/bad.txt", "wait 1\nfly 2 3\n");
+  writeFile(dir + "/nul.txt", std::string("wait 1\ntap 1\0 2\n", 16));
+  writeFile(dir + "/file", "");
+  std::filesystem::create_directories(dir + "/folder");
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    int status;
+    std::string message;
   } cases[] = {
-      {{"--script", dir + "/bad.txt"}, "bad.txt:2: unknown command 'fly'"},
-      {{"--size", "wide"}, "--size wants WxH"},
-      {{"--frames"}, "missing value after --frames"},
-      {{"--colour", "red"}, "unknown option --colour"},
-      {{"--script", dir + "/none.txt"}, "cannot read the script"},
+      {{"--script", dir + "/bad.txt"}, 2, "bad.txt:2: unknown command 'fly'"},
+      {{"--script", dir + "/nul.txt"}, 2, "nul.txt:2: a NUL byte at column 6; a script is text"},
+      {{"--script", dir + "/none.txt"}, 2, "none.txt: cannot read the script: No such file or directory"},
+      {{"--script", dir + "/folder"}, 2, "folder: cannot read the script: it is a folder"},
+      {{"--size", "wide"}, 2, "--size wants WxH with each side from 16 to 8192, for example 1024x768; got 'wide'"},
+      {{"--size", "9000x768"}, 2, "--size wants WxH with each side from 16 to 8192, for example 1024x768; got '9000x768'"},
+      {{"--frames", "99999999999999"}, 2, "--frames wants a whole number from 0 to 100000000; got '99999999999999'"},
+      {{"--frames", "-5"}, 2, "--frames wants a whole number from 0 to 100000000; got '-5'"},
+      {{"--seed", "-1"}, 2, "--seed wants a whole number from 0 to 18446744073709551615; got '-1'"},
+      {{"--seed", "18446744073709551616"}, 2, "--seed wants a whole number from 0 to 18446744073709551615; got '18446744073709551616'"},
+      {{"--seconds", "nan"}, 2, "--seconds wants a number of seconds from 0 to 1000000; got 'nan'"},
+      {{"--frames"}, 2, "missing value after --frames"},
+      {{"--bogus"}, 2, "unknown option --bogus"},
+      {{"--colour", "red"}, 2, "unknown option --colour"},
+      {{"--assets", dir + "/no-such-folder"}, 1, "no asset folder at " + dir + "/no-such-folder"},
+      {{"--assets", dir + "/file"}, 1, "no asset folder at " + dir + "/file"},
+      // A folder that cannot exist (it lies under a regular file) holds for root too.
+      {{"--settings", dir + "/file/settings.plist"}, 1,
+       "cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
+      {{"--settings", dir + "/folder"}, 1, "cannot write the settings file " + dir + "/folder: it is a folder"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{CRAPS_HEADLESS_BIN};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const host_tests::RunResult r = host_tests::run(argv);
-    EXPECT_EQ(r.status, 2) << c.message;
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    const std::string first = r.output.substr(0, r.output.find('\n'));
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
+    // The reason is the first line, and nothing of the game ran (no summary line).
+    EXPECT_NE(first.find(c.message), std::string::npos) << "expected: " << c.message << "\ngot: " << r.output;
+    EXPECT_EQ(r.output.find("frames ("), std::string::npos) << r.output;
   }
+  // The largest numbers that are accepted run.
+  const host_tests::RunResult r =
+      host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "18446744073709551615", "--frames", "0", "--size", "16x8192"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// Every message box is a line on stderr and the game's own notice in the scene, modal until OK.
+TEST(Driver, PrintsMessageBoxesAndShowsTheNoticeUntilOk) {
+  const std::string dir = host_tests::scratchFolder("driver-notice");
+  writeFile(dir + "/settings.plist", host_tests::kNoticeSettings);
+  writeFile(dir + "/notice.txt", std::string(host_tests::kNoticeOpens) + host_tests::kNoticeCloses);
+  const host_tests::RunResult r =
+      host_tests::run({CRAPS_HEADLESS_BIN, "--settings", dir + "/settings.plist", "--script", dir + "/notice.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " &&");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string line = "Notice: You have not enough coin.\n";
+  const size_t at = r.output.find(line);
+  EXPECT_TRUE(at == 0 || (at != std::string::npos && r.output[at - 1] == '\n')) << r.output;
+  EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << "one box, printed once\n" << r.output;
+
+  const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
+                    closed = readFile(dir + "/closed.json");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have not enough coin.")) << open;
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "Notice"));
+  EXPECT_EQ(host_tests::bankrollInDump(open), "5");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(still, "You have not enough coin.")) << "a press closed the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(still), "5") << "the press under the notice reached the rack";
+  EXPECT_EQ(closed.find("NoticeLayer"), std::string::npos) << "OK did not close the notice";
+  EXPECT_EQ(host_tests::bankrollInDump(closed), "0");
   std::filesystem::remove_all(dir);
 }

@@ -389,3 +389,29 @@ def pause_overlay(out):
                        "MAIN MENU", "red", pressed)
         U.label_button(os.path.join(out, "Pause_btn_resume%d-ipad.png" % n), 260, 72,
                        "RESUME", "green", pressed)
+
+
+def notice(out):
+    """The game's own notice: a panel in the pause overlay's style (the title and the text are
+    labels drawn over it at their rows, 44 and 124 points from the top) and an OK button."""
+    pw, ph = 480, 250
+    s, c = P.new(pw, ph)
+    U.panel(c, 0, 0, pw, ph)
+    # a gold rule between the title row and the text row, with a diamond in its middle
+    c.set_source_rgba(*U.GOLD, 0.7)
+    c.set_line_width(1.5)
+    for x0, x1 in ((48, pw / 2 - 12), (pw / 2 + 12, pw - 48)):
+        c.move_to(x0, 78)
+        c.line_to(x1, 78)
+    c.stroke()
+    c.move_to(pw / 2, 72)
+    c.line_to(pw / 2 + 6, 78)
+    c.line_to(pw / 2, 84)
+    c.line_to(pw / 2 - 6, 78)
+    c.close_path()
+    c.set_source_rgb(*U.GOLD)
+    c.fill()
+    P.save(s, os.path.join(out, "Notice_ba-ipad.png"))
+    for pressed in (False, True):
+        U.label_button(os.path.join(out, "Notice_btn_ok%d-ipad.png" % (2 if pressed else 1)), 180, 64,
+                       "OK", "green", pressed)

@@ -100,15 +100,22 @@ class MenuItemToggle : public MenuItem {
   ~MenuItemToggle() override;
 };
 
-/// A node holding items; it handles the touches that begin on them.
+/// A node holding items; it handles the touches that begin on them. One touch at a time presses
+/// an item; the others are not its own.
 class Menu : public Node {
  public:
   static Menu* create(const std::vector<MenuItem*>& items);
   bool init() override;
   void setEnabled(bool enabled) { m_enabled = enabled; }
   bool isEnabled() const { return m_enabled; }
+  /// A modal menu (a notice over the screen) takes every touch that begins while it is visible
+  /// and enabled, on an item or not, so that nothing below it sees one; only the first on an item
+  /// presses that item.
+  void setModal(bool modal) { m_modal = modal; }
+  bool isModal() const { return m_modal; }
 
-  /// Takes the touch if it begins on a visible, enabled item; returns whether it was taken.
+  /// Takes the touch if it begins on a visible, enabled item (any touch, when modal); returns
+  /// whether it was taken.
   bool touchBegan(Touch* touch);
   void touchMoved(Touch* touch);
   void touchEnded(Touch* touch);
@@ -119,8 +126,10 @@ class Menu : public Node {
 
  private:
   Menu() = default;
-  MenuItem* m_tracked = nullptr;
+  MenuItem* m_tracked = nullptr;  // retained while pressed
+  intptr_t m_trackedTouch = 0;    // the touch pressing it
   bool m_enabled = true;
+  bool m_modal = false;
 };
 
 }  // namespace engine

@@ -134,35 +134,37 @@ MenuItem* Menu::itemForTouch(const Point& world) const {
 }
 
 bool Menu::touchBegan(Touch* touch) {
-  if (m_tracked || !m_enabled) return false;
+  if (!m_enabled) return false;
+  if (m_tracked) return m_modal;  // another finger: a modal menu keeps it from the screen below
   MenuItem* item = itemForTouch(touch->getLocation());
-  if (!item) return false;
+  if (!item) return m_modal;
   m_tracked = item;
+  m_trackedTouch = touch->getId();
   item->retain();
   item->selected();
   return true;
 }
 
 void Menu::touchMoved(Touch* touch) {
+  if (!m_tracked || touch->getId() != m_trackedTouch) return;
   MenuItem* item = itemForTouch(touch->getLocation());
-  if (m_tracked && item != m_tracked) m_tracked->unselected();
-  if (item && m_tracked && item == m_tracked) m_tracked->selected();
+  if (item != m_tracked) m_tracked->unselected();
+  if (item == m_tracked) m_tracked->selected();
 }
 
 void Menu::touchEnded(Touch* touch) {
+  if (!m_tracked || touch->getId() != m_trackedTouch) return;
   MenuItem* tracked = m_tracked;
   m_tracked = nullptr;
-  if (!tracked) return;
   tracked->unselected();
   if (tracked == itemForTouch(touch->getLocation())) tracked->activate();
   tracked->release();
 }
 
 void Menu::touchCancelled(Touch* touch) {
-  (void)touch;
+  if (!m_tracked || touch->getId() != m_trackedTouch) return;
   MenuItem* tracked = m_tracked;
   m_tracked = nullptr;
-  if (!tracked) return;
   tracked->unselected();
   tracked->release();
 }

@@ -1,9 +1,15 @@
 // Script.cpp - parser of the driver's input scripts.
 #include "Script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace headless {
@@ -18,13 +24,43 @@ bool toNumber(const std::string& s, double& out) {
 }
 
 bool toCount(const std::string& s, long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  out = std::strtol(s.c_str(), &end, 10);
-  return end && *end == '\0' && out >= 0 && out <= 100000000;
+  unsigned long long n = 0;
+  if (!parseWholeNumber(s, kMostFrames, n)) return false;
+  out = static_cast<long>(n);
+  return true;
+}
+
+// The first byte of `line` that has no place in a text script, or npos; tabs and the carriage
+// return of a CRLF line end are whitespace.
+size_t controlByte(const std::string& line) {
+  for (size_t i = 0; i < line.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7f) return i;
+  }
+  return std::string::npos;
+}
+
+std::string describeByte(unsigned char c) {
+  if (c == 0) return "a NUL byte";
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "a control character (byte 0x%02x)", c);
+  return buf;
 }
 
 }  // namespace
+
+bool parseWholeNumber(const std::string& text, unsigned long long most, unsigned long long& out) {
+  if (text.empty() || text.size() > 20) return false;
+  unsigned long long n = 0;
+  for (char ch : text) {
+    if (ch < '0' || ch > '9') return false;
+    const unsigned digit = static_cast<unsigned>(ch - '0');
+    if (digit > most || n > (most - digit) / 10) return false;  // n * 10 + digit would pass `most` (or wrap)
+    n = n * 10 + digit;
+  }
+  out = n;
+  return true;
+}
 
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
@@ -33,6 +69,11 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
   int number = 0;
   while (std::getline(lines, raw)) {
     ++number;
+    if (const size_t at = controlByte(raw); at != std::string::npos) {
+      error = std::to_string(number) + ": " + describeByte(static_cast<unsigned char>(raw[at])) + " at column " +
+              std::to_string(at + 1) + "; a script is text";
+      return false;
+    }
     const size_t hash = raw.find('#');
     if (hash != std::string::npos) raw.erase(hash);
     std::istringstream words(raw);
@@ -91,12 +132,48 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 }
 
 bool parseWindowSize(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char x = 0, extra = 0;
-  if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
-  if (w < 16 || h < 16 || w > 8192 || h > 8192) return false;
-  width = w;
-  height = h;
+  const size_t x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  unsigned long long w = 0, h = 0;
+  if (!parseWholeNumber(text.substr(0, x), kLargestWindow, w) || !parseWholeNumber(text.substr(x + 1), kLargestWindow, h))
+    return false;
+  if (w < kSmallestWindow || h < kSmallestWindow) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
+  out.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = path + ": cannot read the script: " + std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = path + ": cannot read the script: " + (S_ISDIR(st.st_mode) ? "it is a folder" : std::strerror(errno));
+    ::close(fd);
+    return false;
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = path + ": cannot read the script: " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (!parseScript(text, out, error)) {
+    error = path + ":" + error;
+    return false;
+  }
   return true;
 }
 

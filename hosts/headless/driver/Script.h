@@ -30,10 +30,24 @@ struct ScriptCommand {
   int line = 0;       // where it was written, for messages
 };
 
-/// Parses a "--size" value "WxH" (16 to 8192 each way); false when it is not one.
+/// The most frames one `wait` (or a host's --frames) may ask for: about 19 days of game time.
+constexpr unsigned long long kMostFrames = 100000000;
+/// The accepted window sizes, each way, in points.
+constexpr int kSmallestWindow = 16, kLargestWindow = 8192;
+
+/// Parses a whole number written in decimal digits only (no sign, no spaces) from 0 to `most`;
+/// false when it is anything else, an overflowing one included.
+bool parseWholeNumber(const std::string& text, unsigned long long most, unsigned long long& out);
+
+/// Parses a "--size" value "WxH" (kSmallestWindow to kLargestWindow each way); false when it is not one.
 bool parseWindowSize(const std::string& text, int& width, int& height);
 
-/// Parses a script; on a bad line returns false with "LINE: reason" in `error`.
+/// Parses a script; on a bad line returns false with "LINE: reason" in `error`. Scripts are text:
+/// a NUL byte or another control character is reported with its line and column.
 bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+/// Reads and parses the script file `path`; on failure `error` says why, starting with the path
+/// ("PATH: cannot read it: Is a directory", "PATH:LINE: reason").
+bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
 
 }  // namespace headless

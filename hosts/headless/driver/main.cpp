@@ -1,23 +1,30 @@
 // main.cpp - craps-headless: runs the game without a window, as fast as frames can be stepped.
 //
-// It launches the game in the headless host (fixed 1/60 s frames, null audio, recorded message
-// boxes), plays a script of timed touches, and writes scene dumps (JSON) and screenshots (PNG,
+// It launches the game in the headless host (fixed 1/60 s frames, null audio, message boxes
+// printed to stderr and shown as the game's notice), plays a script of timed touches, and writes scene dumps (JSON) and screenshots (PNG,
 // drawn by the real GL renderer into an offscreen EGL context). The same script and seed give the
 // same dumps. See docs/HOSTS.md for the options and the script format.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "HeadlessHost.h"
+#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "engine/Director.h"
 #include "engine/GLRenderer.h"
+#include "engine/Host.h"
 #include "engine/Offscreen.h"
 #include "engine/Renderer.h"
 #include "engine/Settings.h"
@@ -48,38 +55,47 @@ int usageError(const std::string& message) {
   return 2;
 }
 
-bool parseSize(const std::string& s, engine::Size& out) {
-  int w = 0, h = 0;
-  if (!headless::parseWindowSize(s, w, h)) return false;
-  out = engine::Size(static_cast<float>(w), static_cast<float>(h));
-  return true;
+// Every option takes a value.
+bool isOption(const std::string& opt) {
+  for (const char* known : {"--size", "--seed", "--frames", "--seconds", "--settings", "--assets", "--script",
+                            "--dump-scene", "--screenshot"})
+    if (opt == known) return true;
+  return false;
 }
 
 bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
+  using headless::parseWholeNumber;
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
       error = "help";
       return false;
     }
-    if (i + 1 >= argc) {
-      error = "missing value after " + opt;
-      return false;
-    }
+    if (!isOption(opt)) return error = "unknown option " + opt, false;
+    if (i + 1 >= argc) return error = "missing value after " + opt, false;
     const std::string v = argv[++i];
-    char* end = nullptr;
+    const std::string got = "; got '" + v + "'";
+    unsigned long long n = 0;
     if (opt == "--size") {
-      if (!parseSize(v, a.size)) return error = "--size wants WxH, for example 1024x768", false;
+      int w = 0, h = 0;
+      if (!headless::parseWindowSize(v, w, h))
+        return error = "--size wants WxH with each side from " + std::to_string(headless::kSmallestWindow) + " to " +
+                       std::to_string(headless::kLargestWindow) + ", for example 1024x768" + got,
+               false;
+      a.size = engine::Size(static_cast<float>(w), static_cast<float>(h));
     } else if (opt == "--seed") {
-      a.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) return error = "--seed wants a whole number", false;
+      if (!parseWholeNumber(v, UINT64_MAX, n))
+        return error = "--seed wants a whole number from 0 to " + std::to_string(UINT64_MAX) + got, false;
+      a.seed = n;
     } else if (opt == "--frames") {
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0) return error = "--frames wants a whole number >= 0", false;
+      if (!parseWholeNumber(v, headless::kMostFrames, n))
+        return error = "--frames wants a whole number from 0 to " + std::to_string(headless::kMostFrames) + got, false;
       a.frames = static_cast<int>(n);
     } else if (opt == "--seconds") {
+      char* end = nullptr;
       const double s = std::strtod(v.c_str(), &end);
-      if (v.empty() || *end || !(s >= 0) || s > 1e6) return error = "--seconds wants a number >= 0", false;
+      if (v.empty() || *end || !(s >= 0) || s > 1e6)
+        return error = "--seconds wants a number of seconds from 0 to 1000000" + got, false;
       a.frames = static_cast<int>(s * 60.0 + 0.5);
     } else if (opt == "--settings") {
       a.settings = v;
@@ -89,13 +105,28 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
       a.script = v;
     } else if (opt == "--dump-scene") {
       a.dump = v;
-    } else if (opt == "--screenshot") {
-      a.screenshot = v;
     } else {
-      error = "unknown option " + opt;
-      return false;
+      a.screenshot = v;
     }
   }
+  return true;
+}
+
+// Whether the settings store can write `path`: it replaces the file by renaming a temporary file
+// made beside it, so the folder must take a new file (checked by making one, which holds for
+// root too) and the path must not be a folder.
+bool settingsWritable(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file(path);
+  if (fs::is_symlink(file, ec)) file = fs::weakly_canonical(file, ec);
+  if (fs::is_directory(file, ec)) return why = "it is a folder", false;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  std::string probe = (folder / ".craps-headless-XXXXXX").string();
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return why = std::strerror(errno), false;
+  ::close(fd);
+  ::unlink(probe.c_str());
   return true;
 }
 
@@ -114,6 +145,18 @@ struct Pixels {
       return false;
     }
     return true;
+  }
+};
+
+// Message boxes of a run: each is printed to stderr as "TITLE: TEXT" and shown as the game's own
+// notice, which the script dismisses with a tap on its OK button (scene dumps and screenshots
+// show it while it is open).
+class DriverMessageBox : public engine::RecordingMessageBox {
+ public:
+  void show(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    RecordingMessageBox::show(title, text);
+    NoticeLayer::show(title, text);
   }
 };
 
@@ -137,18 +180,23 @@ int main(int argc, char** argv) {
   }
 
   std::vector<headless::ScriptCommand> script;
-  if (!args.script.empty()) {
-    std::ifstream in(args.script);
-    if (!in) return usageError("cannot read the script " + args.script);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!headless::parseScript(text.str(), script, error)) return usageError(args.script + ":" + error);
-  }
+  if (!args.script.empty() && !headless::readScriptFile(args.script, script, error)) return usageError(error);
   bool wantsPixels = !args.screenshot.empty();
   for (const auto& c : script) wantsPixels |= c.kind == headless::ScriptCommand::Shot;
 
   if (args.assets.empty())
     if (const char* env = std::getenv("CRAPS_ASSETS")) args.assets = env;
+  // Without its pictures the game would run on with a log line per missing file: stop at once.
+  const std::string assets = args.assets.empty() ? headless::HeadlessHost::defaultAssetRoot() : args.assets;
+  if (std::error_code ec; !std::filesystem::is_directory(assets, ec)) {
+    std::fprintf(stderr, "craps-headless: no asset folder at %s\n", assets.c_str());
+    return 1;
+  }
+  if (!args.settings.empty() && !settingsWritable(args.settings, error)) {
+    std::fprintf(stderr, "craps-headless: cannot write the settings file %s: %s\n", args.settings.c_str(),
+                 error.c_str());
+    return 1;
+  }
 
   headless::Options options;
   options.size = args.size;
@@ -169,6 +217,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     headless::HeadlessHost host(options);
+    engine::setMessageBoxBackend(std::make_unique<DriverMessageBox>());
     if (wantsPixels) {
       auto renderer = std::make_unique<engine::GLRenderer>();
       if (!renderer->init(&error)) {

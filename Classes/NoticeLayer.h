@@ -1,0 +1,42 @@
+// NoticeLayer.h - the game's own notice: a title, a text and an OK button over the running scene.
+//
+// Hosts show it for a message box when the platform has none to show (the headless driver, a
+// desktop whose system message box fails). It is modal: it dims the whole window, and its menu
+// (with the OK button) is the topmost menu of the scene and takes every touch that begins while
+// the notice is open, so none reaches the screen below. OK removes it. The game keeps running
+// underneath.
+#pragma once
+
+#include <string>
+
+#include "engine/Label.h"
+#include "engine/Layer.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+
+class NoticeLayer : public engine::Layer {
+ public:
+  /// Tag of an open notice in the running scene.
+  static constexpr int kTag = 9000;
+  /// Above every layer a screen adds to its scene.
+  static constexpr int kZOrder = 1000;
+
+  /// Shows a notice over the running scene, in place of one already open; false (and a log line)
+  /// when no scene runs.
+  static bool show(const std::string& title, const std::string& text);
+  /// The notice open in the running scene, or null.
+  static NoticeLayer* current();
+
+  static NoticeLayer* create(const std::string& title, const std::string& text);
+  bool init() override;
+  void onClickOk(engine::Ref* sender);
+
+  engine::Sprite* m_pPanel = nullptr;
+  engine::Label* m_pTitleLabel = nullptr;
+  engine::Label* m_pTextLabel = nullptr;
+  engine::MenuItemImage* m_pOkItem = nullptr;
+
+ private:
+  NoticeLayer(const std::string& title, const std::string& text) : m_title(title), m_text(text) {}
+  std::string m_title, m_text;
+};
