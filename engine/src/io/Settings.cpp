@@ -9,6 +9,15 @@
 
 namespace engine {
 
+namespace {
+// A browser build without threads writes on the caller's thread, in `flush` itself.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
+}  // namespace
+
 Settings& Settings::shared() {
   static Settings settings;
   return settings;
@@ -33,7 +42,7 @@ void Settings::open(const std::string& path) {
 }
 
 void Settings::close() {
-  if (m_writer.joinable()) {
+  if (m_writer.joinable() || (!kWriterThread && !m_path.empty())) {
     flushNow();
     stopWriter();
   }
@@ -82,6 +91,7 @@ void Settings::setFloat(const std::string& key, float value) {
 
 void Settings::flush() {
   if (!m_dirty) return;
+  if (!kWriterThread) return flushNow();
   m_dirty = false;
   if (!m_writer.joinable()) return;
   {
@@ -93,6 +103,13 @@ void Settings::flush() {
 }
 
 void Settings::flushNow() {
+  if (!kWriterThread && !m_path.empty()) {
+    m_dirty = false;
+    if (!Files::writeFileAtomic(m_path, serialize(m_values))) logDebug("settings: cannot write %s", m_path.c_str());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_writes;
+    return;
+  }
   if (!m_writer.joinable()) {
     m_dirty = false;
     return;
@@ -111,6 +128,7 @@ int Settings::writesCompleted() const {
 }
 
 void Settings::startWriter() {
+  if (!kWriterThread) return;
   m_stop = false;
   m_writer = std::thread([this] { writerLoop(); });
 }
