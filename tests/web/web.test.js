@@ -239,3 +239,30 @@ test('a hidden page stops its frames and music and stores the settings; shown ag
     await browser.close();
   }
 });
+
+test('a resized page draws the view letterboxed at the new pixel size and maps touches back', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    await waitForFrame(page, 280);
+    await page.setViewportSize({ width: 1600, height: 800 });
+    await page.waitForTimeout(300);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: [c.width, c.height] };
+    });
+    const scale = 800 / 768;  // the height limits; the sides are bars
+    assert.deepEqual(canvas, { left: 266, top: 0, width: 1067, height: 800, pixels: [1067, 800] });
+    // Play, at its scene point in the scaled, shifted canvas.
+    const finger = new h.Finger(page);
+    const at = { x: canvas.left + 221 * scale, y: (768 - 200) * scale, id: 0, radiusX: 4, radiusY: 4, force: 1 };
+    await finger.send('touchStart', [at]);
+    await page.waitForTimeout(60);
+    await finger.send('touchEnd', []);
+    await waitForLayer(page, 'PlayLayer');
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
