@@ -103,17 +103,18 @@ class ScriptPlayer {
   explicit ScriptPlayer(std::vector<headless::ScriptCommand> commands) : m_commands(std::move(commands)) {}
   bool done() const { return m_next >= m_commands.size() && !m_pendingUp && m_wait == 0; }
 
-  // Before each frame: applies commands until one takes this frame.
+  // Before each frame: applies commands until one takes this frame; false when the script ran
+  // out without taking it.
   template <typename Background, typename Foreground, typename Shot>
-  void step(Background background, Foreground foreground, Shot shot) {
+  bool step(Background background, Foreground foreground, Shot shot) {
     if (m_pendingUp) {
       m_pendingUp = false;
       queue(engine::TouchPhase::Ended, 1, m_upAt);
-      return;
+      return true;
     }
     if (m_wait > 0) {
       --m_wait;
-      return;
+      return true;
     }
     while (m_next < m_commands.size()) {
       const headless::ScriptCommand& c = m_commands[m_next++];
@@ -122,14 +123,14 @@ class ScriptPlayer {
         case headless::ScriptCommand::Wait:
           if (c.frames > 0) {
             m_wait = c.frames - 1;  // this frame is the first
-            return;
+            return true;
           }
           break;
         case headless::ScriptCommand::Tap:
           queue(engine::TouchPhase::Began, 1, at);
           m_upAt = at;
           m_pendingUp = true;
-          return;
+          return true;
         case headless::ScriptCommand::Down: queue(engine::TouchPhase::Began, c.finger, at); break;
         case headless::ScriptCommand::Move: queue(engine::TouchPhase::Moved, c.finger, at); break;
         case headless::ScriptCommand::Up: queue(engine::TouchPhase::Ended, c.finger, at); break;
@@ -142,6 +143,7 @@ class ScriptPlayer {
         case headless::ScriptCommand::Foreground: foreground(); break;
       }
     }
+    return false;
   }
 
  private:
@@ -169,7 +171,7 @@ struct WebHost {
   bool background = false;
   bool stopped = false;
   long frames = 0;
-  int afterScript = 0;
+  int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
 
   // The canvas is laid out again for the page; the drawing follows its pixel size.
@@ -251,17 +253,13 @@ struct WebHost {
     runFrame();
   }
 
+  // One frame of the script, or of the frames after it; then the end.
   void scriptedFrame() {
-    if (!script->done()) {
-      script->step([this] { toBackground(); }, [this] { toForeground(); },
-                   [this](const std::string& name) { shot(name); });
-      if (script->done() && afterScript == 0) afterScript = args.frames;  // the script's last command took no frame
-    }
-    if (script->done() && afterScript-- <= 0) {
-      finish();
-      return;
-    }
-    runFrame();
+    if (!script->done() && script->step([this] { toBackground(); }, [this] { toForeground(); },
+                                        [this](const std::string& name) { shot(name); }))
+      return runFrame();
+    if (afterScript-- > 0) return runFrame();
+    finish();
   }
 
   void finish() {
@@ -354,6 +352,7 @@ int start(WebHost& host, int argc, char** argv) {
   if (!host.app.run()) return fail("the game did not launch");
   host.pacer = std::make_unique<desktop::FramePacer>(director.getAnimationInterval());
   if (!commands.empty()) host.script = std::make_unique<ScriptPlayer>(std::move(commands));
+  host.afterScript = args.frames;
   return 0;
 }
 

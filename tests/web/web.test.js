@@ -132,17 +132,26 @@ async function fixedStep(browser, scriptText, seed) {
 }
 
 test('the fixed-step mode plays a headless script to the same scene dumps as craps-headless', async () => {
-  const scriptText = fs.readFileSync(WHOLE_GAME, 'utf8');
-  const native = headlessRun(scriptText, 3);
+  const whole = fs.readFileSync(WHOLE_GAME, 'utf8');
+  const cases = [
+    { name: 'the whole game', script: whole, bankroll: 19975 },
+    // Ends with the dice in mid-roll, where every frame moves them: a frame too many or too few shows.
+    { name: 'ending mid-roll', script: whole.replace(/seconds 9\s*$/, 'wait 25\n'), bankroll: 19975 },
+  ];
+  assert.notEqual(cases[1].script, whole);
   const browser = await h.launch();
   try {
-    const { page, errors } = await fixedStep(browser, scriptText, 3);
-    const web = await page.evaluate(() => ({ final: window.crapsScene(), dumps: window.crapsState.dumps }));
-    assert.deepEqual(Object.keys(web.dumps), Object.keys(native.named));
-    for (const name of Object.keys(native.named)) assert.equal(web.dumps[name], native.named[name], `dump ${name}`);
-    assert.equal(web.final, native.final, 'the final scene');
-    assert.equal(h.bankroll(JSON.parse(web.final)), 19975);
-    assert.deepEqual(errors, []);
+    for (const c of cases) {
+      const native = headlessRun(c.script, 3);
+      const { page, errors, context } = await fixedStep(browser, c.script, 3);
+      const web = await page.evaluate(() => ({ final: window.crapsScene(), dumps: window.crapsState.dumps }));
+      assert.deepEqual(Object.keys(web.dumps), Object.keys(native.named), c.name);
+      for (const name of Object.keys(native.named)) assert.equal(web.dumps[name], native.named[name], `${c.name}: dump ${name}`);
+      assert.equal(web.final, native.final, `${c.name}: the final scene`);
+      assert.equal(h.bankroll(JSON.parse(web.final)), c.bankroll, c.name);
+      assert.deepEqual(errors, [], c.name);
+      await context.close();
+    }
   } finally {
     await browser.close();
   }
