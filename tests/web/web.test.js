@@ -157,8 +157,8 @@ test('the fixed-step mode plays a headless script to the same scene dumps as cra
   }
 });
 
-test("the table's first frame in the browser matches the native offscreen screenshot", async (t) => {
-  // The frame the table first draws after the fade from the menu.
+test('the table in the browser matches the native offscreen screenshot', async (t) => {
+  // The table's first still frame: one second after Play, the fade from the menu over.
   const scriptText = 'seconds 4.5\ntap 221 200\nseconds 1\nshot table.png\n';
   const native = headlessRun(scriptText, 5);
   const nativePicture = h.readPng(path.join(native.dir, 'table.png'));
@@ -226,7 +226,7 @@ test('a hidden page stops its frames and music and stores the settings; shown ag
     const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
     const { page, errors } = await h.open(context, site.url);
     await waitForLayer(page, 'MainMenuLayer');
-    await new h.Finger(page).tap(900, 700);  // a touch away from the buttons starts the audio
+    await new h.Finger(page).tap(512, 420);  // a first touch (on the menu's picture) starts the audio
     await page.waitForFunction(() => window.crapsAudioState().musicPlaying, null, { timeout: 10000 });
     const setHidden = (hidden) => page.evaluate((value) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
