@@ -40,7 +40,7 @@ class Settings {
   void close();
   const std::string& path() const { return m_path; }
   /// Whether flushes reach the file (false without a path and when `open` left the file alone).
-  bool writesToFile() const { return m_writer.joinable(); }
+  bool writesToFile() const { return m_writable; }
 
   /// Absent keys read false.
   bool getBool(const std::string& key) const;
@@ -73,6 +73,8 @@ class Settings {
  private:
   Settings() = default;
   void writerLoop();
+  /// Writes the values on this thread (builds without threads).
+  void writeHere();
   void startWriter();
   void stopWriter();
 
@@ -90,7 +92,8 @@ class Settings {
   bool m_writing = false;
   bool m_stop = false;
   int m_writes = 0;
-  bool m_writeFailing = false;  // writer thread only: the last write failed (logged once)
+  bool m_writable = false;      // `open` chose to write to the file
+  bool m_writeFailing = false;  // the writer only: the last write failed (logged once)
   std::thread m_writer;
 };
 

@@ -30,6 +30,13 @@ bool moveAside(const std::string& path) {
            path.c_str());
   return false;
 }
+
+// A browser build without threads writes on the caller's thread, in `flush` itself.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 }  // namespace
 
 Settings& Settings::shared() {
@@ -72,7 +79,7 @@ void Settings::open(const std::string& path) {
 }
 
 void Settings::close() {
-  if (m_writer.joinable()) {
+  if (m_writable) {
     flushNow();
     stopWriter();
   }
@@ -121,8 +128,9 @@ void Settings::setFloat(const std::string& key, float value) {
 
 void Settings::flush() {
   if (!m_dirty) return;
+  if (m_writable && !kWriterThread) return writeHere();
   m_dirty = false;
-  if (!m_writer.joinable()) return;
+  if (!m_writable) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pending = m_values;
@@ -132,10 +140,11 @@ void Settings::flush() {
 }
 
 void Settings::flushNow() {
-  if (!m_writer.joinable()) {
+  if (!m_writable) {
     m_dirty = false;
     return;
   }
+  if (!kWriterThread) return writeHere();
   std::unique_lock<std::mutex> lock(m_mutex);
   m_pending = m_values;
   m_hasPending = true;
@@ -150,12 +159,14 @@ int Settings::writesCompleted() const {
 }
 
 void Settings::startWriter() {
+  m_writable = true;
   m_stop = false;
   m_writeFailing = false;
-  m_writer = std::thread([this] { writerLoop(); });
+  if (kWriterThread) m_writer = std::thread([this] { writerLoop(); });
 }
 
 void Settings::stopWriter() {
+  m_writable = false;
   if (!m_writer.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -163,6 +174,15 @@ void Settings::stopWriter() {
   }
   m_wake.notify_one();
   m_writer.join();
+}
+
+void Settings::writeHere() {
+  m_dirty = false;
+  const bool ok = Files::writeFileAtomic(m_path, serialize(m_values));
+  if (!ok && !m_writeFailing) logDebug("settings: cannot write %s", m_path.c_str());
+  m_writeFailing = !ok;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_writes;
 }
 
 void Settings::writerLoop() {

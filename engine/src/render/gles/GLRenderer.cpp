@@ -139,13 +139,20 @@ struct GLRenderer::Impl {
 
   // --- texture slots and handles ---------------------------------------------------------------
 
+  // A handle holds the renderer's serial in the high half of a pointer's bits and the slot index
+  // + 1 in the low half (32 bits each on 64-bit hosts, 16 in the browser's 32-bit memory).
+  static constexpr unsigned kHalfBits = sizeof(uintptr_t) * 4;
+  static constexpr uintptr_t kLowMask = (static_cast<uintptr_t>(1) << kHalfBits) - 1;
+  static int indexOf(const void* handle) { return static_cast<int>((reinterpret_cast<uintptr_t>(handle) & kLowMask) - 1); }
+
   void* handleFor(int index) const {
-    return reinterpret_cast<void*>((static_cast<uintptr_t>(serial) << 32) | static_cast<uintptr_t>(index + 1));
+    return reinterpret_cast<void*>(((static_cast<uintptr_t>(serial) & kLowMask) << kHalfBits) |
+                                   static_cast<uintptr_t>(index + 1));
   }
   Slot* slotOf(const Texture* t) {
     const uintptr_t h = reinterpret_cast<uintptr_t>(t->backendData);
-    if (!h || (h >> 32) != serial) return nullptr;
-    const size_t index = (h & 0xffffffffu) - 1;
+    if (!h || (h >> kHalfBits) != (static_cast<uintptr_t>(serial) & kLowMask)) return nullptr;
+    const size_t index = static_cast<size_t>(indexOf(t->backendData));
     if (index >= slots.size()) return nullptr;
     Slot& s = slots[index];
     return s.live && s.owner == t ? &s : nullptr;
@@ -474,8 +481,7 @@ bool GLRenderer::isInAtlas(Texture* texture) const {
 void GLRenderer::forgetTexture(Texture* texture) {
   if (!texture) return;
   if (m->slotOf(texture)) {
-    const uintptr_t h = reinterpret_cast<uintptr_t>(texture->backendData);
-    m->releaseSlot(static_cast<int>((h & 0xffffffffu) - 1));
+    m->releaseSlot(Impl::indexOf(texture->backendData));
   }
   texture->backendData = nullptr;
 }
@@ -523,7 +529,7 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
       }
   m->openBatch(drawWith, page);
   if (page >= 0)
-    m->drawn.emplace_back(static_cast<int>((reinterpret_cast<uintptr_t>(texture->backendData) & 0xffffffffu) - 1), page);
+    m->drawn.emplace_back(Impl::indexOf(texture->backendData), page);
   const float du = s->du, dv = s->dv;
   for (int i = 0; i < count; ++i) {
     const Quad& q = quads[i];

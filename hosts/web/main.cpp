@@ -1,0 +1,388 @@
+// main.cpp - craps in a web page: the game on a WebGL 1 canvas, driven by the browser's frames.
+//
+// Start-up (all in `start`): SDL's Emscripten video for the canvas and its input events, a WebGL 1
+// context (GL ES 2.0), the GL renderer, the asset folder the data package unpacks to, the settings
+// file in the folder page.js keeps in IndexedDB, Web Audio, the message box, then the application's
+// launch handler. The page's size at load is the view's size, as `--size` is on the desktop; later
+// resizes draw the same view at the canvas's new pixel size, letterboxed (page.js), and touches
+// are mapped back through the canvas's size.
+//
+// Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
+// TouchInput, which keeps one of a touch and its mouse copy), one director frame of exactly the
+// animation interval when one is due, then the settings file is copied to IndexedDB if a flush
+// wrote it. A hidden page (visibilitychange, pagehide) goes to the background as a minimised
+// window does: frames stop, music and effects pause, the settings are written and stored.
+//
+// Fixed-step mode (`--script`, from the page's `script=` parameter): the script of the headless
+// driver's format is played at frame numbers (a tap is down, a frame, up, a frame), `speed`
+// frames per browser frame, with the settings in memory as in craps-headless; after it `frames`
+// frames run (default 1), then the loop stops and `crapsState.done` is set. `dump NAME` and
+// `shot NAME` store the scene's JSON and the last frame's pixels in `crapsState`.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "FramePacer.h"
+#include "SceneDump.h"
+#include "Script.h"
+#include "TouchInput.h"
+#include "WebAudio.h"
+#include "WebSocial.h"
+#include "engine/Audio.h"
+#include "engine/Director.h"
+#include "engine/Files.h"
+#include "engine/GLRenderer.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Settings.h"
+
+namespace {
+
+const char* const kAssetFolder = "/assets";  // where the data package unpacks
+
+struct Args {
+  int width = 0, height = 0;  // 0: the page's size
+  bool seeded = false;
+  uint64_t seed = 0;
+  std::string script;
+  std::string settings;  // the file page.js keeps in IndexedDB
+  int frames = 1;  // after a script
+  int speed = 1;   // script frames per browser frame
+};
+
+bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i], v = argv[i + 1];
+    char* end = nullptr;
+    if (opt == "--size") {
+      if (!headless::parseWindowSize(v, a.width, a.height)) return error = "size wants WxH, for example 1024x768", false;
+    } else if (opt == "--seed") {
+      a.seed = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end) return error = "seed wants a whole number", false;
+      a.seeded = true;
+    } else if (opt == "--script") {
+      a.script = v;
+    } else if (opt == "--settings") {
+      a.settings = v;
+    } else if (opt == "--frames" || opt == "--speed") {
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 0 || n > 1000000) return error = opt.substr(2) + " wants a whole number >= 0", false;
+      (opt == "--frames" ? a.frames : a.speed) = static_cast<int>(n);
+    } else {
+      return error = "unknown option " + opt, false;
+    }
+  }
+  if (a.speed < 1) a.speed = 1;
+  return true;
+}
+
+// A message box over the game (the page's dialog); the game carries on underneath, as it does
+// after the desktop's box is closed.
+class PageMessageBox : public engine::MessageBoxBackend {
+ public:
+  void show(const std::string& title, const std::string& text) override {
+    engine::logDebug("message box: %s: %s", title.c_str(), text.c_str());
+    EM_ASM({ if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1)); }, title.c_str(),
+           text.c_str());
+  }
+};
+
+// Plays a script at frame numbers, counted as craps-headless counts them; touches are given in
+// scene points and queued in view coordinates, as the headless host does.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<headless::ScriptCommand> commands) : m_commands(std::move(commands)) {}
+  bool done() const { return m_next >= m_commands.size() && !m_pendingUp && m_wait == 0; }
+
+  // Before each frame: applies commands until one takes this frame; false when the script ran
+  // out without taking it.
+  template <typename Background, typename Foreground, typename Shot>
+  bool step(Background background, Foreground foreground, Shot shot) {
+    if (m_pendingUp) {
+      m_pendingUp = false;
+      queue(engine::TouchPhase::Ended, 1, m_upAt);
+      return true;
+    }
+    if (m_wait > 0) {
+      --m_wait;
+      return true;
+    }
+    while (m_next < m_commands.size()) {
+      const headless::ScriptCommand& c = m_commands[m_next++];
+      const engine::Point at(c.x, c.y);
+      switch (c.kind) {
+        case headless::ScriptCommand::Wait:
+          if (c.frames > 0) {
+            m_wait = c.frames - 1;  // this frame is the first
+            return true;
+          }
+          break;
+        case headless::ScriptCommand::Tap:
+          queue(engine::TouchPhase::Began, 1, at);
+          m_upAt = at;
+          m_pendingUp = true;
+          return true;
+        case headless::ScriptCommand::Down: queue(engine::TouchPhase::Began, c.finger, at); break;
+        case headless::ScriptCommand::Move: queue(engine::TouchPhase::Moved, c.finger, at); break;
+        case headless::ScriptCommand::Up: queue(engine::TouchPhase::Ended, c.finger, at); break;
+        case headless::ScriptCommand::Dump:
+          EM_ASM({ window.crapsState.dumps[UTF8ToString($0)] = UTF8ToString($1); }, c.file.c_str(),
+                 headless::dumpRunningScene().c_str());
+          break;
+        case headless::ScriptCommand::Shot: shot(c.file); break;
+        case headless::ScriptCommand::Background: background(); break;
+        case headless::ScriptCommand::Foreground: foreground(); break;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static void queue(engine::TouchPhase phase, intptr_t id, const engine::Point& scene) {
+    engine::Director& d = engine::Director::shared();
+    d.queueTouch(phase, id, engine::Point(scene.x, d.getWinSize().height - scene.y));
+  }
+  std::vector<headless::ScriptCommand> m_commands;
+  size_t m_next = 0;
+  int m_wait = 0;
+  bool m_pendingUp = false;
+  engine::Point m_upAt;
+};
+
+struct WebHost {
+  Args args;
+  engine::Size view;
+  SDL_Window* window = nullptr;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+  std::unique_ptr<engine::GLRenderer> renderer;
+  desktop::TouchInput input;
+  AppDelegate app;
+  std::unique_ptr<desktop::FramePacer> pacer;
+  std::unique_ptr<ScriptPlayer> script;
+  bool background = false;
+  bool stopped = false;
+  long frames = 0;
+  int afterScript = 0;  // frames still to run after the script
+  int storedWrites = 0;
+
+  // The canvas is laid out again for the page; the drawing follows its pixel size.
+  void layout() {
+    const int packed = EM_ASM_INT({ return Module.crapsLayout($0, $1); }, static_cast<int>(view.width),
+                                  static_cast<int>(view.height));
+    const int pw = packed / 65536, ph = packed % 65536;
+    const bool exact = pw == static_cast<int>(view.width) && ph == static_cast<int>(view.height);
+    renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
+    // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
+    // canvas, so the view size maps both back to points.
+    input.setWindow(static_cast<int>(view.width), static_cast<int>(view.height), view);
+  }
+
+  // Settings written since the last look are copied to IndexedDB.
+  void storeSettings() {
+    const int writes = engine::Settings::shared().writesCompleted();
+    if (writes == storedWrites) return;
+    storedWrites = writes;
+    if (!engine::Settings::shared().path().empty()) EM_ASM({ Module.crapsSyncStorage(); });
+  }
+
+  void toBackground() {
+    if (background) return;
+    background = true;
+    input.cancelAll();
+    app.applicationDidEnterBackground();
+    engine::Settings::shared().flushNow();
+    storeSettings();
+  }
+  void toForeground() {
+    if (!background) return;
+    background = false;
+    app.applicationWillEnterForeground();
+    if (pacer) pacer->reset();
+  }
+
+  void shot(const std::string& name) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!renderer->readPixels(rgba, w, h)) {
+      engine::logDebug("shot %s: cannot read the canvas", name.c_str());
+      return;
+    }
+    EM_ASM({ Module.crapsStoreShot(UTF8ToString($0), $1, $2, $3); }, name.c_str(), rgba.data(), w, h);
+  }
+
+  void runFrame() {
+    engine::Director& director = engine::Director::shared();
+    director.mainLoop(director.getAnimationInterval());
+    ++frames;
+    EM_ASM({ window.crapsState.frames = $0; }, static_cast<int>(frames));
+    if (frames == 1) EM_ASM({ window.crapsState.firstFrameAt = performance.now(); if (window.crapsShown) window.crapsShown(); });
+    storeSettings();
+  }
+
+  void tick() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
+      } else {
+        input.handle(e);
+      }
+    }
+    if (stopped) return;
+    if (script) {
+      for (int i = 0; i < args.speed && !stopped; ++i) scriptedFrame();
+      return;
+    }
+    if (background) return;
+    engine::Director& director = engine::Director::shared();
+    pacer->setInterval(director.getAnimationInterval());
+    // The browser calls at the display's rate; a frame starts when its time has come (a quarter
+    // of an interval early is on time, so a 60 Hz display runs every call).
+    const double now = emscripten_get_now() / 1000.0;
+    if (pacer->waitBefore(now) > director.getAnimationInterval() / 4) return;
+    pacer->frameStarted(now);
+    runFrame();
+  }
+
+  // One frame of the script, or of the frames after it; then the end.
+  void scriptedFrame() {
+    if (!script->done() && script->step([this] { toBackground(); }, [this] { toForeground(); },
+                                        [this](const std::string& name) { shot(name); }))
+      return runFrame();
+    if (afterScript-- > 0) return runFrame();
+    finish();
+  }
+
+  void finish() {
+    stopped = true;
+    engine::logDebug("craps: %ld frames (%.2f s of game time)", frames, engine::Director::shared().totalTime());
+    EM_ASM({ window.crapsState.done = true; });
+    emscripten_cancel_main_loop();
+  }
+};
+
+WebHost* g_host = nullptr;
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (!g_host) return 0;
+  if (e->hidden) g_host->toBackground();
+  else g_host->toForeground();
+  return 0;
+}
+
+void tick() { g_host->tick(); }
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "craps: %s\n", message.c_str());
+  EM_ASM({ if (window.crapsMessage) window.crapsMessage('The game cannot start', UTF8ToString($0)); }, message.c_str());
+  return 1;
+}
+
+int start(WebHost& host, int argc, char** argv) {
+  std::string error;
+  if (!parseArgs(argc, argv, host.args, error)) return fail(error);
+  const Args& args = host.args;
+  std::vector<headless::ScriptCommand> commands;
+  if (!args.script.empty()) {
+    std::ifstream in(args.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!headless::parseScript(text.str(), commands, error)) return fail("script:" + error);
+  }
+  int width = args.width, height = args.height;
+  if (width == 0) {
+    width = EM_ASM_INT({ return window.innerWidth; });
+    height = EM_ASM_INT({ return window.innerHeight; });
+    if (!headless::parseWindowSize(std::to_string(width) + "x" + std::to_string(height), width, height)) {
+      width = 1024;
+      height = 768;
+    }
+  }
+  host.view = engine::Size(static_cast<float>(width), static_cast<float>(height));
+
+  // Fingers come once: SDL's mouse copies of them (and finger copies of the mouse) are off, and
+  // TouchInput drops them should they come anyway; SDL stops the browser's own mouse copies.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no canvas: ") + SDL_GetError());
+  host.window = SDL_CreateWindow("Craps Table", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  if (!host.window) return fail(std::string("no canvas: ") + SDL_GetError());
+
+  EmscriptenWebGLContextAttributes attrs;
+  emscripten_webgl_init_context_attributes(&attrs);
+  attrs.alpha = EM_FALSE;
+  attrs.depth = EM_FALSE;
+  attrs.stencil = EM_FALSE;
+  attrs.antialias = EM_FALSE;  // the same pixels as the desktop's and the offscreen context's
+  attrs.majorVersion = 1;
+  attrs.preserveDrawingBuffer = commands.empty() ? EM_FALSE : EM_TRUE;  // `shot` reads the last frame
+  host.context = emscripten_webgl_create_context("#canvas", &attrs);
+  if (host.context <= 0 || emscripten_webgl_make_context_current(host.context) != EMSCRIPTEN_RESULT_SUCCESS)
+    return fail("this browser gives no WebGL context");
+
+  host.renderer = std::make_unique<engine::GLRenderer>();
+  if (!host.renderer->init(&error)) return fail(error);
+  engine::View::shared().setFrameSize(host.view);
+  engine::Director& director = engine::Director::shared();
+  director.setRenderer(host.renderer.get());
+  engine::Files::setAssetRoot(kAssetFolder);
+  if (args.seeded)
+    engine::Random::seed(args.seed);
+  else
+    engine::Random::seedFromSystem();
+  // A script starts from the first-start settings every time, as craps-headless does.
+  engine::Settings::shared().open(commands.empty() ? args.settings : std::string());
+  host.storedWrites = engine::Settings::shared().writesCompleted();
+  engine::Audio::shared().setBackend(std::make_unique<web::WebAudio>());
+  EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
+  engine::setMessageBoxBackend(std::make_unique<PageMessageBox>());
+  AndroidSocial::shared()->setHost(makeWebSocialHost());
+  host.layout();
+  emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
+
+  if (!host.app.run()) return fail("the game did not launch");
+  host.pacer = std::make_unique<desktop::FramePacer>(director.getAnimationInterval());
+  if (!commands.empty()) host.script = std::make_unique<ScriptPlayer>(std::move(commands));
+  host.afterScript = args.frames;
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void web_resized() {
+  if (g_host) g_host->layout();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
+  if (!g_host) return;
+  if (hidden) g_host->toBackground();
+  else g_host->toForeground();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {
+  static std::string json;
+  json = headless::dumpRunningScene();
+  return json.c_str();
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  g_host = new WebHost();  // lives as long as the page
+  if (start(*g_host, argc, argv) != 0) return 1;
+  emscripten_set_main_loop(tick, 0, 1);
+  return 0;
+}

@@ -1,0 +1,234 @@
+// page.js - the page's side of the web host, run before the program (emcc --pre-js).
+//
+// - the command line, from the page's address: ?size=WxH&seed=N&script=TEXT&frames=N&speed=K
+//   (a script turns on the fixed-step mode, see main.cpp);
+// - the stored settings: IndexedDB mounted (IDBFS) over the settings folder and read back before
+//   the program starts; `crapsSyncStorage` writes it back, one write at a time;
+// - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
+// - the canvas layout: the view letterboxed into the page, at the device's pixel density;
+// - what tests and benchmarks read: crapsScene(), crapsState, crapsAudioState().
+var Module = typeof Module !== 'undefined' ? Module : {};
+
+(function () {
+  var params = new URLSearchParams(location.search);
+  var args = [];
+  ['size', 'seed', 'frames', 'speed'].forEach(function (name) {
+    if (params.has(name)) args.push('--' + name, params.get(name));
+  });
+  if (params.has('script')) args.push('--script', '/script.txt');
+  var settingsFolder = '/home/web_user/.config/craps-table';
+  args.push('--settings', settingsFolder + '/settings.plist');
+  Module.arguments = args;
+  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0 };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    if (params.has('script')) FS.writeFile('/script.txt', params.get('script'));
+    FS.mkdirTree(settingsFolder);
+    FS.mount(IDBFS, {}, settingsFolder);
+    addRunDependency('stored-settings');
+    FS.syncfs(true, function (err) {
+      if (err) console.warn('craps: the stored settings cannot be read (' + err + '); starting afresh');
+      removeRunDependency('stored-settings');
+    });
+  });
+
+  // One write to IndexedDB at a time; a request made during a write is run after it.
+  var syncing = false, again = false;
+  Module.crapsSyncStorage = function () {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, function (err) {
+      syncing = false;
+      if (err) console.warn('craps: the settings cannot be stored (' + err + ')');
+      else window.crapsState.storageWrites++;
+      if (again) { again = false; Module.crapsSyncStorage(); }
+    });
+  };
+
+  // The canvas shows the view's aspect, centred in the page; its pixel size is its CSS size
+  // times the device pixel ratio, so the scene is drawn at the size it is shown. Returns the
+  // pixel size as width * 65536 + height.
+  Module.crapsLayout = function (viewW, viewH) {
+    var canvas = Module.canvas;
+    var pageW = Math.max(1, window.innerWidth), pageH = Math.max(1, window.innerHeight);
+    var scale = Math.min(pageW / viewW, pageH / viewH);
+    var cssW = Math.max(1, Math.round(viewW * scale)), cssH = Math.max(1, Math.round(viewH * scale));
+    canvas.style.width = cssW + 'px';
+    canvas.style.height = cssH + 'px';
+    canvas.style.left = Math.floor((pageW - cssW) / 2) + 'px';
+    canvas.style.top = Math.floor((pageH - cssH) / 2) + 'px';
+    var ratio = window.devicePixelRatio || 1;
+    var w = Math.max(1, Math.round(cssW * ratio)), h = Math.max(1, Math.round(cssH * ratio));
+    if (canvas.width !== w) canvas.width = w;
+    if (canvas.height !== h) canvas.height = h;
+    return w * 65536 + h;
+  };
+
+  // --- sound ------------------------------------------------------------------------------
+  var Ctx = window.AudioContext || window.webkitAudioContext;
+  var audio = {
+    ctx: null, buffers: {}, decoding: {}, musicGain: null, effectGain: null,
+    music: null,            // {path, loop, source, startedAt, offset, paused}
+    effects: [],            // live effect sources: {path, source, startedAt, offset}
+    pausedEffects: null,    // effects stopped by pauseEffects: {path, offset}
+    effectsStarted: 0, effectsRequested: 0, musicStarts: 0
+  };
+  Module.crapsAudio = audio;
+
+  function context() {
+    if (!audio.ctx && Ctx) {
+      audio.ctx = new Ctx();
+      audio.musicGain = audio.ctx.createGain();
+      audio.effectGain = audio.ctx.createGain();
+      audio.musicGain.connect(audio.ctx.destination);
+      audio.effectGain.connect(audio.ctx.destination);
+    }
+    return audio.ctx;
+  }
+  // A file as the browser can decode it: CAF names play the WAV copy made with the package.
+  function playable(path) { return path.replace(/\.caf$/i, '.wav'); }
+
+  // Decodes a file once; `then` gets the buffer (or null).
+  function load(path, then) {
+    path = playable(path);
+    if (audio.buffers[path]) return then(audio.buffers[path]);
+    if (audio.decoding[path]) return audio.decoding[path].push(then);
+    var ctx = context();
+    var bytes;
+    try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
+    if (!ctx || !bytes) {
+      console.warn('craps: no sound ' + path);
+      return then(null);
+    }
+    audio.decoding[path] = [then];
+    var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    ctx.decodeAudioData(copy, function (buffer) {
+      audio.buffers[path] = buffer;
+      var waiting = audio.decoding[path];
+      delete audio.decoding[path];
+      waiting.forEach(function (f) { f(buffer); });
+    }, function (err) {
+      console.warn('craps: cannot decode ' + path + ' (' + err + ')');
+      var waiting = audio.decoding[path];
+      delete audio.decoding[path];
+      waiting.forEach(function (f) { f(null); });
+    });
+  }
+  audio.preload = function (folder) {
+    try {
+      FS.readdir(folder).forEach(function (name) {
+        if (/\.(mp3|wav)$/i.test(name)) load(folder + '/' + name, function () {});
+      });
+    } catch (e) {}
+  };
+
+  function startMusic(m) {
+    load(m.path, function (buffer) {
+      if (audio.music !== m || m.paused || m.source || !buffer) return;
+      var src = audio.ctx.createBufferSource();
+      src.buffer = buffer;
+      src.loop = m.loop;
+      src.connect(audio.musicGain);
+      var offset = m.offset % buffer.duration;
+      src.start(0, offset);
+      m.source = src;
+      m.startedAt = audio.ctx.currentTime - offset;
+      audio.musicStarts++;
+      src.onended = function () { if (m.source === src && !m.loop) m.source = null; };
+    });
+  }
+  function silenceMusic(m) {
+    if (!m || !m.source) return;
+    m.offset = audio.ctx.currentTime - m.startedAt;
+    var src = m.source;
+    m.source = null;
+    try { src.stop(); } catch (e) {}
+  }
+  audio.playMusic = function (path, loop) {
+    audio.stopMusic();
+    audio.music = { path: path, loop: loop, source: null, startedAt: 0, offset: 0, paused: false };
+    startMusic(audio.music);
+  };
+  audio.stopMusic = function () {
+    silenceMusic(audio.music);
+    audio.music = null;
+  };
+  audio.pauseMusic = function () {
+    if (!audio.music) return;
+    audio.music.paused = true;
+    silenceMusic(audio.music);
+  };
+  audio.resumeMusic = function () {
+    if (!audio.music || !audio.music.paused) return;
+    audio.music.paused = false;
+    startMusic(audio.music);
+  };
+
+  function startEffect(path, offset) {
+    load(path, function (buffer) {
+      if (!buffer || audio.pausedEffects) return;
+      var src = audio.ctx.createBufferSource();
+      src.buffer = buffer;
+      src.connect(audio.effectGain);
+      src.start(0, offset);
+      var live = { path: path, source: src, startedAt: audio.ctx.currentTime - offset };
+      audio.effects.push(live);
+      audio.effectsStarted++;
+      src.onended = function () {
+        var i = audio.effects.indexOf(live);
+        if (i >= 0) audio.effects.splice(i, 1);
+      };
+    });
+  }
+  audio.playEffect = function (path) {
+    audio.effectsRequested++;
+    if (!audio.pausedEffects) startEffect(path, 0);
+  };
+  audio.pauseEffects = function () {
+    if (audio.pausedEffects) return;
+    var ctx = audio.ctx;
+    audio.pausedEffects = audio.effects.map(function (e) {
+      try { e.source.stop(); } catch (err) {}
+      return { path: e.path, offset: ctx.currentTime - e.startedAt };
+    });
+    audio.effects = [];
+  };
+  audio.resumeEffects = function () {
+    var paused = audio.pausedEffects;
+    audio.pausedEffects = null;
+    (paused || []).forEach(function (e) { startEffect(e.path, e.offset); });
+  };
+
+  // Browsers start audio only from a person's gesture.
+  function unlock() {
+    var ctx = context();
+    if (ctx && ctx.state !== 'running') ctx.resume();
+  }
+  ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function (type) {
+    window.addEventListener(type, unlock, { capture: true, passive: true });
+  });
+
+  window.crapsAudioState = function () {
+    return {
+      state: audio.ctx ? audio.ctx.state : 'none',
+      currentTime: audio.ctx ? audio.ctx.currentTime : 0,
+      decoded: Object.keys(audio.buffers).length,
+      musicPlaying: !!(audio.music && audio.music.source),
+      music: audio.music ? audio.music.path : '',
+      musicStarts: audio.musicStarts,
+      effectsRequested: audio.effectsRequested,
+      effectsStarted: audio.effectsStarted,
+      effectsPlaying: audio.effects.length
+    };
+  };
+
+  // --- page events --------------------------------------------------------------------------
+  window.addEventListener('resize', function () { if (Module._web_resized) Module._web_resized(); });
+  window.addEventListener('pagehide', function () { if (Module._web_page_hidden) Module._web_page_hidden(1); });
+  window.addEventListener('pageshow', function (e) { if (e.persisted && Module._web_page_hidden) Module._web_page_hidden(0); });
+  Module.crapsStoreShot = function (name, rgba, width, height) {
+    window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };
+  };
+  window.crapsScene = function () { return UTF8ToString(Module._web_scene_dump()); };
+})();

@@ -1,0 +1,277 @@
+// web.test.js - the web build in headless Chromium, served from 127.0.0.1.
+//
+// Run by scripts/test after scripts/build-web (node --test tests/web). The page is the real
+// build: WebAssembly, WebGL 1 through SwiftShader, Web Audio, IndexedDB.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
+const h = require('./harness');
+
+const WHOLE_GAME = path.join(h.ROOT, 'tests/game/scripts/whole_game.txt');
+let site;
+before(async () => { site = await h.serve(h.WEB_DIR, 0); });
+after(() => site && site.server.close());
+
+// What a come-out roll does to a 25 on the Pass Line (the stake left the bankroll of 20000).
+function passLineAfterComeOut(left, right) {
+  const total = left + right;
+  if (total === 7 || total === 11) return { bankroll: 20000, point: false };  // the stake comes back
+  if (total === 2 || total === 3 || total === 12) return { bankroll: 19975, point: false };
+  return { bankroll: 19975, point: true };  // the point is set; the stake stays on the line
+}
+
+// Waits for the game's own clock: frame `n` (60 a second of game time) has been drawn.
+async function waitForFrame(page, n) {
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+}
+// The main menu is ready for a tap on Play 4.5 s into the game, as in the whole-game script.
+async function openTable(page, finger) {
+  await waitForFrame(page, 280);
+  await finger.tap(221, 200);
+  await waitForLayer(page, 'PlayLayer');
+  await page.waitForTimeout(800);
+}
+
+async function waitForLayer(page, name, timeout = 15000) {
+  await page.waitForFunction((n) => {
+    const s = JSON.parse(window.crapsScene());
+    return (s.children || []).some((c) => c.type === 'Layer' && c.class === n);
+  }, name, { timeout, polling: 100 });
+}
+
+// The mean colour of a square of the page around a scene point.
+async function meanColour(page, x, y, r = 12) {
+  const png = await page.screenshot({ clip: { x: x - r, y: h.VIEW.height - y - r, width: 2 * r, height: 2 * r } });
+  const file = path.join(h.tempDir('clip'), 'clip.png');
+  fs.writeFileSync(file, png);
+  const { rgba } = h.readPng(file);
+  const m = [0, 0, 0];
+  for (let i = 0; i < rgba.length; i += 4) for (let c = 0; c < 3; ++c) m[c] += rgba[i + c];
+  return m.map((v) => v / (rgba.length / 4));
+}
+
+test('a whole game through real touches: menu, Play, a chip, a drag onto Pass Line, a flick, the bankroll by the rules',
+  async () => {
+    const browser = await h.launch();
+    try {
+      const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+      const { page, errors } = await h.open(context, site.url);
+      const finger = new h.Finger(page);
+      await openTable(page, finger);
+      assert.equal(h.bankroll(await h.scene(page)), 20000, 'a first start has 20000');
+
+      await finger.tap(560, 30);  // the 25 chip flies to the pending place
+      await page.waitForTimeout(1000);
+      assert.equal(h.bankroll(await h.scene(page)), 19975);
+      const audio = await page.evaluate(() => window.crapsAudioState());
+      assert.equal(audio.state, 'running', 'the audio context runs after the first touch');
+      assert.ok(audio.effectsStarted >= 1, `an effect was scheduled: ${JSON.stringify(audio)}`);
+
+      const unlit = await meanColour(page, 550, 197);
+      await finger.down(737, 25);
+      await page.waitForTimeout(50);
+      await finger.move(650, 100);
+      await page.waitForTimeout(50);
+      await finger.move(550, 197);
+      await page.waitForTimeout(150);
+      const lit = await meanColour(page, 550, 197);
+      assert.ok(h.shown(await h.scene(page), 'passline-ipad.png'), 'the Pass Line lights under the finger');
+      const change = Math.max(...lit.map((v, i) => Math.abs(v - unlit[i])));
+      assert.ok(change > 20, `the highlight shows in the pixels (${unlit} -> ${lit})`);
+      await finger.up();
+      await page.waitForTimeout(1000);
+
+      await finger.tap(100, 610);  // the dice come to the throw line
+      await page.waitForTimeout(600);
+      await finger.down(512, 100);
+      await page.waitForTimeout(16);
+      await finger.move(520, 130);
+      await page.waitForTimeout(16);
+      await finger.move(545, 200);
+      await finger.up();
+      // Rolling, settling, and the bets resolved: the dice go back to rest, hidden.
+      await page.waitForTimeout(2000);
+      await page.waitForFunction(() => {
+        const s = JSON.parse(window.crapsScene());
+        const find = (n, t) => n.tag === t ? n : (n.children || []).reduce((f, c) => f || find(c, t), null);
+        const die = find(s, 27);
+        return die && !die.visible && /_off-/.test(die.image);
+      }, null, { timeout: 20000, polling: 200 });
+      await page.waitForTimeout(6000);
+      const end = await h.scene(page);
+      const [left, right] = h.dice(end);
+      const expected = passLineAfterComeOut(left, right);
+      assert.equal(h.bankroll(end), expected.bankroll, `dice ${left} and ${right}`);
+      assert.equal(JSON.stringify(end).includes('Play_ON-ipad.png'), expected.point, `the puck for ${left} + ${right}`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await browser.close();
+    }
+  });
+
+// craps-headless's dumps for a script: { final, named: { NAME: json } }, run in a scratch folder.
+function headlessRun(scriptText, seed) {
+  const dir = h.tempDir('headless');
+  fs.writeFileSync(path.join(dir, 'script.txt'), scriptText);
+  execFileSync(h.HEADLESS_BIN, ['--seed', String(seed), '--size', '1024x768', '--script', 'script.txt',
+    '--dump-scene', 'final.json'], { cwd: dir, stdio: 'pipe' });
+  const named = {};
+  for (const f of fs.readdirSync(dir)) if (f.endsWith('.json') && f !== 'final.json') named[f] = fs.readFileSync(path.join(dir, f), 'utf8');
+  return { dir, final: fs.readFileSync(path.join(dir, 'final.json'), 'utf8'), named };
+}
+
+async function fixedStep(browser, scriptText, seed) {
+  const context = await browser.newContext({ viewport: h.VIEW });
+  const url = h.scriptUrl(site.url, { seed, size: '1024x768', speed: 8, script: scriptText });
+  const { page, errors } = await h.open(context, url);
+  await page.waitForFunction(() => window.crapsState.done, null, { timeout: 60000, polling: 100 });
+  return { page, errors, context };
+}
+
+test('the fixed-step mode plays a headless script to the same scene dumps as craps-headless', async () => {
+  const whole = fs.readFileSync(WHOLE_GAME, 'utf8');
+  const cases = [
+    { name: 'the whole game', script: whole, bankroll: 19975 },
+    // Ends with the dice in mid-roll, where every frame moves them: a frame too many or too few shows.
+    { name: 'ending mid-roll', script: whole.replace(/seconds 9\s*$/, 'wait 25\n'), bankroll: 19975 },
+  ];
+  assert.notEqual(cases[1].script, whole);
+  const browser = await h.launch();
+  try {
+    for (const c of cases) {
+      const native = headlessRun(c.script, 3);
+      const { page, errors, context } = await fixedStep(browser, c.script, 3);
+      const web = await page.evaluate(() => ({ final: window.crapsScene(), dumps: window.crapsState.dumps }));
+      assert.deepEqual(Object.keys(web.dumps), Object.keys(native.named), c.name);
+      for (const name of Object.keys(native.named)) assert.equal(web.dumps[name], native.named[name], `${c.name}: dump ${name}`);
+      assert.equal(web.final, native.final, `${c.name}: the final scene`);
+      assert.equal(h.bankroll(JSON.parse(web.final)), c.bankroll, c.name);
+      assert.deepEqual(errors, [], c.name);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the table in the browser matches the native offscreen screenshot', async (t) => {
+  // The table's first still frame: one second after Play, the fade from the menu over.
+  const scriptText = 'seconds 4.5\ntap 221 200\nseconds 1\nshot table.png\n';
+  const native = headlessRun(scriptText, 5);
+  const nativePicture = h.readPng(path.join(native.dir, 'table.png'));
+  const browser = await h.launch();
+  try {
+    const { page, errors } = await fixedStep(browser, scriptText, 5);
+    const shot = await page.evaluate(() => {
+      const s = window.crapsState.shots['table.png'];
+      let text = '';
+      for (let i = 0; i < s.rgba.length; i += 32768) text += String.fromCharCode.apply(null, s.rgba.subarray(i, i + 32768));
+      return { width: s.width, height: s.height, rgba: btoa(text) };
+    });
+    const webPicture = { width: shot.width, height: shot.height, rgba: Buffer.from(shot.rgba, 'base64') };
+    const d = h.compare(webPicture, nativePicture);
+    t.diagnostic(`SwiftShader vs Mesa: ${JSON.stringify(d)}`);
+    assert.ok(d.mean < 1.5 && d.offFraction < 0.002, `SwiftShader vs the native screenshot: ${JSON.stringify(d)}`);
+    assert.equal(h.runningLayer(await h.scene(page)), 'PlayLayer');
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the bankroll survives a reload and a browser restart', async () => {
+  const profile = h.tempDir('profile');
+  const play = async (page) => {
+    const finger = new h.Finger(page);
+    await openTable(page, finger);
+    return finger;
+  };
+  let context = await h.launchPersistent(profile);
+  try {
+    let { page, errors } = await h.open(context, site.url);
+    const finger = await play(page);
+    assert.equal(h.bankroll(await h.scene(page)), 20000);
+    const stored = await page.evaluate(() => window.crapsState.storageWrites);
+    await finger.tap(560, 30);
+    await finger.tap(560, 30);  // two 25 chips pressed: 19950 is written and stored
+    await page.waitForFunction((n) => window.crapsState.storageWrites > n, stored, { timeout: 10000 });
+    await page.waitForTimeout(300);
+    const kept = h.bankroll(await h.scene(page));
+    assert.equal(kept, 19950);
+    assert.deepEqual(errors, []);
+
+    ({ page, errors } = await h.open(context, site.url));  // reload
+    await play(page);
+    assert.equal(h.bankroll(await h.scene(page)), kept, 'after a reload');
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    context = await h.launchPersistent(profile);  // the same profile and origin: a browser restart
+    ({ page, errors } = await h.open(context, site.url));
+    await play(page);
+    assert.equal(h.bankroll(await h.scene(page)), kept, 'after a browser restart');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('a hidden page stops its frames and music and stores the settings; shown again it goes on', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    await waitForLayer(page, 'MainMenuLayer');
+    await new h.Finger(page).tap(512, 420);  // a first touch (on the menu's picture) starts the audio
+    await page.waitForFunction(() => window.crapsAudioState().musicPlaying, null, { timeout: 10000 });
+    const setHidden = (hidden) => page.evaluate((value) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => value });
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (value ? 'hidden' : 'visible') });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const writes = await page.evaluate(() => window.crapsState.storageWrites);
+    await setHidden(true);
+    const frames = await page.evaluate(() => window.crapsState.frames);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.crapsState.frames), frames, 'no frames while hidden');
+    assert.equal((await page.evaluate(() => window.crapsAudioState())).musicPlaying, false, 'the music pauses');
+    await page.waitForFunction((n) => window.crapsState.storageWrites > n, writes, { timeout: 5000 });
+    await setHidden(false);
+    await page.waitForFunction((n) => window.crapsState.frames > n + 10, frames, { timeout: 5000 });
+    await page.waitForFunction(() => window.crapsAudioState().musicPlaying, null, { timeout: 5000 });
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a resized page draws the view letterboxed at the new pixel size and maps touches back', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    await waitForFrame(page, 280);
+    await page.setViewportSize({ width: 1600, height: 800 });
+    await page.waitForTimeout(300);
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas'), r = c.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height, pixels: [c.width, c.height] };
+    });
+    const scale = 800 / 768;  // the height limits; the sides are bars
+    assert.deepEqual(canvas, { left: 266, top: 0, width: 1067, height: 800, pixels: [1067, 800] });
+    // Play, at its scene point in the scaled, shifted canvas.
+    const finger = new h.Finger(page);
+    const at = { x: canvas.left + 221 * scale, y: (768 - 200) * scale, id: 0, radiusX: 4, radiusY: 4, force: 1 };
+    await finger.send('touchStart', [at]);
+    await page.waitForTimeout(60);
+    await finger.send('touchEnd', []);
+    await waitForLayer(page, 'PlayLayer');
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
