@@ -69,7 +69,7 @@ void append(BodyDef& body, FixtureDef*& tail, FixtureDef* fixture) {
 }  // namespace
 
 void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
-  const PlistValue dict = engine::readPlistFile(plist);
+  const PlistValue& dict = engine::readAssetPlist(plist);
   if (dict.isNull()) {
     engine::logAssert(false, "Shape-file not found");
     return;

@@ -91,8 +91,11 @@ def pack(out, names):
     lines = ["# atlas pages and the pictures on them (tools/assetgen/atlas.py)"]
     records = []
     for index, (packer, placed) in enumerate(pages):
-        # Only as tall as the shelves need (rounded up to a multiple of 64): less to decode.
-        height = min(PAGE_SIZE, -(-packer.next_y // 64) * 64)
+        # Only as tall as the shelves need, in a power of two so that texture coordinates on the
+        # page (pixels divided by its size) stay exact: less to decode, same sampling.
+        height = 64
+        while height < packer.next_y:
+            height *= 2
         page = cairo.ImageSurface(cairo.FORMAT_ARGB32, PAGE_SIZE, height)
         cr = cairo.Context(page)
         cr.set_operator(cairo.OPERATOR_SOURCE)
