@@ -238,7 +238,7 @@ class ShapeFileReader {
 }  // namespace
 
 void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
-  const PlistValue dict = engine::readPlistFile(plist);
+  const PlistValue& dict = engine::readAssetPlist(plist);
   if (dict.isNull()) {
     engine::logAssert(false, "Shape-file not found");
     return;

@@ -1,12 +1,33 @@
 // LoadingLayer.cpp
 #include "LoadingLayer.h"
 
+#include "Globals.h"
 #include "MainMenuLayer.h"
 #include "Tools.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/PropertyList.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 using namespace engine;
+
+namespace {
+
+// Every effect the game plays, every font size its labels use, and the table's shape files.
+const char* const kEffects[] = {"click.wav", "snd_diceroll.caf", "snd_increase_coin.caf", "snd_keep.mp3",
+                                "addingCoin.mp3"};
+
+void preloadSoundsFontsAndShapes() {
+  for (const char* effect : kEffects) Audio::shared().preloadEffect(effect);
+  const float F = 20 * g_rSMin;  // the table's, the dialog's and the instruction screen's base size
+  for (float size : {F, F * 4 / 5, F * 2 / 3}) preloadFont("Arial Rounded MT Bold", size);
+  preloadFont("Arial", F * 2 / 3);
+  for (int k = 1; k <= kBetKindCount; ++k) readAssetPlist(std::string(betKind(k).stem) + "-ipad.plist");
+}
+
+}  // namespace
 
 Scene* LoadingLayer::scene() {
   Scene* scene = Scene::create();
@@ -19,16 +40,21 @@ LoadingLayer* LoadingLayer::create() { return engine::initAndAutorelease(new Loa
 bool LoadingLayer::init() {
   if (!Layer::init()) return false;
   computeScreenMetrics();
+  // The pictures' atlas pages decode on worker threads while this screen shows.
+  TextureCache::shared().startLoading();
   scheduleOnce(&LoadingLayer::showBack, 1.0f);
   return true;
 }
 
 void LoadingLayer::showBack(float) {
   addSplashArt(this);
+  preloadSoundsFontsAndShapes();
   scheduleOnce(&LoadingLayer::showNew, 2.0f);
 }
 
 void LoadingLayer::showNew(float) {
+  // Everything is decoded and uploaded before the first screen of play is built.
+  TextureCache::shared().finishLoading();
   Director::shared().replaceScene(MainMenuLayer::scene(), 1.0f, Color3B(0, 0, 0));
 }
 

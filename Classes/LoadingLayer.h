@@ -1,8 +1,10 @@
 // LoadingLayer.h - the first screen: black, then the splash art, then a fade into the main menu.
 //
-// Creating the layer computes the screen metrics (Tools.h). One second later the splash art
-// appears; two seconds after that the screen fades through black, in one second, into a new main
-// menu. Touches are not enabled: nothing the player does changes this timeline.
+// Creating the layer computes the screen metrics (Tools.h) and starts decoding the pictures' atlas
+// pages on worker threads. One second later the splash art appears and the sounds and font sizes
+// are prepared; two seconds after that the pages are handed to the renderer and the screen fades
+// through black, in one second, into a new main menu, so that nothing is decoded or uploaded
+// during play. Touches are not enabled: nothing the player does changes this timeline.
 #pragma once
 
 #include "engine/Layer.h"
@@ -16,9 +18,9 @@ class LoadingLayer : public engine::Layer {
   static LoadingLayer* create();
   bool init() override;
 
-  /// One-shot timer at 1 s: adds the splash art and sets the 2 s timer to showNew.
+  /// One-shot timer at 1 s: adds the splash art, prepares sounds and fonts, sets the 2 s timer to showNew.
   void showBack(float dt);
-  /// One-shot timer at 3 s: fades through black into a new main menu.
+  /// One-shot timer at 3 s: finishes loading the pictures and fades through black into a new main menu.
   void showNew(float dt);
 
   /// Adds the splash art shared with the main menu (background, title, dice) at z 0.

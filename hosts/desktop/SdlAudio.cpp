@@ -189,20 +189,28 @@ long SdlAudio::musicFramesPlayed() const {
   return played;
 }
 
-void SdlAudio::playEffect(const std::string& path) {
+const std::shared_ptr<const SdlAudio::Clip>* SdlAudio::clip(const std::string& path) {
   auto it = m_clips.find(path);
   if (it == m_clips.end()) {
     std::string why;
-    std::shared_ptr<const Clip> clip = decode(path, m_rate, &why);
-    if (!clip) {
+    std::shared_ptr<const Clip> decoded = decode(path, m_rate, &why);
+    if (!decoded) {
       reportOnce(path, why);
-      return;
+      return nullptr;
     }
-    it = m_clips.emplace(path, std::move(clip)).first;
+    it = m_clips.emplace(path, std::move(decoded)).first;
   }
+  return &it->second;
+}
+
+void SdlAudio::preloadEffect(const std::string& path) { clip(path); }
+
+void SdlAudio::playEffect(const std::string& path) {
+  const std::shared_ptr<const Clip>* c = clip(path);
+  if (!c) return;
   SDL_LockAudioDevice(m_device);
   if (m_voices.size() >= kMaxVoices) m_voices.erase(m_voices.begin());
-  m_voices.push_back({it->second, 0});
+  m_voices.push_back({*c, 0});
   SDL_UnlockAudioDevice(m_device);
 }
 

@@ -1,7 +1,7 @@
 // SdlAudio.h - the desktop audio backend: an SDL2 output device and a small float mixer.
 //
 // Files are decoded with libsndfile (WAV, CAF with linear PCM, MP3) and converted by SDL to the
-// device's rate and to stereo. Effects are decoded whole on first use and kept (they are short);
+// device's rate and to stereo. Effects are decoded whole when preloaded or on first use, and kept (they are short);
 // music streams from its file in the audio callback, so a long track costs a few kilobytes. All
 // state the callback reads is changed under the device lock. Without an output device the host
 // falls back to the null backend (`openAudioOrNull`), saying so in one log line.
@@ -32,6 +32,8 @@ class SdlAudio : public engine::AudioBackend {
   void playEffect(const std::string& path) override;
   void pauseAllEffects() override;
   void resumeAllEffects() override;
+  /// Decodes an effect now (the loading screen), so that its first play costs no decoding.
+  void preloadEffect(const std::string& path) override;
 
   int sampleRate() const { return m_rate; }
   /// Effects sounding now.
@@ -56,6 +58,8 @@ class SdlAudio : public engine::AudioBackend {
   };
   static void callback(void* self, Uint8* stream, int bytes);
   void mix(float* out, int frames);
+  /// The decoded effect of `path`, decoding it on first use; null when it cannot be read.
+  const std::shared_ptr<const Clip>* clip(const std::string& path);
 
   SDL_AudioDeviceID m_device = 0;
   int m_rate = 44100;

@@ -4,6 +4,8 @@ manifest lists exactly what the folder holds."""
 import os
 import unittest
 
+import numpy as np
+
 import assetcheck as A
 
 CHIPS = ["Play_Bet button_%d" % d for d in A.DENOMINATIONS]
@@ -124,3 +126,61 @@ class Fonts(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+def premultiplied(name):
+    """The picture's pixels as cairo holds them (premultiplied, as the engine draws them), (h, w, 4)."""
+    s = A.load_png(name)
+    s.flush()
+    h, w = s.get_height(), s.get_width()
+    return np.frombuffer(s.get_data(), dtype=np.uint8).reshape(h, s.get_stride())[:, :w * 4].reshape(h, w, 4)
+
+
+class Atlas(unittest.TestCase):
+    """atlas.txt and its pages: every picture the game loads, each exactly as in its own file."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.pages, cls.pictures = [], {}
+        with open(A.asset_path("atlas.txt")) as f:
+            for line in f:
+                if line.startswith("page "):
+                    _, file, w, h = line.split()
+                    cls.pages.append((file, int(w), int(h)))
+                elif line.startswith("picture "):
+                    fields = line.rstrip("\n").split(" ", 6)
+                    cls.pictures.setdefault(fields[6], []).append(tuple(int(v) for v in fields[1:6]))
+
+    def test_every_picture_once_and_inside_its_page(self):
+        wanted = {A.picture_file(n) for n in PICTURES} | {"blocks.png"}
+        self.assertEqual(sorted(wanted - set(self.pictures)), [], "pictures not in the index")
+        for name, records in self.pictures.items():
+            with self.subTest(name=name):
+                self.assertEqual(len(records), 1)
+                page, x, y, w, h = records[0]
+                file, pw, ph = self.pages[page]
+                self.assertEqual(A.load_png(name).get_width(), w)
+                self.assertEqual(A.load_png(name).get_height(), h)
+                if file == name:
+                    self.assertEqual((x, y, w, h), (0, 0, pw, ph))
+                else:
+                    self.assertTrue(x >= 1 and y >= 1 and x + w + 1 <= pw and y + h + 1 <= ph)
+        self.assertLessEqual(sum(1 for f, _, _ in self.pages if f.startswith("atlas-")), 2)
+
+    def test_page_pixels_are_the_files_with_their_edges_repeated_around_them(self):
+        pages = {}
+        used = {}
+        for name, [(page, x, y, w, h)] in self.pictures.items():
+            file = self.pages[page][0]
+            if file == name:
+                continue
+            with self.subTest(name=name):
+                if file not in pages:
+                    pages[file] = premultiplied(file)
+                    used[file] = np.zeros(pages[file].shape[:2], dtype=np.int32)
+                padded = np.pad(premultiplied(name), ((1, 1), (1, 1), (0, 0)), mode="edge")
+                region = pages[file][y - 1:y + h + 1, x - 1:x + w + 1]
+                self.assertTrue(np.array_equal(region, padded), "page region differs from the file")
+                used[file][y - 1:y + h + 1, x - 1:x + w + 1] += 1
+        for file, count in used.items():
+            self.assertLessEqual(int(count.max()), 1, "%s: bordered pictures overlap" % file)

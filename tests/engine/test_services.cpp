@@ -57,6 +57,26 @@ TEST(Services, NullAudioRecordsMusicAndEffects) {
   EXPECT_TRUE(f.host.audio().events().front().loop);
 }
 
+TEST(Services, NullAudioKeepsTheLatestCallsAndCountsThemAll) {
+  // Ten thousand rounds of a headless session must not grow the record without bound.
+  NullAudio audio;
+  audio.playMusic("/assets/music_main.mp3", true);
+  const int effects = 10000;
+  for (int i = 0; i < effects; ++i) audio.playEffect(i % 2 ? "/assets/click.wav" : "/assets/snd_keep.mp3");
+  audio.stopMusic();
+  EXPECT_EQ(audio.events().size(), NullAudio::kKeptEvents);
+  EXPECT_EQ(audio.eventCount(), effects + 2u);
+  EXPECT_EQ(audio.effectCount(), static_cast<uint64_t>(effects));
+  EXPECT_EQ(audio.events().back().op, "stopMusic");
+  EXPECT_EQ(audio.effects().back(), "click.wav");  // the last one played
+  EXPECT_EQ(audio.effects().size(), NullAudio::kKeptEvents - 1);
+  EXPECT_EQ(audio.currentMusic(), "");
+  audio.clear();
+  EXPECT_TRUE(audio.events().empty());
+  EXPECT_EQ(audio.eventCount(), 0u);
+  EXPECT_EQ(audio.effectCount(), 0u);
+}
+
 TEST(Services, RandomIsSeededOrScripted) {
   Random::seed(7);
   const uint32_t a = Random::next(), b = Random::next();

@@ -7,6 +7,7 @@
 #include "ShellFixture.h"
 #include "Tools.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 using namespace engine;
 using shell_test::Shell;
@@ -118,4 +119,22 @@ TEST(ShellLoading, TouchesChangeNothing) {
   EXPECT_EQ(tapped.splash, quiet.splash);
   EXPECT_EQ(tapped.fadeStart, quiet.fadeStart);
   EXPECT_EQ(tapped.menuShown, quiet.menuShown);
+}
+
+TEST(ShellLoading, HeadlessRunsWithoutPicturesDecodeNothingAndKnowEverySize) {
+  // The null renderer draws no pixels: sizes come from the atlas index, nothing is decoded.
+  Shell shell;
+  shell.launchToMenu();
+  EXPECT_TRUE(engine::TextureCache::shared().loadingFinished());
+  const MainMenuLayer* menu = shell.screen<MainMenuLayer>();
+  ASSERT_NE(menu, nullptr);
+  shell.tapAt(menu->m_pPlayItem->getPosition());
+  shell.host.seconds(1);
+  const std::vector<engine::Node*> felt = shell.host.findByImage(Tools::imageName("Play_Bet"));
+  ASSERT_EQ(felt.size(), 1u);
+  EXPECT_EQ(felt.front()->getContentSize(), engine::Size(980, 530));
+  const std::vector<engine::Node*> bg = shell.host.findByImage(Tools::imageName("Play_play_bg"));
+  ASSERT_EQ(bg.size(), 1u);
+  EXPECT_EQ(bg.front()->getContentSize(), engine::Size(1024, 768));
+  EXPECT_EQ(engine::TextureCache::shared().decodeCount(), 0);
 }

@@ -5,7 +5,8 @@
     assetgen.py --out DIR --review REVIEW_DIR
 
 The first form draws the pictures, writes the shape files, synthesises the
-sounds, copies the fonts into DIR/fonts and last writes DIR/manifest.txt,
+sounds, copies the fonts into DIR/fonts, packs the pictures into atlas pages
+with their index (atlas.py) and last writes DIR/manifest.txt,
 one generated file per line (relative to DIR). A run that fails leaves no
 manifest behind, so nothing mistakes a half-written folder for a good one.
 Files that the previous run's manifest lists and this run no longer makes
@@ -110,6 +111,7 @@ def _init(tools):
 
 
 def generate(out, jobs_n, sox, lame):
+    import atlas
     import fonts
 
     start = time.monotonic()
@@ -125,6 +127,7 @@ def generate(out, jobs_n, sox, lame):
     ctx = multiprocessing.get_context("fork")
     with ctx.Pool(jobs_n, initializer=_init, initargs=(tools,)) as pool:
         written = [n for names in pool.imap_unordered(_run, jobs) for n in names]
+    written += atlas.pack(out, [n for n in written if n.endswith(".png")])
     written += fonts.copy_fonts(out)
     if len(set(written)) != len(written):
         raise SystemExit("assetgen: a file is written twice")

@@ -333,7 +333,7 @@ def table_debug(assets, path):
 
 
 def contact_sheet(assets, path):
-    names = sorted(n for n in os.listdir(assets) if n.endswith(".png"))
+    names = sorted(n for n in os.listdir(assets) if n.endswith(".png") and not n.startswith("atlas-"))
     cell_w, cell_h, cols = 200, 170, 8
     rows = (len(names) + cols - 1) // cols
     s, c = P.new(cell_w * cols, cell_h * rows + 40)

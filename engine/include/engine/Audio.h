@@ -2,9 +2,12 @@
 //
 // One music stream (looped or not; stop, pause, resume) and fire-and-forget effects (never
 // looped; pause and resume all). File names are resolved in the asset folder. Backends: SDL2 on
-// the desktop and the recording null backend used headless and in tests.
+// the desktop and the recording null backend used headless and in tests. `preloadEffect` lets a
+// backend that decodes sounds do it before they are first played (the loading screen calls it).
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +25,16 @@ class AudioBackend {
   virtual void playEffect(const std::string& path) = 0;
   virtual void pauseAllEffects() = 0;
   virtual void resumeAllEffects() = 0;
+  /// Gets an effect ready to play at once (decoded, converted); backends that need nothing skip it.
+  virtual void preloadEffect(const std::string& path) { (void)path; }
 };
 
-/// Records every call; `isMusicPlaying` follows play/stop/pause/resume.
+/// Records the calls: the last `kKeptEvents` of them, and how many there were in all, so that a
+/// long headless session keeps a fixed amount of memory. `isMusicPlaying` follows
+/// play/stop/pause/resume. Preloading is not recorded.
 class NullAudio : public AudioBackend {
  public:
+  static constexpr size_t kKeptEvents = 256;
   struct Event {
     std::string op;    // "music", "stopMusic", "pauseMusic", "resumeMusic", "effect", ...
     std::string file;  // plain file name for music and effects
@@ -41,15 +49,23 @@ class NullAudio : public AudioBackend {
   void pauseAllEffects() override;
   void resumeAllEffects() override;
 
-  const std::vector<Event>& events() const { return m_events; }
-  void clear() { m_events.clear(); }
-  /// Plain names of the effects played, in order.
+  /// The most recent calls, oldest first (at most kKeptEvents).
+  const std::deque<Event>& events() const { return m_events; }
+  /// Calls recorded since the start or the last `clear`, including those no longer kept.
+  uint64_t eventCount() const { return m_eventCount; }
+  /// Effects played since the start or the last `clear`.
+  uint64_t effectCount() const { return m_effectCount; }
+  void clear();
+  /// Plain names of the kept effects, in order.
   std::vector<std::string> effects() const;
   /// The music file last started ("" if none or stopped).
   const std::string& currentMusic() const { return m_music; }
 
  private:
-  std::vector<Event> m_events;
+  void record(const char* op, std::string file, bool loop);
+  std::deque<Event> m_events;
+  uint64_t m_eventCount = 0;
+  uint64_t m_effectCount = 0;
   std::string m_music;
   bool m_playing = false;
   bool m_paused = false;
@@ -71,6 +87,7 @@ class Audio {
   void playEffect(const std::string& file);
   void pauseAllEffects();
   void resumeAllEffects();
+  void preloadEffect(const std::string& file);
 
  private:
   Audio();

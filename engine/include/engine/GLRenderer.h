@@ -1,12 +1,13 @@
 // GLRenderer.h - the OpenGL ES 2.0 backend of the renderer (GLSL ES 1.00).
 //
 // Pictures are packed into atlas pages as they load, so that quads of many pictures share one
-// texture and draw in one call: when a frame begins, every picture the texture cache decoded since
-// the last frame is placed on a page (tallest first), its CPU copy is dropped, and only pictures
-// larger than `atlasMaxPicture` on a side get a texture of their own. In-memory textures (glyph
+// texture and draw in one call: when a frame begins, the pages the texture cache's loading workers
+// finished are collected and every picture the cache decoded since the last frame is placed on a
+// page (tallest first), its CPU copy is dropped, and only pictures larger than `atlasMaxPicture` on
+// a side and the asset build's atlas pages get a texture of their own. In-memory textures (glyph
 // atlases) are placed the same way but keep their pixels; they are uploaded again whenever their
-// generation changes. A small picture that a frame drew from another page than most of its quads
-// gets a copy on that page (a GPU copy, made after the frame), so a picture shared by two screens
+// generation changes. A small picture from a file that a frame drew from another page than most of
+// its quads gets a copy on that page (a GPU copy, made after the frame), so a picture shared by two screens
 // joins the batches of each. A frame is recorded as a list of batches (consecutive quads of one texture
 // under one scissor box) and submitted when it ends, with premultiplied-alpha blending
 // (ONE, ONE_MINUS_SRC_ALPHA). Filled polygons share the batches through a white texel on the first
@@ -50,6 +51,7 @@ class GLRenderer : public Renderer {
   void reloadGraphics() override;
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void forgetTexture(Texture* texture) override;
+  void prepareTextures() override;
 
   /// Size in pixels of the framebuffer drawn to, when it differs from the view's points times the
   /// content scale (a window the desktop stretched); 0 x 0 goes back to that default. The picture

@@ -46,6 +46,10 @@ class Label : public Node {
 /// Drops every loaded font and glyph atlas.
 void clearFontCache();
 
+/// Rasterises `characters` (UTF-8; default: printable ASCII) of a font at the size a label of
+/// `fontSize` points uses, so that labels made later add no glyphs (the loading screen calls it).
+void preloadFont(const std::string& fontName, float fontSize, const std::string& characters = std::string());
+
 /// The file (relative to the asset folder) that a font name is drawn with.
 std::string fontFileFor(const std::string& fontName);
 

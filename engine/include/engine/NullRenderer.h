@@ -15,6 +15,8 @@ class NullRenderer : public Renderer {
   const std::vector<ScissorBox>& scissorLog() const { return m_scissors; }
   void clearScissorLog() { m_scissors.clear(); }
   int polygonsDrawn() const { return m_polygons; }
+  /// Nothing is drawn, so pictures are never decoded: sizes are all it needs.
+  bool drawsPixels() const override { return false; }
 
  protected:
   void onBeginFrame(const Size& points, float contentScale) override;

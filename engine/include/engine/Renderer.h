@@ -58,7 +58,8 @@ class Renderer {
   void multMatrix(const Affine& m);
   const Affine& currentMatrix() const { return m_stack.back(); }
 
-  /// Draws one quad given in the current matrix's local space.
+  /// Draws one quad given in the current matrix's local space. A picture on an atlas page is drawn
+  /// from its page: its texture coordinates (0..1 of the picture) become the page's.
   void drawQuad(Texture* texture, const Quad& local);
   /// Draws a polygon outline or a filled convex polygon given in local space (debug drawing, fades).
   void drawPolygon(const Point* points, int count, const Color4F& color, bool filled);
@@ -80,6 +81,11 @@ class Renderer {
   }
   /// A texture is going away: drop whatever the backend holds for it.
   virtual void forgetTexture(Texture* texture) { (void)texture; }
+  /// Whether the backend needs pictures' pixels; when it does not, nothing is ever decoded.
+  virtual bool drawsPixels() const { return true; }
+  /// Uploads now whatever the texture cache holds that the backend has not got yet (the end of the
+  /// loading screen), so that no picture is first uploaded during play.
+  virtual void prepareTextures() {}
 
   /// The renderer that textures report their destruction to (the one the director uses).
   static Renderer* active();

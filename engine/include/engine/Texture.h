@@ -1,13 +1,22 @@
-// Texture.h - decoded pictures and the cache that decodes each file once.
+// Texture.h - pictures, atlas pages, and the cache that loads each one once.
 //
 // A texture holds premultiplied RGBA pixels (so transparent edges blend without dark fringes)
 // until a renderer has uploaded them; the renderer may then drop the pixels and ask for them
 // again (`reloadPixels`) after a lost context. Textures made in memory (the glyph atlases) keep
 // their pixels and bump `generation()` whenever they change.
+//
+// When the asset folder holds an atlas index (atlas.txt, written by the asset build), a picture
+// named there is a region of an atlas page: it knows its size from the index and has no pixels of
+// its own; the renderer draws it from its page. The loading screen decodes the pages on worker
+// threads (`startLoading`) and hands them to the renderer before the first screen of play
+// (`finishLoading`); what is decoded or uploaded after that is counted, and a game that prepared
+// everything on its loading screen counts zero. A renderer that draws no pixels (the null renderer)
+// never causes a decode: sizes come from the index or from the PNG header.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +27,8 @@ namespace engine {
 
 class Texture : public Ref {
  public:
-  /// Decodes a PNG from the asset folder; null (and one log line) when it is missing or bad.
+  /// Loads a PNG from the asset folder; null (and one log line) when it is missing or bad. Only the
+  /// size is read while the active renderer draws no pixels; the pixels follow on `reloadPixels`.
   static Texture* createFromFile(const std::string& file);
   /// A texture of `width` x `height` pixels made in memory, initially transparent.
   static Texture* createBlank(int width, int height);
@@ -30,12 +40,20 @@ class Texture : public Ref {
   /// Size in points (pixels divided by the content scale factor).
   Size contentSize() const;
 
+  /// The atlas page this picture lies on (null for a texture of its own) and its top-left pixel there.
+  Texture* page() const { return m_page; }
+  int pageX() const { return m_pageX; }
+  int pageY() const { return m_pageY; }
+  /// True for an atlas page of the index (renderers give it a texture of its own, never a copy).
+  bool isAtlasPage() const { return m_isPage; }
+
   bool hasPixels() const { return !m_pixels.empty(); }
   const std::vector<uint8_t>& pixels() const { return m_pixels; }
   std::vector<uint8_t>& mutablePixels() { return m_pixels; }
   /// Frees the CPU copy of a file texture once it is uploaded (memory textures keep theirs).
   void dropPixels();
-  /// Decodes the file again if the pixels were dropped; true when pixels are present.
+  /// Decodes the file if the pixels are not there (waiting for the loading screen's worker when it
+  /// has the file in hand); true when pixels are present. A region has no pixels of its own.
   bool reloadPixels();
   /// Marks in-memory pixels as changed.
   void touch() { ++m_generation; }
@@ -45,6 +63,7 @@ class Texture : public Ref {
   void* backendData = nullptr;
 
  private:
+  friend class TextureCache;
   Texture() = default;
   bool decode();
 
@@ -53,26 +72,68 @@ class Texture : public Ref {
   int m_height = 0;
   std::vector<uint8_t> m_pixels;
   uint64_t m_generation = 1;
+  Texture* m_page = nullptr;  // retained
+  int m_pageX = 0, m_pageY = 0;
+  bool m_isPage = false;
 };
 
-/// Loads each picture file once and hands out the same texture afterwards.
+/// Decodes a PNG file into premultiplied RGBA rows (top-down); false when it cannot be read.
+bool decodePng(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
+
+/// Loads each picture once and hands out the same texture afterwards.
 class TextureCache {
  public:
   static TextureCache& shared();
-  /// The texture of `file`, decoding it on first use; null if it cannot be loaded.
+  ~TextureCache();
+  /// The texture of `file` (a region of an atlas page when the index names it), loading it on
+  /// first use; null if it cannot be loaded.
   Texture* addImage(const std::string& file);
-  /// Every texture currently cached (renderers walk it to re-create a lost context).
+  /// Every texture with pixels of its own that is cached: atlas pages once loaded, pictures from
+  /// their own files, and in-memory textures added with `addTexture` (renderers walk it to upload
+  /// and to re-create a lost context).
   const std::map<std::string, Texture*>& textures() const { return m_textures; }
-  /// Drops every cached texture (used between test cases and at exit).
+  /// Keeps an in-memory texture (a glyph atlas) with the pictures, so renderers prepare it with them.
+  void addTexture(Texture* texture);
+  /// Drops every cached texture, the atlas index and the counters (between test cases, at exit).
   void removeAll();
-  /// Number of files decoded so far (a file is decoded once however often it is asked for).
+  /// Number of full decodes so far (a file is decoded once however often it is asked for).
   int decodeCount() const { return m_decodes; }
+
+  /// Loading screen, first frame: reads the atlas index and, when the active renderer draws pixels,
+  /// starts decoding every page on worker threads. The frame thread only collects finished pages.
+  void startLoading();
+  /// Collects the pages the workers have finished (non-blocking); renderers call it every frame.
+  void collectLoaded();
+  /// End of the loading screen: waits for the remaining pages, lets the active renderer upload
+  /// everything cached, and from then on counts decodes and uploads.
+  void finishLoading();
+  bool loadingFinished() const { return m_loadingFinished; }
+  /// Decodes and uploads since `finishLoading` (zero when the loading screen prepared everything).
+  int decodesAfterLoading() const { return m_lateDecodes; }
+  int uploadsAfterLoading() const { return m_lateUploads; }
+  /// Renderers report every picture they send to the GPU (first uploads and updates).
+  void countUpload();
 
  private:
   friend class Texture;
+  struct Loader;
+  void readIndex();
+  void adopt(size_t job);
+  bool waitForPage(Texture* page);
+  void stopLoader();
+  void noteDecode();
+
   std::map<std::string, Texture*> m_textures;
+  std::map<std::string, Texture*> m_regions;
   std::map<std::string, bool> m_missing;
+  std::vector<Texture*> m_pages;  // from the index, retained; empty without one
+  std::string m_indexRoot;        // the asset folder the index was read from
+  bool m_indexRead = false;
+  std::unique_ptr<Loader> m_loader;
   int m_decodes = 0;
+  bool m_loadingFinished = false;
+  int m_lateDecodes = 0;
+  int m_lateUploads = 0;
 };
 
 }  // namespace engine

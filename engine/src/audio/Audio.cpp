@@ -12,29 +12,43 @@ std::string baseName(const std::string& path) {
 }
 }  // namespace
 
+void NullAudio::record(const char* op, std::string file, bool loop) {
+  if (m_events.size() >= kKeptEvents) m_events.pop_front();
+  m_events.push_back({op, std::move(file), loop});
+  ++m_eventCount;
+}
+
+void NullAudio::clear() {
+  m_events.clear();
+  m_eventCount = m_effectCount = 0;
+}
+
 void NullAudio::playMusic(const std::string& path, bool loop) {
-  m_events.push_back({"music", baseName(path), loop});
+  record("music", baseName(path), loop);
   m_music = baseName(path);
   m_playing = true;
   m_paused = false;
 }
 void NullAudio::stopMusic() {
-  m_events.push_back({"stopMusic", "", false});
+  record("stopMusic", "", false);
   m_music.clear();
   m_playing = false;
   m_paused = false;
 }
 void NullAudio::pauseMusic() {
-  m_events.push_back({"pauseMusic", "", false});
+  record("pauseMusic", "", false);
   m_paused = true;
 }
 void NullAudio::resumeMusic() {
-  m_events.push_back({"resumeMusic", "", false});
+  record("resumeMusic", "", false);
   m_paused = false;
 }
-void NullAudio::playEffect(const std::string& path) { m_events.push_back({"effect", baseName(path), false}); }
-void NullAudio::pauseAllEffects() { m_events.push_back({"pauseEffects", "", false}); }
-void NullAudio::resumeAllEffects() { m_events.push_back({"resumeEffects", "", false}); }
+void NullAudio::playEffect(const std::string& path) {
+  record("effect", baseName(path), false);
+  ++m_effectCount;
+}
+void NullAudio::pauseAllEffects() { record("pauseEffects", "", false); }
+void NullAudio::resumeAllEffects() { record("resumeEffects", "", false); }
 
 std::vector<std::string> NullAudio::effects() const {
   std::vector<std::string> out;
@@ -62,5 +76,6 @@ bool Audio::isBackgroundMusicPlaying() const { return m_backend->isMusicPlaying(
 void Audio::playEffect(const std::string& file) { m_backend->playEffect(Files::fullPath(file)); }
 void Audio::pauseAllEffects() { m_backend->pauseAllEffects(); }
 void Audio::resumeAllEffects() { m_backend->resumeAllEffects(); }
+void Audio::preloadEffect(const std::string& file) { m_backend->preloadEffect(Files::fullPath(file)); }
 
 }  // namespace engine

@@ -3,7 +3,10 @@
 
 #include <pugixml.hpp>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 
@@ -280,6 +283,26 @@ PlistValue readPlistFile(const std::string& file) {
     return PlistValue();
   }
   return parsePlist(bytes.data(), bytes.size());
+}
+
+const PlistValue& readAssetPlist(const std::string& file) {
+  struct Parsed {
+    long long size = -1, mtimeNs = -1;
+    PlistValue value;
+  };
+  static std::map<std::string, Parsed> parsed;
+  const std::string path = Files::fullPath(file);
+  struct stat st {};
+  const bool present = ::stat(path.c_str(), &st) == 0;
+  const long long size = present ? static_cast<long long>(st.st_size) : -1;
+  const long long mtime = present ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec : -1;
+  Parsed& p = parsed[path];
+  if (p.size != size || p.mtimeNs != mtime || !present) {
+    p.value = readPlistFile(path);
+    p.size = size;
+    p.mtimeNs = mtime;
+  }
+  return p.value;
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 // Renderer.cpp - the matrix stack and the CPU transform in front of every backend.
 #include "engine/Renderer.h"
 
+#include "engine/Texture.h"
+
 namespace engine {
 
 namespace {
@@ -39,6 +41,17 @@ void Renderer::drawQuad(Texture* texture, const Quad& local) {
     const Point p = t.apply(Point(v->x, v->y));
     v->x = p.x;
     v->y = p.y;
+  }
+  if (Texture* page = texture->page()) {
+    // Pages are powers of two wide and high (or hold one picture), so these stay exact.
+    const float pw = static_cast<float>(page->pixelsWide()), ph = static_cast<float>(page->pixelsHigh());
+    const float x = static_cast<float>(texture->pageX()), y = static_cast<float>(texture->pageY());
+    const float w = static_cast<float>(texture->pixelsWide()), h = static_cast<float>(texture->pixelsHigh());
+    for (Vertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+      v->u = (x + v->u * w) / pw;
+      v->v = (y + v->v * h) / ph;
+    }
+    texture = page;
   }
   onQuads(texture, &q, 1);
 }

@@ -1,9 +1,19 @@
-// Texture.cpp - PNG decoding (stb_image), premultiplied alpha, and the texture cache.
+// Texture.cpp - PNG decoding (stb_image), premultiplied alpha, the atlas index, the loading
+// screen's page workers, and the texture cache.
 #include "engine/Texture.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -12,10 +22,66 @@
 
 namespace engine {
 
+namespace {
+
+const char* const kAtlasIndex = "atlas.txt";
+
+bool rendererDrawsPixels() {
+  Renderer* r = Renderer::active();
+  return !r || r->drawsPixels();
+}
+
+// Width and height from a PNG's header, without decoding it.
+bool readPngSize(const std::string& path, int& width, int& height) {
+  unsigned char head[24];
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  const size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (got != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    return false;
+  auto be32 = [&](int at) {
+    return static_cast<int>((static_cast<uint32_t>(head[at]) << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) |
+                            head[at + 3]);
+  };
+  width = be32(16);
+  height = be32(20);
+  return width > 0 && height > 0;
+}
+
+}  // namespace
+
+bool decodePng(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height) {
+  std::vector<char> bytes;
+  if (!Files::readFile(path, bytes)) return false;
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!data) return false;
+  width = w;
+  height = h;
+  rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
+  // Premultiply so that filtering and blending at transparent edges stay clean.
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    const unsigned a = rgba[i + 3];
+    if (a == 255) continue;
+    rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+    rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+    rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+  }
+  return true;
+}
+
+// --- textures --------------------------------------------------------------------------------
+
 Texture* Texture::createFromFile(const std::string& file) {
   Texture* t = new Texture();
   t->m_file = file;
-  if (!t->decode()) {
+  const bool loaded = rendererDrawsPixels() ? t->decode()
+                                            : readPngSize(Files::fullPath(file), t->m_width, t->m_height);
+  if (!loaded) {
     delete t;
     return nullptr;
   }
@@ -34,6 +100,7 @@ Texture* Texture::createBlank(int width, int height) {
 
 Texture::~Texture() {
   if (Renderer* r = Renderer::active()) r->forgetTexture(this);
+  if (m_page) m_page->release();
 }
 
 Size Texture::contentSize() const {
@@ -42,25 +109,11 @@ Size Texture::contentSize() const {
 }
 
 bool Texture::decode() {
-  std::vector<char> bytes;
-  if (!Files::readFile(Files::fullPath(m_file), bytes)) return false;
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
-  if (!data) return false;
+  int w = 0, h = 0;
+  if (!decodePng(Files::fullPath(m_file), m_pixels, w, h)) return false;
   m_width = w;
   m_height = h;
-  m_pixels.assign(data, data + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(data);
-  // Premultiply so that filtering and blending at transparent edges stay clean.
-  for (size_t i = 0; i < m_pixels.size(); i += 4) {
-    const unsigned a = m_pixels[i + 3];
-    if (a == 255) continue;
-    m_pixels[i] = static_cast<uint8_t>((m_pixels[i] * a + 127) / 255);
-    m_pixels[i + 1] = static_cast<uint8_t>((m_pixels[i + 1] * a + 127) / 255);
-    m_pixels[i + 2] = static_cast<uint8_t>((m_pixels[i + 2] * a + 127) / 255);
-  }
-  ++TextureCache::shared().m_decodes;
+  TextureCache::shared().noteDecode();
   ++m_generation;
   return true;
 }
@@ -71,16 +124,123 @@ void Texture::dropPixels() {
 
 bool Texture::reloadPixels() {
   if (hasPixels()) return true;
-  if (m_file.empty()) return false;
-  return decode();
+  if (m_file.empty() || m_page) return false;
+  TextureCache& cache = TextureCache::shared();
+  if (cache.waitForPage(this)) return hasPixels();
+  if (!decode()) return false;
+  // An atlas page joins the cached textures once it has pixels (see TextureCache::textures).
+  for (Texture* page : cache.m_pages)
+    if (page == this && !cache.m_textures.count(m_file)) {
+      retain();
+      cache.m_textures[m_file] = this;
+    }
+  return true;
 }
+
+// --- the loading screen's page workers -------------------------------------------------------
+
+struct TextureCache::Loader {
+  struct Job {
+    Texture* page = nullptr;
+    std::string path;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+    bool done = false, ok = false, adopted = false;
+  };
+  std::vector<Job> jobs;
+  std::vector<std::thread> threads;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::condition_variable finished;
+
+  void work() {
+    for (size_t i; !stop && (i = next.fetch_add(1)) < jobs.size();) {
+      Job& job = jobs[i];
+      std::vector<uint8_t> pixels;
+      int w = 0, h = 0;
+      const bool ok = decodePng(job.path, pixels, w, h);
+      std::lock_guard<std::mutex> lock(mutex);
+      job.pixels = std::move(pixels);
+      job.width = w;
+      job.height = h;
+      job.ok = ok;
+      job.done = true;
+      finished.notify_all();
+    }
+  }
+  ~Loader() {
+    stop = true;
+    for (std::thread& t : threads) t.join();
+  }
+};
+
+// --- the cache -------------------------------------------------------------------------------
 
 TextureCache& TextureCache::shared() {
   static TextureCache cache;
   return cache;
 }
 
+TextureCache::~TextureCache() { stopLoader(); }
+
+void TextureCache::noteDecode() {
+  ++m_decodes;
+  if (m_loadingFinished) ++m_lateDecodes;
+}
+
+void TextureCache::countUpload() {
+  if (m_loadingFinished) ++m_lateUploads;
+}
+
+void TextureCache::readIndex() {
+  if (m_indexRead && m_indexRoot == Files::assetRoot()) return;
+  if (m_indexRead) removeAll();  // another asset folder: nothing cached belongs to it
+  m_indexRead = true;
+  m_indexRoot = Files::assetRoot();
+  std::vector<char> bytes;
+  if (!Files::readFile(Files::fullPath(kAtlasIndex), bytes)) return;
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string kind;
+    fields >> kind;
+    if (kind == "page") {
+      std::string file;
+      int w = 0, h = 0;
+      if (!(fields >> file >> w >> h) || w <= 0 || h <= 0) continue;
+      Texture* page = new Texture();
+      page->m_file = file;
+      page->m_width = w;
+      page->m_height = h;
+      page->m_isPage = true;
+      m_pages.push_back(page);
+    } else if (kind == "picture") {
+      size_t index = 0;
+      int x = 0, y = 0, w = 0, h = 0;
+      std::string name;
+      if (!(fields >> index >> x >> y >> w >> h) || !std::getline(fields >> std::ws, name)) continue;
+      if (index >= m_pages.size() || w <= 0 || h <= 0 || x < 0 || y < 0) continue;
+      Texture* page = m_pages[index];
+      if (x + w > page->m_width || y + h > page->m_height || m_regions.count(name)) continue;
+      Texture* region = new Texture();
+      region->m_file = name;
+      region->m_width = w;
+      region->m_height = h;
+      region->m_page = page;
+      page->retain();
+      region->m_pageX = x;
+      region->m_pageY = y;
+      m_regions[name] = region;
+    }
+  }
+}
+
 Texture* TextureCache::addImage(const std::string& file) {
+  readIndex();
+  auto region = m_regions.find(file);
+  if (region != m_regions.end()) return region->second;
   auto it = m_textures.find(file);
   if (it != m_textures.end()) return it->second;
   if (m_missing.count(file)) return nullptr;
@@ -95,10 +255,99 @@ Texture* TextureCache::addImage(const std::string& file) {
   return t;
 }
 
+void TextureCache::addTexture(Texture* texture) {
+  if (!texture) return;
+  const std::string key = "#memory:" + std::to_string(reinterpret_cast<uintptr_t>(texture));
+  if (m_textures.count(key)) return;
+  texture->retain();
+  m_textures[key] = texture;
+}
+
+void TextureCache::startLoading() {
+  readIndex();
+  if (m_loader || m_pages.empty() || !rendererDrawsPixels()) return;
+  m_loader.reset(new Loader());
+  for (Texture* page : m_pages) {
+    if (m_textures.count(page->file())) continue;  // loaded before
+    Loader::Job job;
+    job.page = page;
+    job.path = Files::fullPath(page->file());
+    m_loader->jobs.push_back(std::move(job));
+  }
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  const size_t workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
+  for (size_t i = 0; i < workers; ++i) m_loader->threads.emplace_back(&Loader::work, m_loader.get());
+}
+
+// Moves a finished page's pixels into it (frame thread, under the loader's lock).
+void TextureCache::adopt(size_t index) {
+  Loader::Job& job = m_loader->jobs[index];
+  job.adopted = true;
+  if (!job.ok || job.width != job.page->m_width || job.height != job.page->m_height) {
+    logDebug("atlas page unreadable: %s", job.page->file().c_str());
+    return;
+  }
+  Texture* page = job.page;
+  page->m_pixels = std::move(job.pixels);
+  ++page->m_generation;
+  noteDecode();
+  if (!m_textures.count(page->file())) {
+    page->retain();
+    m_textures[page->file()] = page;
+  }
+}
+
+void TextureCache::collectLoaded() {
+  if (!m_loader) return;
+  std::lock_guard<std::mutex> lock(m_loader->mutex);
+  for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+    if (m_loader->jobs[i].done && !m_loader->jobs[i].adopted) adopt(i);
+}
+
+bool TextureCache::waitForPage(Texture* page) {
+  if (!m_loader) return false;
+  std::unique_lock<std::mutex> lock(m_loader->mutex);
+  for (size_t i = 0; i < m_loader->jobs.size(); ++i) {
+    Loader::Job& job = m_loader->jobs[i];
+    if (job.page != page || job.adopted) continue;
+    m_loader->finished.wait(lock, [&job] { return job.done; });
+    adopt(i);
+    return true;
+  }
+  return false;
+}
+
+void TextureCache::finishLoading() {
+  if (m_loader) {
+    {
+      std::unique_lock<std::mutex> lock(m_loader->mutex);
+      for (size_t i = 0; i < m_loader->jobs.size(); ++i) {
+        Loader::Job& job = m_loader->jobs[i];
+        m_loader->finished.wait(lock, [&job] { return job.done; });
+        if (!job.adopted) adopt(i);
+      }
+    }
+    stopLoader();
+  }
+  if (Renderer* r = Renderer::active()) r->prepareTextures();
+  m_loadingFinished = true;
+}
+
+void TextureCache::stopLoader() { m_loader.reset(); }
+
 void TextureCache::removeAll() {
+  stopLoader();
   for (auto& [name, t] : m_textures) t->release();
+  for (auto& [name, t] : m_regions) t->release();
+  for (Texture* page : m_pages) page->release();
   m_textures.clear();
+  m_regions.clear();
+  m_pages.clear();
   m_missing.clear();
+  m_indexRead = false;
+  m_indexRoot.clear();
+  m_loadingFinished = false;
+  m_lateDecodes = m_lateUploads = 0;
 }
 
 }  // namespace engine

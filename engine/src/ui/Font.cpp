@@ -96,6 +96,7 @@ bool Font::place(int w, int h, int& page, int& x, int& y) {
     Texture* t = Texture::createBlank(kPageSize, kPageSize);
     t->retain();
     m_pages.push_back(t);
+    TextureCache::shared().addTexture(t);  // renderers prepare it with the pictures
     m_penX = m_penY = 1;
     m_rowHeight = 0;
   }

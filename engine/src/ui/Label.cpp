@@ -13,6 +13,13 @@ std::string fontFileFor(const std::string& fontName) {
 
 void clearFontCache() { Font::clearAll(); }
 
+void preloadFont(const std::string& fontName, float fontSize, const std::string& characters) {
+  std::string text = characters;
+  if (text.empty())
+    for (char c = ' '; c <= '~'; ++c) text += c;
+  Font::get(fontFileFor(fontName), fontSize * Director::shared().getContentScaleFactor())->layout(text, nullptr);
+}
+
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize) {
   Label* label = new Label();
   label->init();

@@ -92,6 +92,7 @@ struct GLRenderer::Impl {
     int width = 0, height = 0; // picture size in pixels
     float u0 = 0, v0 = 0, du = 1, dv = 1;
     uint64_t generation = 0;
+    bool inMemory = false;  // a glyph atlas: not copied (a copy costs a frame as much as an upload)
     // Copies of the picture on other pages (see gather): same size, other place.
     struct Copy {
       int page, x, y;
@@ -265,7 +266,9 @@ struct GLRenderer::Impl {
     s.width = w;
     s.height = h;
     s.generation = t->generation();
-    const bool fits = w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
+    s.inMemory = t->file().empty();
+    // The asset build's pages are atlases already (or one full-screen picture): textures of their own.
+    const bool fits = !t->isAtlasPage() && w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
                       w + 2 <= options.atlasPageSize && h + 2 <= options.atlasPageSize;
     if (fits) {
       int x = 0, y = 0, page = 0;
@@ -292,21 +295,32 @@ struct GLRenderer::Impl {
     }
     t->backendData = handleFor(index);
     ++uploads;
+    TextureCache::shared().countUpload();
     // Pictures from files can be decoded again; in-memory textures are their own source.
     if (!t->file().empty()) t->dropPixels();
     return &s;
   }
 
   // Places every picture the cache decoded since the last frame, tallest first, so that a screen
-  // loaded in one go packs tightly.
-  void packNewPictures(int& uploads) {
+  // loaded in one go packs tightly. `everything` also brings in-memory textures whose pixels
+  // changed up to date (the end of the loading screen).
+  void packNewPictures(int& uploads, bool everything = false) {
     TextureCache& cache = TextureCache::shared();
-    if (cache.decodeCount() == lastDecodeCount && cache.textures().size() == lastCacheSize) return;
+    if (!everything && cache.decodeCount() == lastDecodeCount && cache.textures().size() == lastCacheSize) return;
     lastDecodeCount = cache.decodeCount();
     lastCacheSize = cache.textures().size();
     std::vector<Texture*> fresh;
-    for (const auto& entry : cache.textures())
-      if (!slotOf(entry.second)) fresh.push_back(entry.second);
+    for (const auto& entry : cache.textures()) {
+      Texture* t = entry.second;
+      Slot* s = slotOf(t);
+      if (!s) {
+        fresh.push_back(t);
+      } else if (everything && t->file().empty() && s->generation != t->generation()) {
+        s->generation = t->generation();
+        writeSlot(*s, t);
+        cache.countUpload();
+      }
+    }
     std::stable_sort(fresh.begin(), fresh.end(), [](const Texture* a, const Texture* b) {
       if (a->pixelsHigh() != b->pixelsHigh()) return a->pixelsHigh() > b->pixelsHigh();
       return a->pixelsWide() > b->pixelsWide();
@@ -342,7 +356,7 @@ struct GLRenderer::Impl {
     for (const auto& [index, page] : drawn) {
       if (page == home || copiesMade >= kCopiesPerFrame) continue;
       Slot& s = slots[index];
-      if (!s.live || s.page < 0 || s.width > kMaxCopied || s.height > kMaxCopied) continue;
+      if (!s.live || s.page < 0 || s.width > kMaxCopied || s.height > kMaxCopied || s.inMemory) continue;
       bool present = s.page == home;
       for (const Slot::Copy& c : s.copies) present |= c.page == home;
       if (present) continue;
@@ -498,7 +512,12 @@ void GLRenderer::onBeginFrame(const Size& points, float contentScale) {
   m->quads = 0;
   m->batchOpen = false;
   m->drawn.clear();
+  TextureCache::shared().collectLoaded();
   if (m->ready) m->packNewPictures(m_uploads);
+}
+
+void GLRenderer::prepareTextures() {
+  if (m->ready) m->packNewPictures(m_uploads, true);
 }
 
 void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
@@ -511,6 +530,7 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
     // An in-memory texture changed (new glyphs): upload its pixels again, in place.
     s->generation = texture->generation();
     m->writeSlot(*s, texture);
+    TextureCache::shared().countUpload();
   }
   // Prefer the copy of the picture that lives on the page of the batch being built (or, starting
   // a batch, on the page the last frame drew most from).

@@ -1,0 +1,144 @@
+// Pictures through the loading screen with real pixels: atlas pages from the asset build, drawn
+// from their regions, and a whole game that decodes and uploads nothing after the loading screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppDelegate.h"
+#include "GLFixture.h"
+#include "PlayLayer.h"
+#include "engine/Files.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+
+using namespace engine;
+using host_tests::GLScene;
+using host_tests::Image;
+using host_tests::RGBA;
+
+namespace {
+
+const RGBA kBlack{0, 0, 0, 255};
+const RGBA kRed{255, 0, 0, 255};
+const RGBA kGreen{0, 255, 0, 255};
+
+// Every pixel of [x0, x1) x [y0, y1) must be `inside`, and the ring of pixels around it `outside`.
+int wrongPixels(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, RGBA outside) {
+  int wrong = 0;
+  for (int y = y0 - 1; y <= y1; ++y)
+    for (int x = x0 - 1; x <= x1; ++x) {
+      const bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+      wrong += img.at(x, y) != (in ? inside : outside);
+    }
+  return wrong;
+}
+
+}  // namespace
+
+TEST(AtlasPages, PicturesDrawFromTheirPageRegionWithoutBleedingIntoNeighbours) {
+  GLScene s("atlas");
+  ASSERT_TRUE(s.ok());
+  // A 64 x 64 page: a red 10 x 8 picture at (1, 1) and a green 6 x 8 one right beside it at
+  // (13, 1), each with its one-pixel border of repeated edge pixels; the rest of the page is blue,
+  // which must never show.
+  std::vector<uint8_t> page(64 * 64 * 4);
+  for (size_t i = 0; i < page.size(); i += 4) page[i + 2] = page[i + 3] = 255;
+  auto fill = [&](int x0, int y0, int w, int h, RGBA c) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) {
+        uint8_t* p = &page[(static_cast<size_t>(y) * 64 + x) * 4];
+        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      }
+  };
+  fill(0, 0, 12, 10, kRed);
+  fill(12, 0, 8, 10, kGreen);
+  ASSERT_TRUE(writePng(s.file("atlas-0.png"), page, 64, 64));
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("atlas.txt"),
+                                     "# test page\npage atlas-0.png 64 64\n"
+                                     "picture 0 1 1 10 8 red one.png\npicture 0 13 1 6 8 green.png\n"));
+  TextureCache::shared().startLoading();
+  TextureCache::shared().finishLoading();
+  EXPECT_EQ(TextureCache::shared().decodeCount(), 1) << "the page, and no picture file (there is none)";
+
+  Sprite* red = Sprite::create("red one.png");
+  ASSERT_EQ(red->getContentSize(), Size(10, 8));
+  red->setAnchorPoint(Point(0, 0));
+  red->setPosition(40, 40);
+  red->setScale(4);  // magnified: filtering reaches past the edge texels
+  s.layer->addChild(red);
+  Sprite* green = Sprite::create("green.png");
+  ASSERT_EQ(green->getContentSize(), Size(6, 8));
+  green->setAnchorPoint(Point(0, 0));
+  green->setPosition(120, 40);
+  green->setScale(3);
+  s.layer->addChild(green);
+
+  const Image img = s.frame();
+  EXPECT_EQ(wrongPixels(img, 40, 40, 80, 72, kRed, kBlack), 0);
+  EXPECT_EQ(wrongPixels(img, 120, 40, 138, 64, kGreen, kBlack), 0);
+  EXPECT_EQ(s.stats().drawCalls, 1) << "both pictures from one page";
+  EXPECT_EQ(TextureCache::shared().uploadsAfterLoading(), 0);
+}
+
+TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {
+  auto context = OffscreenContext::create(1024, 768);
+  ASSERT_TRUE(context);
+  headless::HeadlessHost host{headless::Options{}};
+  auto renderer = std::make_unique<GLRenderer>();
+  ASSERT_TRUE(renderer->init());
+  host.setRenderer(std::move(renderer));
+  AppDelegate app;
+  ASSERT_TRUE(host.launch(app));
+  TextureCache& cache = TextureCache::shared();
+  host.seconds(3.0);  // the loading screen ends at 3 s: the pages are in, the menu is being built
+  ASSERT_TRUE(cache.loadingFinished());
+  EXPECT_GT(cache.decodeCount(), 0);
+  host.seconds(1.5);
+
+  // Taps the middle of the first node showing `image`.
+  auto tapImage = [&host](const std::string& image) {
+    const std::vector<Node*> nodes = host.findByImage(image);
+    ASSERT_FALSE(nodes.empty()) << image;
+    const Size size = nodes.front()->getContentSize();
+    const Point p = nodes.front()->convertToWorldSpace(Point(size.width / 2, size.height / 2));
+    host.tap(p.x, p.y);
+    host.seconds(0.6);
+  };
+  tapImage("Main_btn_INSTRUCTION1-ipad.png");
+  for (int page = 1; page < 6; ++page) tapImage("inst_btn_next-ipad.png");
+  tapImage("inst_btn_done-ipad.png");
+  tapImage("Main_btn_play1-ipad.png");
+  Scene* scene = Director::shared().getRunningScene();
+  PlayLayer* table = dynamic_cast<PlayLayer*>(scene->getChildren().front());
+  ASSERT_NE(table, nullptr);
+  for (int chip = 0; chip < 9; ++chip) {
+    host.tap(672.f - 53.f * chip, 30);  // every chip of the rack
+    host.seconds(0.4);
+  }
+  host.touchDown(737, 25);  // the pending stack across every area (each highlight lights) onto the Field
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    host.touchMove(table->m_ptBetSpots[k].x, table->m_ptBetSpots[k].y);
+    host.frames(3);
+  }
+  host.touchUp(table->m_ptBetSpots[kBetKindCount].x, table->m_ptBetSpots[kBetKindCount].y);
+  host.seconds(1);
+  host.tap(table->m_ptBetSpots[3].x, table->m_ptBetSpots[3].y);  // an area's dialog
+  host.seconds(0.5);
+  tapImage("dlg_btn_bet-ipad.png");
+  host.tap(100, 610);  // the dice to the throw line, and a flick
+  host.seconds(0.5);
+  host.touchDown(512, 100);
+  host.frame();
+  host.touchMove(545, 200);
+  host.frame();
+  host.touchUp(545, 200);
+  host.seconds(9);
+  tapImage("Play_btn_pause1-ipad.png");
+  tapImage("Pause_btn_main menu1-ipad.png");
+
+  EXPECT_EQ(cache.decodesAfterLoading(), 0);
+  EXPECT_EQ(cache.uploadsAfterLoading(), 0);
+  host.setRenderer(nullptr);  // the renderer goes before its context
+}
