@@ -80,8 +80,10 @@ void PlayLayer::touchesMoved(const TouchSet& touches) {
 
   if (m_nState == kGameStateBet) {
     hideAllAreas();
-    if (m_bSetBet && !isContainPoint(p.x, p.y)) removeDlgNode();
-    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_bSetBet) m_pTmpBetSprite->setPosition(p);
+    // Only the finger that picked the stack up carries it (m_bSetBet can be left over from an
+    // earlier drop or from before the table returned to the bet state).
+    if (m_bDragging && !isContainPoint(p.x, p.y)) removeDlgNode();
+    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_bDragging) m_pTmpBetSprite->setPosition(p);
     return;
   }
 
@@ -108,8 +110,7 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
   if (m_pDlgNode) return;
 
   if (m_nState == kGameStateBet) {
-    m_bDragging = false;
-    if (m_bSetBet && m_nTmpBet != 0 && m_pTmpBetSprite) {
+    if (m_bDragging && m_nTmpBet != 0 && m_pTmpBetSprite) {
       int lit = 0;
       for (int k = 1; k <= kBetKindCount && !lit; ++k)
         if (m_pBetAreas[k] && m_pBetAreas[k]->isVisible()) lit = k;
@@ -120,6 +121,7 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
         returnPendingStack();
       }
     }
+    m_bDragging = false;
     hideAllAreas();
     return;
   }

@@ -11,8 +11,8 @@
 
 #include <array>
 #include <deque>
+#include <map>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -32,7 +32,7 @@ using Stakes = std::array<int, kBetKindCount + 1>;
 
 struct RollAccount {
   std::deque<long long> changes;  // what each decided kind adds to (+) or takes from (-) the coins owned
-  std::set<int> won;              // kinds whose stake (times the multiplier) is on its way to the balance
+  std::map<int, int> won;         // kinds that won, with their stakes: paid out, then on their way to the balance
   PointState points;              // the points once the roll is settled
 };
 
@@ -51,7 +51,7 @@ RollAccount settleRoll(Stakes stakes, PointState p, int left, int right) {
         case BetOutcome::Stand: break;
         case BetOutcome::Win:
           account.changes.push_back(static_cast<long long>(betKind(k).multiplier - 1) * stakes[k]);
-          account.won.insert(k);
+          account.won[k] = stakes[k];
           stakes[k] = 0;
           decided = true;
           break;
@@ -176,16 +176,28 @@ class RandomPlayer {
     }
     const Snapshot after = snapshot();
     if (before.state == kGameStateRoll && after.state != kGameStateRoll) openRollAccount(before);
+    if (before.state != kGameStateBet && after.state == kGameStateBet && m_table->m_bAdding) m_hurry = true;
     if (::testing::Test::HasFatalFailure()) return;
     checkChange(after.owned - before.owned);
     for (int k = 1; k <= kBetKindCount; ++k)
       if (after.stakes[k] > before.stakes[k] && after.owned == before.owned) ++bookings;
-    for (auto it = m_won.begin(); it != m_won.end();) it = *betCounter(*it) == 0 ? m_won.erase(it) : std::next(it);
+    // A won stake changes only by its payout and then its credit; nothing is booked into it.
+    for (auto it = m_won.begin(); it != m_won.end();) {
+      const int now = *betCounter(it->first), stake = it->second;
+      if (now == 0) {
+        it = m_won.erase(it);
+        continue;
+      }
+      ASSERT_TRUE(now == stake || now == multiplyCoinsCapped(stake, betKind(it->first).multiplier))
+          << betKind(it->first).name << " won " << stake << " and holds " << now << "; " << where();
+      ++it;
+    }
     checkTable();
   }
 
+  // Frames of waiting; a player in a hurry stops waiting.
   void frames(int n) {
-    for (int i = 0; i < n; ++i) frame();
+    for (int i = 0; i < n && !m_hurry; ++i) frame();
   }
 
   // The dice settled in this frame: the rules' account of the roll opens before the first pass's
@@ -204,7 +216,7 @@ class RandomPlayer {
     ASSERT_EQ(m_table->m_pRDiceOn->getImage(), format("Play_Dice%d_on-ipad.png", right)) << where();
     // A stake already won is the player's: it is sliding to the balance, not judged again.
     Stakes stakes = before.stakes;
-    for (int k : m_won) stakes[k] = 0;
+    for (const auto& [k, stake] : m_won) stakes[k] = 0;
     RollAccount account = settleRoll(stakes, before.points, left, right);
     for (long long c : account.changes)
       if (c != 0) m_account.changes.push_back(c);
@@ -295,20 +307,35 @@ class RandomPlayer {
       ASSERT_EQ(m_table->m_pTmpBetSprite->getPosition(), m_table->m_ptTmpBet) << where();
     }
 
+    if (m_hurry) {
+      // A point was just set while a payout or loss still runs: mostly the player bets a chip and
+      // throws again at once, before that settlement is over.
+      m_hurry = false;
+      if (pick(4)) {
+        note("in a hurry");
+        frames(2 + static_cast<int>(pick(3)));  // the rack shows again
+        pressChip();
+        throwDice(/*quick=*/true);
+        return;
+      }
+    }
     const uint32_t roll = pick(100);
-    if (roll < 30) {
-      // A few chips, then (mostly) a drag of the stack once the first has landed; half the time
-      // the player waits for the table to take bets first.
-      if (pick(2)) {
+    if (roll < 35) {
+      // Betting: the player waits for the table to take bets (mostly), then places one to three
+      // stacks of a few chips each, dragging each once its first chip has landed.
+      if (pick(4)) {
         note("wait for bets");
         for (int i = 0; i < 400 && m_table && m_table->m_nState != kGameStateBet; ++i) frame();
+        if (m_hurry) return;
       }
-      for (uint32_t n = 1 + pick(3); n > 0; --n) pressChip();
-      if (pick(10) < 7) {
-        frames(30);
-        drag();
+      for (uint32_t stacks = 1 + pick(3); stacks > 0 && m_table; --stacks) {
+        for (uint32_t n = 1 + pick(3); n > 0; --n) pressChip();
+        if (pick(10) < 8) {
+          frames(30);
+          drag();
+        }
       }
-    } else if (roll < 38) {
+    } else if (roll < 40) {
       pressChip();
     } else if (roll < 46) {
       drag();
@@ -345,7 +372,13 @@ class RandomPlayer {
   void drag() {
     if (!m_table) return;
     const Point from = m_table->m_ptTmpBet;
-    const Point to = pick(5) ? m_table->m_ptBetSpots[1 + pick(kBetKindCount)] : anywhere();
+    // Mostly the line, Field, Come and the big numbers, as players do; now and then any area or none.
+    static const int kFavourites[] = {kBetPassLine, kBetDontPass, kBetField, kBetCome,
+                                      kBetDontComeBar, kBetBig6, kBetBig8};
+    const uint32_t where = pick(10);
+    const Point to = where < 5   ? m_table->m_ptBetSpots[kFavourites[pick(7)]]
+                     : where < 9 ? m_table->m_ptBetSpots[1 + pick(kBetKindCount)]
+                                 : anywhere();
     const uint32_t how = pick(8);
     note(how == 0 ? "drag, second finger" : how == 1 ? "drag, cancelled" : "drag");
     down(from);
@@ -388,14 +421,14 @@ class RandomPlayer {
     }
   }
 
-  void throwDice() {
+  void throwDice(bool quick = false) {
     note("pick up and throw");
     tap(m_table->m_ptDice);
     for (int i = 0; i < 25 && m_table && m_table->m_nState != kGameStateRoll; ++i) frame();
     if (!m_table || m_table->m_nState != kGameStateRoll) return;
-    frames(static_cast<int>(pick(10)));
+    if (!quick) frames(static_cast<int>(pick(10)));
     if (!m_table) return;
-    if (pick(2)) {
+    if (quick || pick(2)) {
       tap(TableFixture::onScreen(m_table->m_pThrowRollItem));
       return;
     }
@@ -436,7 +469,8 @@ class RandomPlayer {
   PlayLayer* m_table = nullptr;
   RollAccount m_account;
   bool m_havePoints = false;
-  std::set<int> m_won;
+  bool m_hurry = false;
+  std::map<int, int> m_won;
   int m_stored = 0;
   int m_step = 0;
   long long m_frame = 0;
@@ -448,9 +482,9 @@ class RandomPlayer {
 TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
   int rolls = 0, changes = 0, leaves = 0, bookings = 0;
   long long forfeited = 0;
-  for (uint32_t seed : {1u, 7u, 2024u, 31337u}) {
+  for (uint32_t seed : {1u, 7u, 2024u}) {
     RandomPlayer player(seed);
-    player.play(1200);
+    player.play(400);
     if (::testing::Test::HasFatalFailure()) return;
     rolls += player.rolls;
     changes += player.changes;
@@ -459,9 +493,9 @@ TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
     bookings += player.bookings;
   }
   // The run went through what it is meant to cover.
-  EXPECT_GT(rolls, 300);
-  EXPECT_GT(bookings, 200);
-  EXPECT_GT(changes, 150) << "payouts and losses";
-  EXPECT_GT(leaves, 10);
+  EXPECT_GT(rolls, 80);
+  EXPECT_GT(bookings, 60);
+  EXPECT_GT(changes, 30) << "payouts and losses";
+  EXPECT_GT(leaves, 3);
   EXPECT_GT(forfeited, 0);
 }

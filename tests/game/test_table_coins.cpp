@@ -96,3 +96,27 @@ TEST(Settlement, PendingChipsDroppedOrBetDuringAPayoutWaitForItsEnd) {
     EXPECT_EQ(f.coinsOwned(), 20000);
   }
 }
+
+TEST(Settlement, RemoveBetsDuringAPayoutWaitsAndTheWinIsPaid) {
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.book(kBetDontComeBar, 10);
+  f.book(kBet30to1_1, 10);
+  f.book(kBetBig6, 10);
+  f.throwByTouch(6, 6);  // One time 12's payout of 300 runs in the bet state
+  ASSERT_EQ(t->m_nState, kGameStateBet);
+  f.tapAt(t->m_ptBetSpots[kBet30to1_1]);
+  ASSERT_NE(t->m_pDlgNode, nullptr);
+  f.tapNode(t->m_pDlgNode->m_pRemoveItem);
+  f.host.frames(200);
+  EXPECT_EQ(f.coinsOwned(), 20000 + 290);
+  EXPECT_EQ(g_n30to1_1Bets, 0);
+  EXPECT_FALSE(g_bClickDlgRemoveBet);
+  // Served after the payout, Remove Bets takes back a stake that is still there.
+  f.tapAt(t->m_ptBetSpots[kBetBig6]);
+  ASSERT_NE(t->m_pDlgNode, nullptr);
+  f.tapNode(t->m_pDlgNode->m_pRemoveItem);
+  f.host.frames(30);
+  EXPECT_EQ(g_nBig6Bets, 0);
+  EXPECT_EQ(g_nYourCoin, 20000 - 30 + 300 + 10);
+}

@@ -285,3 +285,27 @@ TEST(TableTouch, AChipLandingWhileTheDroppedStackFliesIsBookedWithIt) {
   EXPECT_EQ(t->m_pTmpBetSprite, nullptr);
   EXPECT_EQ(t->m_pTempSprite, nullptr);
 }
+
+TEST(TableTouch, AFingerThatDidNotPickTheStackUpDoesNotCarryIt) {
+  // The finger goes down while the table resolves a roll and moves once it takes bets again.
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.book(kBetPassLine, 10);
+  f.pressChip(2);
+  f.host.frames(31);
+  f.throwByTouch(3, 4);  // Pass Line pays: the resolution runs for 2.3 s
+  ASSERT_EQ(t->m_nState, kGameStateResult);
+  f.host.touchDown(600, 400);
+  f.host.frame();
+  f.resolve();
+  for (const Point& p : {Point(400, 300), t->m_ptBetSpots[kBetField]}) {
+    f.host.touchMove(p.x, p.y);
+    f.host.frame();
+  }
+  f.host.touchUp(t->m_ptBetSpots[kBetField].x, t->m_ptBetSpots[kBetField].y);
+  f.host.frames(31);
+  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
+  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
+  EXPECT_EQ(t->m_nTmpBet, 25);
+  EXPECT_EQ(g_nFieldBets, 0);
+}
