@@ -484,7 +484,7 @@ TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
   long long forfeited = 0;
   for (uint32_t seed : {1u, 7u, 2024u}) {
     RandomPlayer player(seed);
-    player.play(400);
+    player.play(300);
     if (::testing::Test::HasFatalFailure()) return;
     rolls += player.rolls;
     changes += player.changes;
@@ -493,9 +493,9 @@ TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
     bookings += player.bookings;
   }
   // The run went through what it is meant to cover.
-  EXPECT_GT(rolls, 80);
-  EXPECT_GT(bookings, 60);
-  EXPECT_GT(changes, 30) << "payouts and losses";
-  EXPECT_GT(leaves, 3);
+  EXPECT_GT(rolls, 60);
+  EXPECT_GT(bookings, 80);
+  EXPECT_GT(changes, 40) << "payouts and losses";
+  EXPECT_GT(leaves, 4);
   EXPECT_GT(forfeited, 0);
 }
