@@ -48,7 +48,8 @@ RollAccount settleRoll(Stakes stakes, PointState p, int left, int right) {
       if (stakes[k] <= 0 || decided) continue;
       const BetDecision d = decideBet(k, left, right, p);
       switch (d.outcome) {
-        case BetOutcome::Stand: break;
+        case BetOutcome::Stand:
+          break;
         case BetOutcome::Win:
           account.changes.push_back(static_cast<long long>(betKind(k).multiplier - 1) * stakes[k]);
           account.won[k] = stakes[k];
@@ -373,8 +374,8 @@ class RandomPlayer {
     if (!m_table) return;
     const Point from = m_table->m_ptTmpBet;
     // Mostly the line, Field, Come and the big numbers, as players do; now and then any area or none.
-    static const int kFavourites[] = {kBetPassLine, kBetDontPass, kBetField, kBetCome,
-                                      kBetDontComeBar, kBetBig6, kBetBig8};
+    static const int kFavourites[] = {kBetPassLine,    kBetDontPass, kBetField, kBetCome,
+                                      kBetDontComeBar, kBetBig6,     kBetBig8};
     const uint32_t where = pick(10);
     const Point to = where < 5   ? m_table->m_ptBetSpots[kFavourites[pick(7)]]
                      : where < 9 ? m_table->m_ptBetSpots[1 + pick(kBetKindCount)]

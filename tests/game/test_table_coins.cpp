@@ -21,7 +21,13 @@ TEST(Settlement, AChipPressedDuringAPayoutStaysPendingAndTheNextRollWaitsForTheC
     int standing;    // the kind left on the table, with its stake
   } cases[] = {
       // 12 sets Don't Come Bar's come point and One time 12 pays 30 x 10; the 3 then decides nothing.
-      {"Don't Come Bar and One time 12, 6-6 then 1-2", {{kBetDontComeBar, 10}, {kBet30to1_1, 10}}, 6, 6, 1, 2, 290,
+      {"Don't Come Bar and One time 12, 6-6 then 1-2",
+       {{kBetDontComeBar, 10}, {kBet30to1_1, 10}},
+       6,
+       6,
+       1,
+       2,
+       290,
        kBetDontComeBar},
       // 4 sets the point and Field returns its stake; the 5 decides nothing.
       {"Pass Line and Field, 1-3 then 2-3", {{kBetPassLine, 10}, {kBetField, 10}}, 1, 3, 2, 3, 0, kBetPassLine},
