@@ -124,6 +124,7 @@ bool DlgNode::init() {
       MenuItemImage::create(Tools::imageName("dlg_btn_bet"), Tools::imageName("dlg_btn_bet"), this, &DlgNode::onClickBet);
   bet->setPosition(-W / 2 + 40 * g_rX, stripY);
   bet->setScale(g_rSMin);
+  m_pBetItem = bet;
   Menu* betMenu = Menu::create({bet});
   betMenu->setPosition(0, 0);
   m_pContent->addChild(betMenu, 11);
@@ -150,6 +151,7 @@ bool DlgNode::init() {
   remove->setPosition(0, H / 2 - 350 * g_rY);
   remove->setScaleX(1.3f * g_rX);
   remove->setScaleY(1.3f * g_rY);
+  m_pRemoveItem = remove;
   Menu* removeMenu = Menu::create({remove});
   removeMenu->setPosition(0, 0);
   m_pContent->addChild(removeMenu, 11);

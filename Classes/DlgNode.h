@@ -9,6 +9,7 @@
 
 #include "engine/Label.h"
 #include "engine/Layer.h"
+#include "engine/Menu.h"
 #include "engine/Sprite.h"
 
 class ClippingNode;
@@ -43,6 +44,8 @@ class DlgNode : public engine::Layer {
   engine::Label* m_pBetLabel = nullptr;
   engine::Label* m_pPaysLabel = nullptr;
   engine::Label* m_pRuleLabel = nullptr;
+  engine::MenuItemImage* m_pBetItem = nullptr;
+  engine::MenuItemImage* m_pRemoveItem = nullptr;
   engine::Point m_ptTouch;
   engine::Point m_ptTouchPrev;
   float m_fScrollSpeed = 0.f;

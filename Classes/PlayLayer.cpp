@@ -249,6 +249,7 @@ void PlayLayer::createPauseOverlay() {
 
 void PlayLayer::onClickPause(Ref*) {
   m_bPaused = true;
+  endDrag();  // touches are ignored while paused: the held stack would stay where the finger was
   play_effect(nullptr);
 }
 
@@ -292,8 +293,7 @@ void PlayLayer::update(float dt) {
   }
 
   // 4-6. The dialog's requests and the bubble.
-  if (g_bClickDlgBet) serveDialogBet();
-  if (g_bClickDlgRemoveBet) serveDialogRemoveBet();
+  serveDialogRequests();
   if (!m_pDlgNode && m_pDlgBubble) removeSprite(m_pDlgBubble);
 
   // 7. Bankroll label.

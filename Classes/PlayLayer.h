@@ -123,12 +123,18 @@ class PlayLayer : public engine::Layer {
   void onClickCoin1000(engine::Ref* sender);
   void onClickCoin5000(engine::Ref* sender);
   void moveToPosToBet(int d, const engine::Point& from, const engine::Point& to, bool toSpot);
+  /// End of a quick bet's flight: its kind's stack is drawn (the coin was booked when it left) and
+  /// chips pressed meanwhile show on the pending stack.
+  void landQuickBet();
 
   // Chip stacks.
   static const char* getTmpCoinFileName(int d);
   /// Art name of the stack picture for an amount of at least 1.
   static std::string stackArtName(int amount);
+  /// Draws the pending stack for m_nTmpBet; a stack already drawn keeps its place and moves.
   void createTmpBetSprite();
+  /// Sends the pending stack back to its waiting place in 0.5 s (the amount stays pending).
+  void returnPendingStack();
   /// The pending stack flies to kind k's spot in 0.3 s, where the kind's redraw books it.
   void bookPendingStack(int k);
   void removeTemp();
@@ -156,6 +162,8 @@ class PlayLayer : public engine::Layer {
 
   // What the families do, for kind k.
   void redrawBet(int k);
+  /// Kind k's stack picture for its counter (or none for 0), with the sound; books nothing.
+  void drawBetStack(int k);
   void slideBet(int k);
   void multiplyBet(int k);
   void creditBet(int k);
@@ -172,9 +180,13 @@ class PlayLayer : public engine::Layer {
   bool isContainPoint(float x, float y);
   void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
   void removeDlgNode();
-  /// Serves the dialog's Bet and Remove Bets requests (frame step).
+  /// Serves the dialog's Bet and Remove Bets requests (frame step). Outside the bet state the
+  /// dialog is closed, the requests are dropped and a drag ends.
+  void serveDialogRequests();
   void serveDialogBet();
   void serveDialogRemoveBet();
+  /// Ends a drag of the pending stack: it goes back to its waiting place.
+  void endDrag();
   /// Hides every area highlight and the probe's sprite.
   void hideAllAreas();
   /// Moves the touch probe to a point in window points.
@@ -238,7 +250,10 @@ class PlayLayer : public engine::Layer {
 
   // Money on the table.
   int m_nTmpBet = 0;
+  /// A payout or loss sequence runs: no kind is judged and nothing is booked until it ends.
   bool m_bAdding = false;
+  /// The kind the quick-bet coin in flight was booked to (0 for a rack chip or no flight).
+  int m_nFlightKind = 0;
   int m_nTmpBetCount = 0;
   int m_nLastTmpBetCount = 0;
   int m_nLoseCoin = 0;
@@ -250,6 +265,8 @@ class PlayLayer : public engine::Layer {
 
   // Touch.
   bool m_bSetBet = false;
+  /// A finger holds the pending stack (from the touch that picked it up until it ends).
+  bool m_bDragging = false;
   bool m_bTouchMoved = false;
 
   // Pause overlay.
@@ -268,8 +285,10 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptDlgPos[kBetKindCount + 1];
   engine::Point m_ptBubblePos[kBetKindCount + 1];
   DlgNode* m_pDlgNode = nullptr;
-  /// A dialog Bet request waiting for the chip in flight to land (the kind it was made for).
+  /// Dialog requests waiting for the chip in flight to land or the settlement to end (the kind
+  /// each was made for).
   int m_nDeferredDlgBet = 0;
+  int m_nDeferredDlgRemove = 0;
 
  protected:
   PlayLayer() = default;

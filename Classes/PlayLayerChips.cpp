@@ -3,6 +3,8 @@
 // Every amount on the table is one picture: the highest denomination not above the amount, plain
 // when the amount equals it and stacked otherwise. Stacks sit at z 2, above the felt and below the
 // dice.
+#include <algorithm>
+
 #include "GameSetting.h"
 #include "PlayLayer.h"
 #include "Tools.h"
@@ -85,6 +87,12 @@ void PlayLayer::redrawBet(int k) {
     *counter = addCoinsCapped(*counter, m_nTmpBet);
     m_nTmpBet = 0;
   }
+  drawBetStack(k);
+}
+
+void PlayLayer::drawBetStack(int k) {
+  const int* counter = betCounter(k);
+  if (!counter) return;
   tableSound("snd_increase_coin.caf");
   if (*counter < 1) {
     // Nothing to show (an amount of 0 has no picture).
@@ -129,7 +137,17 @@ void PlayLayer::clearBetAfterLoss(int k) {
 
 void PlayLayer::createTmpBetSprite() {
   if (m_nTmpBet == 0) return;
-  replaceSprite(m_pTmpBetSprite, Tools::imageName(stackArtName(m_nTmpBet)), m_ptTmpBet, 2);
+  const std::string art = Tools::imageName(stackArtName(m_nTmpBet));
+  if (m_pTmpBetSprite) {
+    // A chip landing while the stack is held or flying to a bet must not drop it back.
+    m_pTmpBetSprite->setImage(art);
+    return;
+  }
+  replaceSprite(m_pTmpBetSprite, art, m_ptTmpBet, 2);
+}
+
+void PlayLayer::returnPendingStack() {
+  if (m_pTmpBetSprite) m_pTmpBetSprite->runAction(MoveTo::create(0.5, m_ptTmpBet));
 }
 
 void PlayLayer::bookPendingStack(int k) {
@@ -206,7 +224,8 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
   for (int k = 0; toSpot && !kind && k < kBetKindCount; ++k)
     if (m_ptBetSpots[kSpotOrder[k]] == to) kind = kSpotOrder[k];
 
-  m_bAdding = false;
+  // The flight leaves m_bAdding alone: a settlement that runs in the bet state (a point was set
+  // in the pass that started it) keeps the next roll's passes waiting until its credit.
   replaceSprite(m_pTempSprite, Tools::imageName(art), from, 2);
   if (!kind) {
     // To the pending place (a target that is not a bet spot ends there too).
@@ -215,10 +234,19 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
                                                CallFunc::create(this, &PlayLayer::removeTemp)}));
     return;
   }
+  // The caller moved the coin to the pending amount; it goes to the kind at once.
   int* counter = betCounter(kind);
   *counter = addCoinsCapped(*counter, 1);
-  m_nTmpBet = 0;
+  m_nTmpBet = std::max(0, m_nTmpBet - 1);
+  m_nFlightKind = kind;
   m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet), MoveTo::create(0.5, to),
-                                             CallFunc::create(this, redrawMember(kind)),
-                                             CallFunc::create(this, &PlayLayer::removeTemp)}));
+                                             CallFunc::create(this, &PlayLayer::landQuickBet)}));
+}
+
+void PlayLayer::landQuickBet() {
+  const int k = m_nFlightKind;
+  m_nFlightKind = 0;
+  drawBetStack(k);
+  removeTemp();
+  createTmpBetSprite();
 }

@@ -33,46 +33,64 @@ void PlayLayer::removeDlgNode() {
   removeSprite(m_pDlgBubble);
 }
 
-void PlayLayer::serveDialogBet() {
-  if (m_pDlgNode) removeDlgNode();
-  // A request that waited for a chip in flight keeps the kind it was made for.
-  const int k = m_nDeferredDlgBet ? m_nDeferredDlgBet : g_betType;
-  m_nDeferredDlgBet = 0;
-  if (k < 1 || k > kBetKindCount) {
+void PlayLayer::serveDialogRequests() {
+  if (m_nState != kGameStateBet) {
+    // Once the dice are picked up nothing may be placed or taken back: the dialog closes and its
+    // requests, waiting ones included, are dropped (nothing was charged for them yet).
+    removeDlgNode();
     g_bClickDlgBet = false;
+    g_bClickDlgRemoveBet = false;
+    m_nDeferredDlgBet = 0;
+    m_nDeferredDlgRemove = 0;
+    endDrag();
     return;
   }
+  if (g_bClickDlgBet) serveDialogBet();
+  if (g_bClickDlgRemoveBet) serveDialogRemoveBet();
+}
+
+namespace {
+bool isKind(int k) { return k >= 1 && k <= kBetKindCount; }
+}  // namespace
+
+void PlayLayer::serveDialogBet() {
+  removeDlgNode();
+  // A request that waited keeps the kind it was made for.
+  const int k = m_nDeferredDlgBet ? m_nDeferredDlgBet : g_betType;
+  if (isKind(k) && (m_pTempSprite || m_bAdding)) {
+    // A chip in flight or a running settlement: wait. The flag stays raised, so further presses
+    // are refused and charge nothing.
+    m_nDeferredDlgBet = k;
+    return;
+  }
+  m_nDeferredDlgBet = 0;
+  g_bClickDlgBet = false;
+  if (!isKind(k)) return;
   if (m_nTmpBet > 0) {
-    if (!m_pTmpBetSprite) {
-      // The first chip of this selection is still flying to the pending place: serve the request
-      // once it has landed and the pending stack is drawn.
-      if (m_pTempSprite) {
-        m_nDeferredDlgBet = k;
-        return;
-      }
-      g_bClickDlgBet = false;
-      return;
-    }
     bookPendingStack(k);
   } else if (g_nYourCoin >= 1) {
     g_nYourCoin -= 1;
     m_nTmpBet += 1;
     moveToPosToBet(1, m_pCoinItems[0]->getPosition(), m_ptBetSpots[k], true);
   }
-  g_bClickDlgBet = false;
 }
 
 void PlayLayer::serveDialogRemoveBet() {
-  if (m_pDlgNode) removeDlgNode();
-  const int k = g_betType;
-  if (k >= 1 && k <= kBetKindCount && *betCounter(k) > 0) {
-    Action* credit = CallFunc::create(this, creditMember(k));
-    if (m_pBetStacks[k]) {
-      m_pBetStacks[k]->runAction(Sequence::create({MoveTo::create(0.3, m_ptBankroll), credit}));
-    } else {
-      // The stake's chip is still flying to its spot: take it back all the same.
-      runAction(Sequence::create({DelayTime::create(0.3), credit}));
-    }
+  removeDlgNode();
+  const int k = m_nDeferredDlgRemove ? m_nDeferredDlgRemove : g_betType;
+  if (isKind(k) && m_bAdding) {
+    // Taken back during a settlement, a winning stake would lose its payout: wait for the end.
+    m_nDeferredDlgRemove = k;
+    return;
   }
+  m_nDeferredDlgRemove = 0;
   g_bClickDlgRemoveBet = false;
+  if (!isKind(k) || *betCounter(k) <= 0) return;
+  Action* credit = CallFunc::create(this, creditMember(k));
+  if (m_pBetStacks[k]) {
+    m_pBetStacks[k]->runAction(Sequence::create({MoveTo::create(0.3, m_ptBankroll), credit}));
+  } else {
+    // The stake's chip is still flying to its spot: take it back all the same.
+    runAction(Sequence::create({DelayTime::create(0.3), credit}));
+  }
 }

@@ -63,6 +63,9 @@ void PlayLayer::getRandRDiceIndex(float) { m_nRandRDice = static_cast<int>(Rando
 
 void PlayLayer::pickUpDice() {
   m_bDiceThrown = false;
+  // Picked up while still sliding home after a roll: that slide stops here.
+  m_pLDice->stopAllActions();
+  m_pRDice->stopAllActions();
   m_pLDice->runAction(Sequence::create(
       {MoveTo::create(0.3, m_ptLDiceThrow), CallFunc::create(this, &PlayLayer::setStateWithRoll)}));
   m_pRDice->runAction(Sequence::create(

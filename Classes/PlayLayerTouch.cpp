@@ -26,6 +26,12 @@ void PlayLayer::touchesBegan(const TouchSet& touches) {
   moveProbeTo(p);
   m_bTouchMoved = false;
 
+  if (m_bDragging) {
+    // A second finger ends the drag of the first.
+    endDrag();
+    return;
+  }
+
   if (m_pDlgNode) {
     if (m_pDlgNode->m_rcTouch.containsPoint(p))
       m_pDlgNode->ccTouchBegan(p);
@@ -43,6 +49,7 @@ void PlayLayer::touchesBegan(const TouchSet& touches) {
     if (m_nTmpBet != 0 && m_pTmpBetSprite && m_pTmpBetSprite->boundingBox().containsPoint(p)) {
       m_pTmpBetSprite->setPosition(p);
       m_bSetBet = true;
+      m_bDragging = true;
     }
     if (m_bSetBet) return;
     if (!isContainPoint(p.x, p.y)) removeDlgNode();
@@ -73,8 +80,10 @@ void PlayLayer::touchesMoved(const TouchSet& touches) {
 
   if (m_nState == kGameStateBet) {
     hideAllAreas();
-    if (m_bSetBet && !isContainPoint(p.x, p.y)) removeDlgNode();
-    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_bSetBet) m_pTmpBetSprite->setPosition(p);
+    // Only the finger that picked the stack up carries it (m_bSetBet can be left over from an
+    // earlier drop or from before the table returned to the bet state).
+    if (m_bDragging && !isContainPoint(p.x, p.y)) removeDlgNode();
+    if (m_nTmpBet != 0 && m_pTmpBetSprite && m_bDragging) m_pTmpBetSprite->setPosition(p);
     return;
   }
 
@@ -101,16 +110,18 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
   if (m_pDlgNode) return;
 
   if (m_nState == kGameStateBet) {
-    if (m_bSetBet && m_nTmpBet != 0 && m_pTmpBetSprite) {
+    if (m_bDragging && m_nTmpBet != 0 && m_pTmpBetSprite) {
       int lit = 0;
       for (int k = 1; k <= kBetKindCount && !lit; ++k)
         if (m_pBetAreas[k] && m_pBetAreas[k]->isVisible()) lit = k;
-      if (lit) {
+      // While a settlement runs nothing is booked: the stack waits at its place for a later drop.
+      if (lit && !m_bAdding) {
         bookPendingStack(lit);
       } else {
-        m_pTmpBetSprite->runAction(MoveTo::create(0.5, m_ptTmpBet));
+        returnPendingStack();
       }
     }
+    m_bDragging = false;
     hideAllAreas();
     return;
   }
@@ -118,7 +129,15 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
   if (m_nState == kGameStateRoll && !m_bDiceThrown && insideRing(*this, p)) throwDice(p);
 }
 
-void PlayLayer::touchesCancelled(const TouchSet&) {}
+void PlayLayer::touchesCancelled(const TouchSet&) { endDrag(); }
+
+void PlayLayer::endDrag() {
+  if (!m_bDragging) return;
+  m_bDragging = false;
+  m_bSetBet = false;
+  hideAllAreas();
+  returnPendingStack();
+}
 
 void PlayLayer::throwDice(const Point& p) {
   m_ptThrow = p;

@@ -93,6 +93,49 @@ struct TableFixture {
     return -1;
   }
 
+  // ---- real touches ----
+
+  /// Where a node is in the window (menus and the dialog's content are not at the origin).
+  static engine::Point onScreen(engine::Node* node) {
+    engine::Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+  }
+  void tapAt(const engine::Point& p) { host.tap(p.x, p.y); }
+  void tapNode(engine::Node* node) { tapAt(onScreen(node)); }
+  /// Presses rack chip `index` (0 is the 1-coin chip, 8 the 5000).
+  void pressChip(int index) { tapNode(table->m_pCoinItems[index]); }
+  /// Drags the pending stack from its waiting place to `to` in two steps and lets go there.
+  void dragPendingTo(const engine::Point& to) {
+    const engine::Point from = table->m_ptTmpBet;
+    host.touchDown(from.x, from.y);
+    host.frame();
+    host.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    host.frame();
+    host.touchMove(to.x, to.y);
+    host.frame();
+    host.touchUp(to.x, to.y);
+    host.frame();
+  }
+  /// Taps the dice at their resting place and waits for the roll state.
+  void pickUpByTouch() {
+    tapAt(table->m_ptDice);
+    for (int i = 0; i < 60 && table->m_nState != kGameStateRoll; ++i) host.frame();
+  }
+  /// Picks the dice up by touch, presses the throw button and runs frames until they settle on
+  /// (left, right); returns the frames from the first tap to the settle frame.
+  int throwByTouch(int left, int right) {
+    const uint64_t start = engine::Director::shared().frameCount();
+    auto elapsed = [&] { return static_cast<int>(engine::Director::shared().frameCount() - start); };
+    pickUpByTouch();
+    tapNode(table->m_pThrowRollItem);
+    while (table->m_nState == kGameStateRoll && elapsed() < 1000) {
+      table->m_nRandLDice = left;
+      table->m_nRandRDice = right;
+      host.frame();
+    }
+    return elapsed();
+  }
+
   /// Coins the player owns: balance + pending + every stake.
   long long coinsOwned() const {
     long long total = static_cast<long long>(g_nYourCoin) + table->m_nTmpBet;

@@ -176,3 +176,86 @@ TEST(Dialog, ClippingBoxFollowsTheNodesOwnScaleAndTruncates) {
   EXPECT_EQ(b.x, 200);
   EXPECT_EQ(b.width, 79);
 }
+
+TEST(Dialog, ClosesWhenTheDiceArePickedUpAndNothingIsPlacedOrTakenBackAfterThat) {
+  // The dialog is opened in the 0.3 s the dice take to reach the throw line; its button is then
+  // tapped where it was, during the roll or the resolution.
+  struct Case {
+    const char* name;
+    int stakeKind, stake, dialogKind;
+    bool remove;
+    int tapInState;
+    int left, right;
+    long long gain;
+  } cases[] = {
+      {"Bet on Any Seven with 3-4 showing", kBetPassLine, 25, kBetSeuen, false, kGameStateResult, 3, 4, 0},
+      {"Remove Bets on Field before a losing 8", kBetField, 50, kBetField, true, kGameStateRoll, 2, 6, -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    PlayLayer* t = f.table;
+    f.book(c.stakeKind, c.stake);
+    const long long owned = f.coinsOwned();
+    f.tapAt(t->m_ptDice);
+    f.tapAt(t->m_ptBetSpots[c.dialogKind]);
+    ASSERT_EQ(t->m_nState, kGameStateBet);
+    ASSERT_NE(t->m_pDlgNode, nullptr);
+    const Point button = TableFixture::onScreen(c.remove ? t->m_pDlgNode->m_pRemoveItem : t->m_pDlgNode->m_pBetItem);
+    f.framesUntil([&] { return t->m_nState == kGameStateRoll; }, 60);
+    f.host.frame();
+    EXPECT_EQ(t->m_pDlgNode, nullptr) << "closed when the table left the bet state";
+    f.tapNode(t->m_pThrowRollItem);
+    while (t->m_nState == kGameStateRoll) {
+      t->m_nRandLDice = c.left;
+      t->m_nRandRDice = c.right;
+      if (c.tapInState == kGameStateRoll && t->m_bDiceThrown && t->m_nRollFrame == 10) f.tapAt(button);
+      f.host.frame();
+    }
+    if (c.tapInState == kGameStateResult) {
+      ASSERT_EQ(t->m_nState, kGameStateResult);
+      f.tapAt(button);
+    }
+    f.resolve();
+    f.host.frames(200);
+    EXPECT_EQ(f.coinsOwned(), owned + c.gain);
+    EXPECT_EQ(*betCounter(c.dialogKind), 0);
+  }
+  // A request raised while the table is not in the bet state is dropped without charging.
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.pickUp();
+  const int balance = g_nYourCoin;
+  g_betType = kBetField;
+  g_bClickDlgBet = true;
+  f.host.frame();
+  EXPECT_FALSE(g_bClickDlgBet);
+  t->onClickRemoveRoll(nullptr);
+  f.host.frames(120);
+  EXPECT_EQ(g_nYourCoin, balance);
+  EXPECT_EQ(g_nFieldBets, 0);
+}
+
+TEST(Dialog, ASecondQuickBetWaitsForTheFirstCoinAndGoesToItsOwnKind) {
+  TableFixture f;
+  PlayLayer* t = f.table;
+  const int balance = g_nYourCoin;
+  for (int kind : {kBetField, kBetBig6}) {
+    f.tapAt(t->m_ptBetSpots[kind]);
+    ASSERT_NE(t->m_pDlgNode, nullptr) << betKind(kind).name;
+    f.tapNode(t->m_pDlgNode->m_pBetItem);
+  }
+  EXPECT_NE(t->m_pTempSprite, nullptr) << "the first coin still flies";
+  f.host.frames(70);
+  EXPECT_EQ(g_nBig6Bets, 1) << "the second one left when the first landed";
+  f.pressChip(1);  // while the Big 6 coin flies: the chip stays pending
+  f.host.frames(80);
+  EXPECT_EQ(g_nYourCoin, balance - 7);
+  EXPECT_EQ(g_nFieldBets, 1);
+  EXPECT_EQ(g_nBig6Bets, 1);
+  EXPECT_EQ(t->m_nTmpBet, 5);
+  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
+  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
+  ASSERT_NE(t->m_pBetStacks[kBetBig6], nullptr);
+  EXPECT_EQ(t->m_pBetStacks[kBetBig6]->getPosition(), t->m_ptBetSpots[kBetBig6]);
+}

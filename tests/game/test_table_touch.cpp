@@ -188,3 +188,124 @@ TEST(TableTouch, TapOpensADialogAndATouchOutsideOnlyClosesIt) {
   f.host.frames(20);
   EXPECT_EQ(t->m_nState, kGameStateBet);
 }
+
+TEST(TableTouch, ASecondFingerOrACancelDuringADragSendsTheStackBack) {
+  for (bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancel" : "second finger");
+    TableFixture f;
+    PlayLayer* t = f.table;
+    f.pressChip(2);
+    f.host.frames(31);
+    const Point from = t->m_ptTmpBet;
+    f.host.touchDown(from.x, from.y);
+    f.host.frame();
+    f.host.touchMove(from.x - 100, from.y + 150);
+    f.host.frame();
+    if (cancel) {
+      f.host.touchCancel(from.x - 100, from.y + 150);
+      f.host.frame();
+    } else {
+      f.host.touchDown(900, 400, 2);
+      f.host.frame();
+      f.host.touchUp(900, 400, 2);
+      f.host.frame();
+      f.host.touchMove(from.x - 150, from.y + 200);
+      f.host.frame();
+      f.host.touchUp(from.x - 150, from.y + 200);
+      f.host.frame();
+    }
+    f.host.frames(31);
+    ASSERT_NE(t->m_pTmpBetSprite, nullptr);
+    EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), from) << "back at its waiting place";
+    EXPECT_TRUE(t->m_pTmpBetSprite->isVisible());
+    EXPECT_EQ(t->m_nTmpBet, 25);
+    EXPECT_EQ(t->m_pDlgNode, nullptr);
+    // It can be dragged again.
+    f.dragPendingTo(t->m_ptBetSpots[kBetField]);
+    f.host.frames(20);
+    EXPECT_EQ(g_nFieldBets, 25);
+    EXPECT_EQ(t->m_nTmpBet, 0);
+  }
+}
+
+TEST(TableTouch, PickingUpTheDiceWhileTheySlideHomeStopsTheSlide) {
+  // The dice slide home from 1.0 s to 1.5 s after they settle; picked up before or during that,
+  // the next throw must move them by their own speed alone.
+  for (int after : {10, 40, 65}) {
+    SCOPED_TRACE(after);
+    TableFixture f;
+    PlayLayer* t = f.table;
+    f.rollTo(2, 3);
+    ASSERT_EQ(t->m_nState, kGameStateBet);
+    f.host.frames(after);
+    f.tapAt(t->m_ptDice);
+    float lastDistance = 1e9f;
+    while (t->m_nState != kGameStateRoll) {
+      f.host.frame();
+      const float d = t->m_pLDice->getPosition().distance(t->m_ptLDiceThrow);
+      EXPECT_LE(d, lastDistance) << "straight to the throw line";
+      lastDistance = d;
+    }
+    // A slow flick out of the ring: no wall is reached.
+    const Point handle = t->m_ptThrow;
+    const float radius = t->m_pDiceRoll->getContentSize().width / 2;
+    f.host.touchDown(handle.x, handle.y);
+    f.host.frame();
+    f.host.touchMove(handle.x + 15, handle.y + 30);
+    f.host.frame();
+    f.host.touchMove(handle.x + 30, radius + 10);
+    ASSERT_FALSE(t->m_bDiceThrown);
+    int frames = 0;
+    while ((t->m_nState == kGameStateRoll || !t->m_bDiceThrown) && frames < 400) {
+      const Point before = t->m_pLDice->getPosition();
+      f.host.frame();
+      ++frames;
+      if (!t->m_bDiceThrown) continue;
+      const Point step = t->m_pLDice->getPosition() - before;
+      ASSERT_NEAR(step.x, t->m_fLDiceVX, 1e-3) << "frame " << frames;
+      ASSERT_NEAR(step.y, t->m_fLDiceVY, 1e-3) << "frame " << frames;
+    }
+    f.host.touchUp(handle.x + 30, radius + 10);
+    f.host.frame();
+    EXPECT_NE(t->m_nState, kGameStateRoll);
+  }
+}
+
+TEST(TableTouch, AChipLandingWhileTheDroppedStackFliesIsBookedWithIt) {
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.pressChip(2);
+  f.host.frames(31);
+  f.pressChip(1);  // lands about 30 frames later, while the stack flies to Field
+  f.host.frames(10);
+  f.dragPendingTo(t->m_ptBetSpots[kBetField]);
+  f.host.frames(40);
+  EXPECT_EQ(g_nFieldBets, 30);
+  EXPECT_EQ(t->m_nTmpBet, 0);
+  EXPECT_EQ(t->m_pTmpBetSprite, nullptr);
+  EXPECT_EQ(t->m_pTempSprite, nullptr);
+}
+
+TEST(TableTouch, AFingerThatDidNotPickTheStackUpDoesNotCarryIt) {
+  // The finger goes down while the table resolves a roll and moves once it takes bets again.
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.book(kBetPassLine, 10);
+  f.pressChip(2);
+  f.host.frames(31);
+  f.throwByTouch(3, 4);  // Pass Line pays: the resolution runs for 2.3 s
+  ASSERT_EQ(t->m_nState, kGameStateResult);
+  f.host.touchDown(600, 400);
+  f.host.frame();
+  f.resolve();
+  for (const Point& p : {Point(400, 300), t->m_ptBetSpots[kBetField]}) {
+    f.host.touchMove(p.x, p.y);
+    f.host.frame();
+  }
+  f.host.touchUp(t->m_ptBetSpots[kBetField].x, t->m_ptBetSpots[kBetField].y);
+  f.host.frames(31);
+  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
+  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
+  EXPECT_EQ(t->m_nTmpBet, 25);
+  EXPECT_EQ(g_nFieldBets, 0);
+}
