@@ -26,6 +26,14 @@ namespace {
 
 const char* const kAtlasIndex = "atlas.txt";
 
+// A browser build without threads decodes the pages on the frame thread, one a frame while the
+// loading screen shows.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkerThreads = false;
+#else
+constexpr bool kWorkerThreads = true;
+#endif
+
 bool rendererDrawsPixels() {
   Renderer* r = Renderer::active();
   return !r || r->drawsPixels();
@@ -155,19 +163,29 @@ struct TextureCache::Loader {
   std::condition_variable finished;
 
   void work() {
-    for (size_t i; !stop && (i = next.fetch_add(1)) < jobs.size();) {
-      Job& job = jobs[i];
-      std::vector<uint8_t> pixels;
-      int w = 0, h = 0;
-      const bool ok = decodePng(job.path, pixels, w, h);
-      std::lock_guard<std::mutex> lock(mutex);
-      job.pixels = std::move(pixels);
-      job.width = w;
-      job.height = h;
-      job.ok = ok;
-      job.done = true;
-      finished.notify_all();
+    while (workOne()) {
     }
+  }
+  // Decodes the next page nobody has taken; false when none is left.
+  bool workOne() {
+    size_t i;
+    if (stop || (i = next.fetch_add(1)) >= jobs.size()) return false;
+    Job& job = jobs[i];
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    const bool ok = decodePng(job.path, pixels, w, h);
+    std::lock_guard<std::mutex> lock(mutex);
+    job.pixels = std::move(pixels);
+    job.width = w;
+    job.height = h;
+    job.ok = ok;
+    job.done = true;
+    finished.notify_all();
+    return true;
+  }
+  // Without worker threads: decodes every page not yet taken, on this thread.
+  void workHere() {
+    if (!kWorkerThreads) work();
   }
   ~Loader() {
     stop = true;
@@ -276,7 +294,8 @@ void TextureCache::startLoading() {
   }
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   const size_t workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
-  for (size_t i = 0; i < workers; ++i) m_loader->threads.emplace_back(&Loader::work, m_loader.get());
+  if (kWorkerThreads)
+    for (size_t i = 0; i < workers; ++i) m_loader->threads.emplace_back(&Loader::work, m_loader.get());
 }
 
 // Moves a finished page's pixels into it (frame thread, under the loader's lock).
@@ -299,6 +318,7 @@ void TextureCache::adopt(size_t index) {
 
 void TextureCache::collectLoaded() {
   if (!m_loader) return;
+  if (!kWorkerThreads) m_loader->workOne();
   std::lock_guard<std::mutex> lock(m_loader->mutex);
   for (size_t i = 0; i < m_loader->jobs.size(); ++i)
     if (m_loader->jobs[i].done && !m_loader->jobs[i].adopted) adopt(i);
@@ -306,6 +326,7 @@ void TextureCache::collectLoaded() {
 
 bool TextureCache::waitForPage(Texture* page) {
   if (!m_loader) return false;
+  m_loader->workHere();
   std::unique_lock<std::mutex> lock(m_loader->mutex);
   for (size_t i = 0; i < m_loader->jobs.size(); ++i) {
     Loader::Job& job = m_loader->jobs[i];
@@ -319,6 +340,7 @@ bool TextureCache::waitForPage(Texture* page) {
 
 void TextureCache::finishLoading() {
   if (m_loader) {
+    m_loader->workHere();
     {
       std::unique_lock<std::mutex> lock(m_loader->mutex);
       for (size_t i = 0; i < m_loader->jobs.size(); ++i) {
