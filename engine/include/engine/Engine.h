@@ -24,13 +24,12 @@
 #include <optional>
 #include <string>
 
+#include "engine/Audio.h"
 #include "engine/Geometry.h"
+#include "engine/Host.h"
+#include "engine/Renderer.h"
 
 namespace engine {
-
-class AudioBackend;
-class MessageBoxBackend;
-class Renderer;
 
 struct HostServices {
   /// The drawing surface in points (the game lays itself out for it at launch).

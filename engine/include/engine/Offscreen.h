@@ -6,6 +6,8 @@
 // for drawing. Everything here needs libEGL and libGLESv2 (the `engine_gl` target).
 #pragma once
 
+#include "engine/Png.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,8 +50,5 @@ class OffscreenContext {
   unsigned m_framebuffer = 0;
   unsigned m_colour = 0;
 };
-
-/// Writes top-down RGBA rows as a PNG file; false when the file cannot be written.
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
 
 }  // namespace engine

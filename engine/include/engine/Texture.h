@@ -77,9 +77,6 @@ class Texture : public Ref {
   bool m_isPage = false;
 };
 
-/// Decodes a PNG file into premultiplied RGBA rows (top-down); false when it cannot be read.
-bool decodePng(const std::string& path, std::vector<uint8_t>& rgba, int& width, int& height);
-
 /// Loads each picture once and hands out the same texture afterwards.
 class TextureCache {
  public:

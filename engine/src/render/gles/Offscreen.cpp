@@ -7,9 +7,6 @@
 
 #include <cstring>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 namespace engine {
 
 namespace {
@@ -161,11 +158,6 @@ bool OffscreenContext::recreate(std::string* error) {
 std::string OffscreenContext::rendererName() const {
   const GLubyte* name = glGetString(GL_RENDERER);
   return name ? reinterpret_cast<const char*>(name) : "";
-}
-
-bool writePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-  if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) return false;
-  return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
 }  // namespace engine
