@@ -126,7 +126,7 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   HostServices services;  // null renderer, audio and message box; the default log sink (stderr)
   services.viewSize = Size(static_cast<float>(width), static_cast<float>(height));
   services.settingsPath = s.settingsPath;
-  services.assetRoot = s.assetRoot;  // empty: relative to the working folder
+  services.assetRoot = s.assetRoot;      // empty: relative to the working folder
   engine::startup(std::move(services));  // no seed: from the system
   s.app.reset(new AppDelegate());
   s.launched = true;
