@@ -7,6 +7,12 @@
 // director's locked queue, in view coordinates (origin top-left), and it is delivered at the
 // start of the next frame; nothing here touches the game's nodes.
 //
+// The first renderer start-up starts the engine (`engine::startup`) and then creates and launches
+// the game's application delegate. When the host's class loader is collected the VM calls
+// `JNI_OnUnload` and closes the library: the delegate goes, the engine shuts down, and what the
+// game keeps beyond the library's own statics (the shape cache's definitions, the social host) is
+// released, so the next load by a new class loader starts clean.
+//
 // There is no GL context on the machines this library is tested on, so the library draws with
 // the null renderer; a device build installs the GL renderer here instead.
 #include <jni.h>
@@ -16,14 +22,19 @@
 #include <string>
 #include <vector>
 
+#include "AndroidSocial.h"
 #include "AppDelegate.h"
-#include "SocialBridge.h"
-#include "engine/Director.h"
-#include "engine/Files.h"
+#include "GB2ShapeCache.h"
 #include "Jni.h"
+#include "SocialBridge.h"
+#include "engine/Audio.h"  // complete types for HostServices
+#include "engine/Director.h"
+#include "engine/Engine.h"
+#include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Notifications.h"
-#include "engine/NullRenderer.h"
+#include "engine/Ref.h"
+#include "engine/Renderer.h"
 #include "engine/Settings.h"
 
 using namespace engine;
@@ -31,8 +42,7 @@ using namespace engine;
 namespace {
 
 struct LibraryState {
-  std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept for the process
-  std::unique_ptr<Renderer> renderer;
+  std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept until unload
   std::string assetRoot;
   std::string settingsPath;
   std::atomic<bool> launched{false};  // read by the touch natives on any thread
@@ -71,6 +81,23 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   return JNI_VERSION_1_4;
 }
 
+// The class loader that loaded the library was collected, so no native of it can be called any
+// more; the VM closes the library after this returns (on a thread of its own). The game's
+// singletons are never destroyed: their objects outlive the library's statics (the next load makes
+// new ones), so what they hold is released here.
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
+  LibraryState& s = state();
+  s.launched = false;
+  s.app.reset();
+  engine::shutdown();
+  GB2ShapeCache::sharedGB2ShapeCache()->reset();
+  AndroidSocial::shared()->setHost(nullptr);
+  Jni::setJavaVM(nullptr);
+  s.assetRoot.clear();
+  s.settingsPath.clear();
+  logDebug("jni: unloaded; %d engine objects alive", Ref::liveObjects());
+}
+
 // Where the assets are and where the settings are kept; read by the first renderer start-up.
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, jclass, jstring assetRoot,
                                                                    jstring settingsPath) {
@@ -85,23 +112,22 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, 
 // The host's renderer has (re)started with a surface of `width` x `height` pixels.
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, jint width, jint height) {
   LibraryState& s = state();
-  Director& director = Director::shared();
   if (s.app) {
     // The surface was re-created (the context was lost): upload everything again and tell the
     // engine's observers. The lifecycle stays the host's: the frame loop, music and effects
     // resume on nativeOnResume only, so a surface made while in the background stays silent.
     logDebug("jni: surface re-created; reloading graphics");
-    if (director.getRenderer()) director.getRenderer()->reloadGraphics();
+    engine::renderer().reloadGraphics();
     Notifications::shared().post(kComeToForeground);
     return;
   }
   logDebug("jni: launching on a %dx%d surface", static_cast<int>(width), static_cast<int>(height));
-  if (!s.assetRoot.empty()) Files::setAssetRoot(s.assetRoot);
   if (s.settingsPath.empty()) logDebug("jni: no settings file given; settings are kept in memory only");
-  Settings::shared().open(s.settingsPath);
-  s.renderer.reset(new NullRenderer());
-  director.setRenderer(s.renderer.get());
-  View::shared().setFrameSize(Size(static_cast<float>(width), static_cast<float>(height)));
+  HostServices services;  // null renderer, audio and message box; the default log sink (stderr)
+  services.viewSize = Size(static_cast<float>(width), static_cast<float>(height));
+  services.settingsPath = s.settingsPath;
+  services.assetRoot = s.assetRoot;      // empty: relative to the working folder
+  engine::startup(std::move(services));  // no seed: from the system
   s.app.reset(new AppDelegate());
   s.launched = true;
   s.app->run();

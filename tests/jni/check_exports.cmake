@@ -6,7 +6,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
 endif()
 set(missing "")
-foreach(name JNI_OnLoad showLeaderboardJNI sendScoreJNI sendScoresJNI showMoregameJNI openUrlJNI
+foreach(name JNI_OnLoad JNI_OnUnload showLeaderboardJNI sendScoreJNI sendScoresJNI showMoregameJNI openUrlJNI
              Java_table_host_NativeBridge_nativeInit Java_table_host_NativeBridge_nativeRender)
   if(NOT symbols MATCHES " T ${name}\n")
     list(APPEND missing ${name})

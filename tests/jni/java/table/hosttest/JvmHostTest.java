@@ -7,16 +7,20 @@
 //   JvmHostTest check SCENARIO CLASSPATH
 //       runs SCENARIO in a child JVM (with -Xcheck:jni) on CLASSPATH, then checks its exit
 //       status and the library's log lines, which go to the child's standard error;
-//   JvmHostTest with-host-classes | without-host-classes
+//   JvmHostTest with-host-classes | without-host-classes | touches-from-another-thread
+//             | reload-in-one-process
 //       the scenarios themselves.
 //
 // System properties: craps.lib (the library file), craps.assets (asset folder), craps.settings
-// (settings file, removed first so the run is a first start).
+// (settings file, removed first so the run is a first start), craps.rssToleranceKb (optional:
+// the growth of resident memory the reload scenario allows); in the child also craps.output, the
+// file its standard output and error go to.
 package table.hosttest;
 
-import java.io.ByteArrayOutputStream;
 import java.io.IOException;
-import java.io.InputStream;
+import java.lang.reflect.InvocationTargetException;
+import java.net.URL;
+import java.net.URLClassLoader;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
 import java.nio.file.Path;
@@ -48,9 +52,11 @@ public final class JvmHostTest {
             withoutHostClasses();
         } else if (args.length == 1 && args[0].equals("touches-from-another-thread")) {
             touchesFromAnotherThread();
+        } else if (args.length == 1 && args[0].equals("reload-in-one-process")) {
+            reloadInOneProcess();
         } else {
-            System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH"
-                    + " | with-host-classes | without-host-classes | touches-from-another-thread");
+            System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH | with-host-classes"
+                    + " | without-host-classes | touches-from-another-thread | reload-in-one-process");
             System.exit(2);
         }
         for (String f : failures) System.out.println("FAIL: " + f);
@@ -159,6 +165,107 @@ public final class JvmHostTest {
         expectCalls("High Scores after the threaded touches", List.of("sendScore(20000)", "showLeaderboard()"));
     }
 
+    /** Rounds of the reload scenario; the first ones warm the JVM up (JIT, metaspace, heap). */
+    static final int RELOAD_ROUNDS = 5;
+    /** Resident memory the last round may add over the second, in kB (craps.rssToleranceKb). */
+    static final long RSS_TOLERANCE_KB = Long.getLong("craps.rssToleranceKb", 4 * 1024);
+    /** Longest wait for the VM to collect a class loader and unload its library. */
+    static final long UNLOAD_WAIT_MS = 60_000;
+
+    /** A host whose class loader goes away: each round loads the library through a new loader,
+     *  plays up to the table screen, then drops the loader and collects until the library has
+     *  unloaded (its last log line) and is no longer mapped. Resident memory must stay flat. */
+    static void reloadInOneProcess() throws Exception {
+        String library = Paths.get(property("craps.lib")).toRealPath().toString();
+        Path output = Paths.get(property("craps.output"));
+        long[] rss = new long[RELOAD_ROUNDS];
+        for (int round = 0; round < RELOAD_ROUNDS; ++round) {
+            List<String> roundFailures = playInNewLoader();
+            for (String f : roundFailures) failures.add("round " + round + ": " + f);
+            if (!awaitUnload(output, round + 1, library)) {
+                failures.add("round " + round + ": the library was not unloaded within " + UNLOAD_WAIT_MS + " ms");
+                return;
+            }
+            rss[round] = residentKb();
+            System.out.println("round " + round + ": VmRSS " + rss[round] + " kB after the unload");
+        }
+        long growth = rss[RELOAD_ROUNDS - 1] - rss[1];
+        if (growth > RSS_TOLERANCE_KB) {
+            failures.add("resident memory grew by " + growth + " kB from round 1 to round " + (RELOAD_ROUNDS - 1)
+                    + " (allowed " + RSS_TOLERANCE_KB + " kB)");
+        }
+    }
+
+    /** One round in a class loader of its own, which sees the host and stub classes but not this
+     *  JVM's class path: its copy of this class loads the library, so the library belongs to it. */
+    static List<String> playInNewLoader() throws Exception {
+        String[] entries = System.getProperty("java.class.path").split(java.io.File.pathSeparator);
+        URL[] urls = new URL[entries.length];
+        for (int i = 0; i < entries.length; ++i) urls[i] = Paths.get(entries[i]).toUri().toURL();
+        try (URLClassLoader loader = new URLClassLoader("round", urls, ClassLoader.getPlatformClassLoader())) {
+            Class<?> host = Class.forName(JvmHostTest.class.getName(), true, loader);
+            if (host == JvmHostTest.class) throw new IllegalStateException("the round's loader shares this class");
+            List<String> out = new ArrayList<>();
+            try {
+                for (Object f : (List<?>) host.getMethod("playOneRound").invoke(null)) out.add(String.valueOf(f));
+                return out;
+            } catch (InvocationTargetException e) {
+                throw new IllegalStateException("the round threw", e.getCause());
+            }
+        }
+    }
+
+    /** Run in the round's own copy of this class: launch, the bridge, the table screen, touches. */
+    public static List<String> playOneRound() throws IOException {
+        launchToMenu(firstStart());
+        tap(highScores());
+        expectCalls("High Scores in this loader", List.of("sendScore(20000)", "showLeaderboard()"));
+        tap(play());
+        frames(300);
+        // The table is up: the menu's High Scores no longer answers there.
+        tap(highScores());
+        expectCalls("High Scores on the table screen", List.of());
+        for (int i = 0; i < 12; ++i) {
+            tap(new float[] {80 + 75 * i, 150 + 40 * (i % 8)});
+            frames(20);
+        }
+        call(NativeBridge::nativeOnPause);
+        call(NativeBridge::nativeOnResume);
+        frames(60);
+        return failures;
+    }
+
+    /** Collects until `unloads` unload lines are in the output and the library is unmapped. */
+    static boolean awaitUnload(Path output, int unloads, String library) throws Exception {
+        long deadline = System.currentTimeMillis() + UNLOAD_WAIT_MS;
+        while (System.currentTimeMillis() < deadline) {
+            System.gc();
+            if (count(readLines(output), "jni: unloaded; ") == unloads
+                    && readLines(Paths.get("/proc/self/maps")).stream().noneMatch(l -> l.endsWith(library))) {
+                return true;
+            }
+            Thread.sleep(20);
+        }
+        return false;
+    }
+
+    /** A text file's lines (ill-formed UTF-8 becomes U+FFFD). */
+    static List<String> readLines(Path file) throws IOException {
+        return Arrays.asList(new String(Files.readAllBytes(file), StandardCharsets.UTF_8).split("\\R"));
+    }
+
+    static long count(List<String> lines, String prefix) {
+        return lines.stream().filter(l -> l.startsWith(prefix)).count();
+    }
+
+    /** This process's resident memory in kB. */
+    static long residentKb() throws IOException {
+        for (String line : Files.readAllLines(Paths.get("/proc/self/status"))) {
+            if (line.startsWith("VmRSS:")) return Long.parseLong(line.replaceAll("[^0-9]", ""));
+        }
+        throw new IOException("no VmRSS in /proc/self/status");
+    }
+
     static void join(Thread t) {
         try {
             t.join();
@@ -220,6 +327,10 @@ public final class JvmHostTest {
         return new float[] {2 * W / 3f + pictureWidth("Main_btn_MORE GAMES1-ipad.png") * 0.5f, 80};
     }
 
+    static float[] play() throws IOException {
+        return new float[] {W / 3f - pictureWidth("Main_btn_play1-ipad.png") * 0.5f, 200};
+    }
+
     static float[] musicSwitch() {
         return new float[] {825, H - 60};
     }
@@ -268,6 +379,7 @@ public final class JvmHostTest {
     static int check(String scenario, String classpath) throws Exception {
         List<String> expectedInOrder;
         List<String> forbidden;
+        long launchesExpected = 1;
         if (scenario.equals("with-host-classes")) {
             expectedInOrder = List.of(
                     "jni: launching on a 1024x768 surface",
@@ -303,6 +415,18 @@ public final class JvmHostTest {
                     "D/game: Android : sendScore() start",
                     "D/game: Android : showLeaderboard() end");
             forbidden = List.of("failed find class");
+        } else if (scenario.equals("reload-in-one-process")) {
+            List<String> lines = new ArrayList<>();
+            for (int round = 0; round < RELOAD_ROUNDS; ++round) {
+                lines.add("jni: launching on a 1024x768 surface");
+                lines.add("D/game: Android : sendScore() start");
+                lines.add("D/game: Android : showLeaderboard() end");
+                lines.add("jni: unloaded; 0 engine objects alive");
+                lines.add("round " + round + ": VmRSS ");
+            }
+            expectedInOrder = lines;
+            launchesExpected = RELOAD_ROUNDS;
+            forbidden = List.of("failed find class");
         } else {
             System.err.println("unknown scenario " + scenario);
             return 2;
@@ -313,14 +437,24 @@ public final class JvmHostTest {
         for (String p : new String[] {"craps.lib", "craps.assets", "craps.settings"}) {
             command.add("-D" + p + "=" + property(p));
         }
+        if (System.getProperty("craps.rssToleranceKb") != null) {
+            command.add("-Dcraps.rssToleranceKb=" + property("craps.rssToleranceKb"));
+        }
+        // The child's output goes to a file, which the child may read too (the library logs there).
+        Path outputFile = Paths.get(property("craps.settings") + ".out");
+        command.add("-Dcraps.output=" + outputFile);
         command.add(JvmHostTest.class.getName());
         command.add(scenario);
-        ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true);
+        ProcessBuilder builder = new ProcessBuilder(command).redirectErrorStream(true).redirectOutput(outputFile.toFile());
         // Java names files in the locale's encoding: UTF-8, as on a device, whatever runs the tests.
         builder.environment().put("LC_ALL", "C.UTF-8");
         Process child = builder.start();
         child.getOutputStream().close();
-        String output = readAll(child.getInputStream(), child);
+        if (!child.waitFor(150, TimeUnit.SECONDS)) {
+            child.destroyForcibly();
+            child.waitFor();
+        }
+        String output = new String(Files.readAllBytes(outputFile), StandardCharsets.UTF_8);
         System.out.println("---- " + scenario + " ----");
         System.out.print(output);
         System.out.println("----");
@@ -340,7 +474,7 @@ public final class JvmHostTest {
             ++at;
         }
         long launches = lines.stream().filter(l -> l.startsWith("jni: launching")).count();
-        if (launches != 1) problems.add("the game launched " + launches + " times");
+        if (launches != launchesExpected) problems.add("the game launched " + launches + " times");
         for (String line : lines) {
             for (String bad : forbidden) {
                 if (line.contains(bad)) problems.add("unexpected log line: \"" + line + "\"");
@@ -352,23 +486,5 @@ public final class JvmHostTest {
         for (String p : problems) System.out.println("FAIL: " + p);
         System.out.println(problems.isEmpty() ? "PASS: " + scenario : "FAIL: " + scenario);
         return problems.isEmpty() ? 0 : 1;
-    }
-
-    static String readAll(InputStream in, Process child) throws Exception {
-        ByteArrayOutputStream out = new ByteArrayOutputStream();
-        Thread reader = new Thread(() -> {
-            try {
-                in.transferTo(out);
-            } catch (IOException e) {
-                // the child went away; what was read is kept
-            }
-        });
-        reader.start();
-        if (!child.waitFor(120, TimeUnit.SECONDS)) {
-            child.destroyForcibly();
-            child.waitFor();
-        }
-        reader.join();
-        return out.toString(StandardCharsets.UTF_8);
     }
 }
