@@ -25,6 +25,8 @@
 
 namespace engine {
 
+class Renderer;
+
 class Texture : public Ref {
  public:
   /// Loads a PNG from the asset folder; null (and one log line) when it is missing or bad. Only the
@@ -61,6 +63,9 @@ class Texture : public Ref {
 
   /// Backend-owned data (for example a GL texture or an atlas slot); null until uploaded.
   void* backendData = nullptr;
+  /// The renderer holding the uploaded copy, told when this texture is destroyed; set and
+  /// cleared by that renderer.
+  Renderer* holder = nullptr;
 
  private:
   friend class TextureCache;

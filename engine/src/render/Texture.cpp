@@ -63,7 +63,7 @@ Texture* Texture::createBlank(int width, int height) {
 }
 
 Texture::~Texture() {
-  if (Renderer* r = Renderer::active()) r->forgetTexture(this);
+  if (holder) holder->forgetTexture(this);
   if (m_page) m_page->release();
 }
 

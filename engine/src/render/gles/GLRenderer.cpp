@@ -82,6 +82,7 @@ GLuint compile(GLenum type, const char* source, std::string* error) {
 }  // namespace
 
 struct GLRenderer::Impl {
+  GLRenderer* self = nullptr;  // the renderer textures name as their holder
   // A picture's place on the GPU: an atlas slot or a texture of its own.
   struct Slot {
     Texture* owner = nullptr;  // identity only; never dereferenced through a stale handle
@@ -294,6 +295,7 @@ struct GLRenderer::Impl {
       s.texture = makeTexture(w, h, t->pixels().data());
     }
     t->backendData = handleFor(index);
+    t->holder = self;
     ++uploads;
     TextureCache::shared().countUpload();
     // Pictures from files can be decoded again; in-memory textures are their own source.
@@ -444,6 +446,11 @@ struct GLRenderer::Impl {
   // Forgets every object name and slot (after the context died with them). Handles that textures
   // still hold become stale with the new serial.
   void forgetObjects() {
+    for (Slot& s : slots)
+      if (s.live && s.owner && s.owner->holder == self) {
+        s.owner->holder = nullptr;
+        s.owner->backendData = nullptr;
+      }
     slots.clear();
     freeSlots.clear();
     pages.clear();
@@ -459,6 +466,7 @@ struct GLRenderer::Impl {
 GLRenderer::GLRenderer() : GLRenderer(Options()) {}
 
 GLRenderer::GLRenderer(const Options& options) : m(new Impl()) {
+  m->self = this;
   m->options = options;
   m->options.atlasPageSize = std::max(64, options.atlasPageSize);
   m->serial = g_serials.fetch_add(1);
@@ -498,6 +506,7 @@ void GLRenderer::forgetTexture(Texture* texture) {
     m->releaseSlot(Impl::indexOf(texture->backendData));
   }
   texture->backendData = nullptr;
+  texture->holder = nullptr;
 }
 
 // --- recording -------------------------------------------------------------------------------
