@@ -28,6 +28,12 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
+// The environment of a scripted run: no sound device, and a configuration folder of the test's own,
+// so that a run that ignored --settings could not reach the user's real settings.
+std::string desktopEnv(const std::string& dir) {
+  return "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
+}
+
 }  // namespace
 
 TEST(DesktopHost, OpensItsWindowTakesAScriptedTapAndExitsCleanly) {
@@ -38,18 +44,18 @@ TEST(DesktopHost, OpensItsWindowTakesAScriptedTapAndExitsCleanly) {
                                      "wait 5\n"
                                      "foreground\n"
                                      "wait 20\n";
-  const std::string env = "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
-  const host_tests::RunResult r =
-      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--script",
-                       dir + "/tap.txt", "--dump-scene", dir + "/scene.json", "--screenshot", dir + "/shot.png"},
-                      env);
+  const host_tests::RunResult r = host_tests::run(
+      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--settings", dir + "/settings.plist",
+       "--script", dir + "/tap.txt", "--dump-scene", dir + "/scene.json", "--screenshot", dir + "/shot.png"},
+      desktopEnv(dir));
   ASSERT_EQ(r.status, 0) << r.output;
   // 270 + 2 frames for the tap + 20; none while in the background.
   EXPECT_NE(r.output.find("craps: 292 frames, 2 touch events, 1 background, 1 foreground"), std::string::npos)
       << r.output;
   EXPECT_NE(readFile(dir + "/scene.json").find("\"class\": \"PlayLayer\""), std::string::npos)
       << "the tap on Play did not reach the game";
-  EXPECT_TRUE(std::filesystem::exists(dir + "/config/craps-table/settings.plist")) << "settings not written at exit";
+  EXPECT_TRUE(std::filesystem::exists(dir + "/settings.plist")) << "settings not written at exit";
+  EXPECT_FALSE(std::filesystem::exists(dir + "/config/craps-table")) << "the configuration folder was used";
 
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load((dir + "/shot.png").c_str(), &w, &h, &n, 4);
@@ -68,6 +74,39 @@ TEST(DesktopHost, SaysSoAndFailsWithoutADisplay) {
       host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
   EXPECT_NE(r.status, 0);
   EXPECT_NE(r.output.find("craps: no display"), std::string::npos) << r.output;
+}
+
+// The command line is read, and the settings file checked, before any window opens: these need no
+// display.
+TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
+  const std::string dir = host_tests::scratchFolder("desktop-args");
+  std::ofstream(dir + "/file") << "";
+  std::filesystem::create_directories(dir + "/folder");
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"--settings", dir + "/folder"}, 1, "craps: cannot write the settings file " + dir + "/folder: it is a folder"},
+      {{"--settings", dir + "/file/settings.plist"}, 1,
+       "craps: cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
+      {{"--settings"}, 2, "craps: missing value after --settings"},
+      {{"--size", "9000x768"}, 2,
+       "craps: --size wants WxH with each side from 16 to 8192, for example 1280x800; got '9000x768'"},
+      {{"--frames", "-1"}, 2, "craps: --frames wants a whole number from 0 to 100000000; got '-1'"},
+      // The driver's options that have no meaning for a window.
+      {{"--seconds", "1"}, 2, "craps: unknown option --seconds"},
+      {{"--assets", dir}, 2, "craps: unknown option --assets"},
+      {{"--script", dir + "/folder"}, 2, "craps: " + dir + "/folder: cannot read the script: it is a folder"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{CRAPS_DESKTOP_BIN};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const host_tests::RunResult r = host_tests::run(argv, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
+    EXPECT_EQ(r.output.substr(0, r.output.find('\n')), c.message) << r.output;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 namespace {
@@ -264,13 +303,12 @@ TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment
 // the game cleanly and writes the settings.
 TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
   const std::string dir = host_tests::scratchFolder("desktop-notice");
-  std::filesystem::create_directories(dir + "/config/craps-table");
-  std::ofstream(dir + "/config/craps-table/settings.plist") << host_tests::kNoticeSettings;
+  std::ofstream(dir + "/settings.plist") << host_tests::kNoticeSettings;
   std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << host_tests::kNoticeCloses;
-  const std::string env = "cd " + host_tests::shellQuote(dir) + " && XDG_CONFIG_HOME=" +
-                          host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
-  const host_tests::RunResult r = host_tests::run(
-      {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--script", dir + "/notice.txt"}, env);
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--settings",
+                       dir + "/settings.plist", "--script", dir + "/notice.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
                     closed = readFile(dir + "/closed.json");
@@ -294,19 +332,17 @@ TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
 
 TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   const std::string dir = host_tests::scratchFolder("desktop-notice-term");
-  std::filesystem::create_directories(dir + "/config/craps-table");
-  const std::string settings = dir + "/config/craps-table/settings.plist";
+  const std::string settings = dir + "/settings.plist";
   std::ofstream(settings) << host_tests::kNoticeSettings;
   std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << "wait 100000\n";
   // The shell under the virtual X server starts the game, waits (at most 60 s) for the dump
   // written once the notice is open, sends SIGTERM and reports how the game ended.
   const std::string shell =
       "cd " + host_tests::shellQuote(dir) + " || exit 1; " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
-      " --script notice.txt & game=$!; i=0; while [ ! -s open.json ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
+      " --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
       "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
-  const std::string env = "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
   const host_tests::RunResult r =
-      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, env);
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, desktopEnv(dir));
   EXPECT_TRUE(host_tests::dumpShowsNotice(readFile(dir + "/open.json"), "You have not enough coin.")) << r.output;
   EXPECT_NE(r.output.find("game exit status 0"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("craps: "), std::string::npos) << "no summary line: the game did not end cleanly\n" << r.output;

@@ -1,4 +1,5 @@
-// The headless driver: script parsing, scene dumps, and scripted runs of the game.
+// The headless driver: scene dumps and scripted runs of the game (the script parser and the
+// option parser it shares with the desktop are tested in test_host_common.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include "NoticeScript.h"
 #include "Process.h"
 #include "SceneDump.h"
-#include "Script.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
@@ -18,7 +18,6 @@
 #include <stb/stb_image.h>
 
 using namespace engine;
-using headless::ScriptCommand;
 
 namespace {
 
@@ -35,122 +34,6 @@ void writeFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-TEST(DriverScript, ParsesEveryCommand) {
-  const std::string text =
-      "# warm up\n"
-      "wait 3\n"
-      "seconds 0.5   # thirty frames\n"
-      "\n"
-      "tap 10 20.5\n"
-      "down 1 2\n"
-      "move 3 4 2\n"
-      "up 5 6 2\n"
-      "dump out/a.json\n"
-      "shot a.png\n"
-      "background\n"
-      "foreground # back\n";
-  std::vector<ScriptCommand> c;
-  std::string error;
-  ASSERT_TRUE(headless::parseScript(text, c, error)) << error;
-  ASSERT_EQ(c.size(), 10u);
-  EXPECT_EQ(c[0].kind, ScriptCommand::Wait);
-  EXPECT_EQ(c[0].frames, 3);
-  EXPECT_EQ(c[1].frames, 30);
-  EXPECT_EQ(c[2].kind, ScriptCommand::Tap);
-  EXPECT_EQ(c[2].y, 20.5f);
-  EXPECT_EQ(c[3].kind, ScriptCommand::Down);
-  EXPECT_EQ(c[3].finger, 1);
-  EXPECT_EQ(c[4].kind, ScriptCommand::Move);
-  EXPECT_EQ(c[4].finger, 2);
-  EXPECT_EQ(c[5].kind, ScriptCommand::Up);
-  EXPECT_EQ(c[6].kind, ScriptCommand::Dump);
-  EXPECT_EQ(c[6].file, "out/a.json");
-  EXPECT_EQ(c[7].kind, ScriptCommand::Shot);
-  EXPECT_EQ(c[7].line, 10);
-  EXPECT_EQ(c[8].kind, ScriptCommand::Background);
-  EXPECT_EQ(c[9].kind, ScriptCommand::Foreground);
-}
-
-TEST(DriverScript, RejectsBadLinesWithTheirNumber) {
-  const struct {
-    std::string text;
-    const char* error;
-  } cases[] = {
-      {"jump 1 2", "1: unknown command 'jump'"},
-      {"wait\n", "1: wait takes one number"},
-      {"wait 2\nwait -1", "2: wait needs a whole number of frames, got '-1'"},
-      {"wait 1.5", "1: wait needs a whole number of frames, got '1.5'"},
-      {"wait 100000001", "1: wait needs a whole number of frames, got '100000001'"},
-      {"wait 99999999999999999999999", "1: wait needs a whole number of frames, got '99999999999999999999999'"},
-      {"seconds x", "1: seconds needs a number >= 0, got 'x'"},
-      {"tap 1", "1: tap takes X Y"},
-      {"tap 1 2 3", "1: tap takes X Y"},
-      {"down 1 y", "1: down: coordinates must be numbers"},
-      {"up 1 2 -3", "1: up: the finger id must be a whole number"},
-      {"dump", "1: dump takes one file name (without spaces)"},
-      {"background now", "1: background takes nothing"},
-      // A NUL byte once ended the number early and the line was taken as "wait 1".
-      {std::string("wait 1\nwait 1\0 garbage", 22), "2: a NUL byte at column 7; a script is text"},
-      {std::string("# note \0\n", 10), "1: a NUL byte at column 8; a script is text"},
-      {"tap 1 2\x1b[0m", "1: a control character (byte 0x1b) at column 8; a script is text"},
-  };
-  for (const auto& c : cases) {
-    std::vector<ScriptCommand> out;
-    std::string error;
-    EXPECT_FALSE(headless::parseScript(c.text, out, error)) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
-  }
-  // Tabs and CRLF line ends are whitespace.
-  std::vector<ScriptCommand> out;
-  std::string error;
-  EXPECT_TRUE(headless::parseScript("wait\t2\r\ntap 1 2\r\n", out, error)) << error;
-  EXPECT_EQ(out.size(), 2u);
-}
-
-TEST(DriverScript, WholeNumbersAndWindowSizesAreRangeChecked) {
-  const struct {
-    const char* text;
-    unsigned long long most;
-    bool ok;
-    unsigned long long value;
-  } numbers[] = {
-      {"0", 10, true, 0},
-      {"10", 10, true, 10},
-      {"11", 10, false, 0},
-      {"18446744073709551615", UINT64_MAX, true, UINT64_MAX},
-      {"18446744073709551616", UINT64_MAX, false, 0},  // wrapped to 0 by a plain strtoull
-      {"99999999999999999999999", UINT64_MAX, false, 0},
-      {"-1", UINT64_MAX, false, 0},  // strtoull reads it as the largest number
-      {"+1", 10, false, 0},
-      {" 1", 10, false, 0},
-      {"", 10, false, 0},
-      {"1e3", 10000, false, 0},
-  };
-  for (const auto& c : numbers) {
-    unsigned long long got = 0;
-    EXPECT_EQ(headless::parseWholeNumber(c.text, c.most, got), c.ok) << "'" << c.text << "' up to " << c.most;
-    if (c.ok) {
-      EXPECT_EQ(got, c.value) << c.text;
-    }
-  }
-  const struct {
-    const char* text;
-    bool ok;
-    int w, h;
-  } sizes[] = {
-      {"1024x768", true, 1024, 768}, {"16X16", true, 16, 16}, {"8192x8192", true, 8192, 8192},
-      {"15x768", false, 0, 0},       {"1024x8193", false, 0, 0}, {"4294968320x768", false, 0, 0},
-      {"1024x768x", false, 0, 0},    {"1024 x 768", false, 0, 0}, {"x768", false, 0, 0},
-  };
-  for (const auto& c : sizes) {
-    int w = 0, h = 0;
-    EXPECT_EQ(headless::parseWindowSize(c.text, w, h), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(std::make_pair(w, h), std::make_pair(c.w, c.h)) << c.text;
-    }
-  }
-}
-
 TEST(SceneDump, DescribesEveryNodeInDrawingOrder) {
   host_tests::GLScene s("dump", 320, 240);
   ASSERT_TRUE(s.ok());
@@ -165,7 +48,7 @@ TEST(SceneDump, DescribesEveryNodeInDrawingOrder) {
   s.layer->addChild(Label::create("say \"hi\"", "Arial", 12), -1);
   MenuItemImage* item = MenuItemImage::create("a.png", "missing.png");
   s.layer->addChild(Menu::create({item}));
-  const std::string json = headless::dumpRunningScene();
+  const std::string json = host::dumpRunningScene();
   for (const char* expected : {
            "\"type\": \"Sprite\",\n", "\"tag\": 27,", "\"image\": \"a.png\",", "\"position\": [10.25, -3],",
            "\"world\": [110.25, 47],", "\"scaleX\": 0.5,", "\"scaleY\": 1,", "\"rotation\": 0,",
@@ -177,7 +60,7 @@ TEST(SceneDump, DescribesEveryNodeInDrawingOrder) {
                menu = json.find("\"type\": \"Menu\"");
   EXPECT_LT(label, menu);
   EXPECT_LT(menu, spr);
-  EXPECT_EQ(headless::dumpScene(nullptr), "null\n");
+  EXPECT_EQ(host::dumpScene(nullptr), "null\n");
 }
 
 // A scripted game session run twice as separate processes with the same seed.

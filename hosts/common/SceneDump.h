@@ -12,7 +12,7 @@ namespace engine {
 class Node;
 }
 
-namespace headless {
+namespace host {
 
 /// The JSON of `root` and everything below it; "null" for a null node.
 std::string dumpScene(const engine::Node* root);
@@ -21,4 +21,4 @@ std::string dumpRunningScene();
 /// Writes the running scene's JSON to `path`; false when the file cannot be written.
 bool writeSceneDump(const std::string& path);
 
-}  // namespace headless
+}  // namespace host

@@ -16,7 +16,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
-namespace headless {
+namespace host {
 
 using namespace engine;
 
@@ -128,4 +128,4 @@ bool writeSceneDump(const std::string& path) {
   return static_cast<bool>(file.flush());
 }
 
-}  // namespace headless
+}  // namespace host

@@ -1,4 +1,4 @@
-// Script.h - the timed input scripts of the headless driver.
+// Script.h - the timed input scripts every host plays (craps-headless and craps --script).
 //
 // One command a line; '#' starts a comment; blank lines are ignored. Coordinates are scene points
 // (origin bottom-left); a touch command may end with a finger id (default 1) for multi-touch.
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace headless {
+namespace host {
 
 struct ScriptCommand {
   enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot, Background, Foreground };
@@ -32,15 +32,10 @@ struct ScriptCommand {
 
 /// The most frames one `wait` (or a host's --frames) may ask for: about 19 days of game time.
 constexpr unsigned long long kMostFrames = 100000000;
-/// The accepted window sizes, each way, in points.
-constexpr int kSmallestWindow = 16, kLargestWindow = 8192;
 
 /// Parses a whole number written in decimal digits only (no sign, no spaces) from 0 to `most`;
 /// false when it is anything else, an overflowing one included.
 bool parseWholeNumber(const std::string& text, unsigned long long most, unsigned long long& out);
-
-/// Parses a "--size" value "WxH" (kSmallestWindow to kLargestWindow each way); false when it is not one.
-bool parseWindowSize(const std::string& text, int& width, int& height);
 
 /// Parses a script; on a bad line returns false with "LINE: reason" in `error`. Scripts are text:
 /// a NUL byte or another control character is reported with its line and column.
@@ -50,4 +45,4 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
 /// ("PATH: cannot read it: Is a directory", "PATH:LINE: reason").
 bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, std::string& error);
 
-}  // namespace headless
+}  // namespace host

@@ -1,4 +1,4 @@
-// Script.cpp - parser of the driver's input scripts.
+// Script.cpp - parser of the hosts' input scripts.
 #include "Script.h"
 
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace headless {
+namespace host {
 
 namespace {
 
@@ -131,18 +131,6 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
   return true;
 }
 
-bool parseWindowSize(const std::string& text, int& width, int& height) {
-  const size_t x = text.find_first_of("xX");
-  if (x == std::string::npos) return false;
-  unsigned long long w = 0, h = 0;
-  if (!parseWholeNumber(text.substr(0, x), kLargestWindow, w) || !parseWholeNumber(text.substr(x + 1), kLargestWindow, h))
-    return false;
-  if (w < kSmallestWindow || h < kSmallestWindow) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
-}
-
 bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, std::string& error) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -177,4 +165,4 @@ bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, st
   return true;
 }
 
-}  // namespace headless
+}  // namespace host

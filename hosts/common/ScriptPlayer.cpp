@@ -1,0 +1,57 @@
+// ScriptPlayer.cpp - the frame timing of scripts.
+#include "ScriptPlayer.h"
+
+namespace host {
+
+bool ScriptPlayer::step() {
+  if (m_pendingUp) {
+    m_pendingUp = false;
+    m_target.touchUp(m_upX, m_upY, 1);
+    return true;
+  }
+  if (m_wait > 0) {
+    --m_wait;
+    return true;
+  }
+  while (m_next < m_commands.size()) {
+    const ScriptCommand& c = m_commands[m_next++];
+    switch (c.kind) {
+      case ScriptCommand::Wait:
+        if (c.frames > 0) {
+          m_wait = c.frames - 1;  // the coming frame is the first
+          return true;
+        }
+        break;
+      case ScriptCommand::Tap:
+        m_target.touchDown(c.x, c.y, 1);
+        m_upX = c.x;
+        m_upY = c.y;
+        m_pendingUp = true;
+        return true;
+      case ScriptCommand::Down:
+        m_target.touchDown(c.x, c.y, c.finger);
+        break;
+      case ScriptCommand::Move:
+        m_target.touchMove(c.x, c.y, c.finger);
+        break;
+      case ScriptCommand::Up:
+        m_target.touchUp(c.x, c.y, c.finger);
+        break;
+      case ScriptCommand::Dump:
+        m_target.dump(c.file);
+        break;
+      case ScriptCommand::Shot:
+        m_target.shot(c.file);
+        break;
+      case ScriptCommand::Background:
+        m_target.background();
+        break;
+      case ScriptCommand::Foreground:
+        m_target.foreground();
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace host
