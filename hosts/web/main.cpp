@@ -1,9 +1,9 @@
 // main.cpp - craps in a web page: the game on a WebGL 1 canvas, driven by the browser's frames.
 //
 // Start-up (all in `start`): SDL's Emscripten video for the canvas and its input events, a WebGL 1
-// context (GL ES 2.0), the GL renderer, the asset folder the data package unpacks to, the settings
-// file in the folder page.js keeps in IndexedDB, Web Audio, the message box, then the application's
-// launch handler. The page's size at load is the view's size, as `--size` is on the desktop; later
+// context (GL ES 2.0), then the engine's start-up with the page's services (the GL renderer, Web
+// Audio, the page's message box, the asset folder the data package unpacks to, the settings file
+// in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the view's size, as `--size` is on the desktop; later
 // resizes draw the same view at the canvas's new pixel size, letterboxed (page.js), and touches
 // are mapped back through the canvas's size.
 //
@@ -24,21 +24,23 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
+#include "CommandLine.h"
 #include "FramePacer.h"
 #include "SceneDump.h"
 #include "Script.h"
+#include "ScriptPlayer.h"
 #include "TouchInput.h"
 #include "WebAudio.h"
 #include "WebSocial.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/GLRenderer.h"
 #include "engine/Host.h"
@@ -50,40 +52,36 @@ namespace {
 
 const char* const kAssetFolder = "/assets";  // where the data package unpacks
 
+// The page's options (page.js turns its address parameters into them): the shared command line's
+// --size, --seed, --frames, --settings and --script, and the page's own --speed.
+const std::vector<host::OptionSpec> kOptions = {
+    {host::Option::Size, "layout size in points (default: the page's size)"},
+    {host::Option::Seed, "seed of the random source (default: from the system)"},
+    {host::Option::Frames, "frames to run after a script (default 1)"},
+    {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
+    {host::Option::Script, "play a script at frame numbers, settings in memory"},
+};
+
 struct Args {
-  int width = 0, height = 0;  // 0: the page's size
-  bool seeded = false;
-  uint64_t seed = 0;
-  std::string script;
-  std::string settings;  // the file page.js keeps in IndexedDB
-  int frames = 1;  // after a script
-  int speed = 1;   // script frames per browser frame
+  host::CommandLine line;
+  int speed = 1;  // script frames per browser frame
 };
 
 bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string opt = argv[i], v = argv[i + 1];
-    char* end = nullptr;
-    if (opt == "--size") {
-      if (!headless::parseWindowSize(v, a.width, a.height)) return error = "size wants WxH, for example 1024x768", false;
-    } else if (opt == "--seed") {
-      a.seed = std::strtoull(v.c_str(), &end, 10);
-      if (v.empty() || *end) return error = "seed wants a whole number", false;
-      a.seeded = true;
-    } else if (opt == "--script") {
-      a.script = v;
-    } else if (opt == "--settings") {
-      a.settings = v;
-    } else if (opt == "--frames" || opt == "--speed") {
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (v.empty() || *end || n < 0 || n > 1000000) return error = opt.substr(2) + " wants a whole number >= 0", false;
-      (opt == "--frames" ? a.frames : a.speed) = static_cast<int>(n);
+  std::vector<const char*> rest{argc > 0 ? argv[0] : "craps"};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--speed" && i + 1 < argc) {
+      unsigned long long n = 0;
+      if (!host::parseWholeNumber(argv[i + 1], 1000000, n)) return error = "speed wants a whole number", false;
+      a.speed = n < 1 ? 1 : static_cast<int>(n);
+      ++i;
     } else {
-      return error = "unknown option " + opt, false;
+      rest.push_back(argv[i]);
     }
   }
-  if (a.speed < 1) a.speed = 1;
-  return true;
+  a.line.width = a.line.height = 0;  // the page's size
+  return host::parseCommandLine(static_cast<int>(rest.size()), rest.data(), kOptions, a.line, error) ==
+         host::Parsed::Run;
 }
 
 // A message box over the game (the page's dialog); the game carries on underneath, as it does
@@ -97,66 +95,31 @@ class PageMessageBox : public engine::MessageBoxBackend {
   }
 };
 
-// Plays a script at frame numbers, counted as craps-headless counts them; touches are given in
-// scene points and queued in view coordinates, as the headless host does.
-class ScriptPlayer {
+// The fixed-step mode's side of a script: touches are given in scene points and queued in view
+// coordinates, as the headless host does; dumps and shots are kept for the page (crapsState).
+class PageScript : public host::ScriptTarget {
  public:
-  explicit ScriptPlayer(std::vector<headless::ScriptCommand> commands) : m_commands(std::move(commands)) {}
-  bool done() const { return m_next >= m_commands.size() && !m_pendingUp && m_wait == 0; }
-
-  // Before each frame: applies commands until one takes this frame; false when the script ran
-  // out without taking it.
-  template <typename Background, typename Foreground, typename Shot>
-  bool step(Background background, Foreground foreground, Shot shot) {
-    if (m_pendingUp) {
-      m_pendingUp = false;
-      queue(engine::TouchPhase::Ended, 1, m_upAt);
-      return true;
-    }
-    if (m_wait > 0) {
-      --m_wait;
-      return true;
-    }
-    while (m_next < m_commands.size()) {
-      const headless::ScriptCommand& c = m_commands[m_next++];
-      const engine::Point at(c.x, c.y);
-      switch (c.kind) {
-        case headless::ScriptCommand::Wait:
-          if (c.frames > 0) {
-            m_wait = c.frames - 1;  // this frame is the first
-            return true;
-          }
-          break;
-        case headless::ScriptCommand::Tap:
-          queue(engine::TouchPhase::Began, 1, at);
-          m_upAt = at;
-          m_pendingUp = true;
-          return true;
-        case headless::ScriptCommand::Down: queue(engine::TouchPhase::Began, c.finger, at); break;
-        case headless::ScriptCommand::Move: queue(engine::TouchPhase::Moved, c.finger, at); break;
-        case headless::ScriptCommand::Up: queue(engine::TouchPhase::Ended, c.finger, at); break;
-        case headless::ScriptCommand::Dump:
-          EM_ASM({ window.crapsState.dumps[UTF8ToString($0)] = UTF8ToString($1); }, c.file.c_str(),
-                 headless::dumpRunningScene().c_str());
-          break;
-        case headless::ScriptCommand::Shot: shot(c.file); break;
-        case headless::ScriptCommand::Background: background(); break;
-        case headless::ScriptCommand::Foreground: foreground(); break;
-      }
-    }
-    return false;
+  PageScript(std::function<void()> background, std::function<void()> foreground,
+             std::function<void(const std::string&)> shot)
+      : m_background(std::move(background)), m_foreground(std::move(foreground)), m_shot(std::move(shot)) {}
+  void touchDown(float x, float y, intptr_t finger) override { queue(engine::TouchPhase::Began, finger, x, y); }
+  void touchMove(float x, float y, intptr_t finger) override { queue(engine::TouchPhase::Moved, finger, x, y); }
+  void touchUp(float x, float y, intptr_t finger) override { queue(engine::TouchPhase::Ended, finger, x, y); }
+  void dump(const std::string& file) override {
+    EM_ASM({ window.crapsState.dumps[UTF8ToString($0)] = UTF8ToString($1); }, file.c_str(),
+           host::dumpRunningScene().c_str());
   }
+  void shot(const std::string& file) override { m_shot(file); }
+  void background() override { m_background(); }
+  void foreground() override { m_foreground(); }
 
  private:
-  static void queue(engine::TouchPhase phase, intptr_t id, const engine::Point& scene) {
+  static void queue(engine::TouchPhase phase, intptr_t id, float x, float y) {
     engine::Director& d = engine::Director::shared();
-    d.queueTouch(phase, id, engine::Point(scene.x, d.getWinSize().height - scene.y));
+    d.queueTouch(phase, id, engine::Point(x, d.getWinSize().height - y));
   }
-  std::vector<headless::ScriptCommand> m_commands;
-  size_t m_next = 0;
-  int m_wait = 0;
-  bool m_pendingUp = false;
-  engine::Point m_upAt;
+  std::function<void()> m_background, m_foreground;
+  std::function<void(const std::string&)> m_shot;
 };
 
 struct WebHost {
@@ -164,11 +127,12 @@ struct WebHost {
   engine::Size view;
   SDL_Window* window = nullptr;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
-  std::unique_ptr<engine::GLRenderer> renderer;
+  engine::GLRenderer* renderer = nullptr;  // the engine owns it
   desktop::TouchInput input;
-  AppDelegate app;
+  std::unique_ptr<AppDelegate> app;  // made once the engine has started
   std::unique_ptr<desktop::FramePacer> pacer;
-  std::unique_ptr<ScriptPlayer> script;
+  std::unique_ptr<PageScript> scriptTarget;
+  std::unique_ptr<host::ScriptPlayer> script;
   bool background = false;
   bool stopped = false;
   long frames = 0;
@@ -199,14 +163,14 @@ struct WebHost {
     if (background) return;
     background = true;
     input.cancelAll();
-    app.applicationDidEnterBackground();
+    app->applicationDidEnterBackground();
     engine::Settings::shared().flushNow();
     storeSettings();
   }
   void toForeground() {
     if (!background) return;
     background = false;
-    app.applicationWillEnterForeground();
+    app->applicationWillEnterForeground();
     if (pacer) pacer->reset();
   }
 
@@ -256,9 +220,7 @@ struct WebHost {
 
   // One frame of the script, or of the frames after it; then the end.
   void scriptedFrame() {
-    if (!script->done() && script->step([this] { toBackground(); }, [this] { toForeground(); },
-                                        [this](const std::string& name) { shot(name); }))
-      return runFrame();
+    if (!script->done() && script->step()) return runFrame();
     if (afterScript-- > 0) return runFrame();
     finish();
   }
@@ -291,19 +253,14 @@ int fail(const std::string& message) {
 int start(WebHost& host, int argc, char** argv) {
   std::string error;
   if (!parseArgs(argc, argv, host.args, error)) return fail(error);
-  const Args& args = host.args;
-  std::vector<headless::ScriptCommand> commands;
-  if (!args.script.empty()) {
-    std::ifstream in(args.script);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!headless::parseScript(text.str(), commands, error)) return fail("script:" + error);
-  }
+  const host::CommandLine& args = host.args.line;
+  std::vector<host::ScriptCommand> commands;
+  if (!args.script.empty() && !host::readScriptFile(args.script, commands, error)) return fail(error);
   int width = args.width, height = args.height;
   if (width == 0) {
     width = EM_ASM_INT({ return window.innerWidth; });
     height = EM_ASM_INT({ return window.innerHeight; });
-    if (!headless::parseWindowSize(std::to_string(width) + "x" + std::to_string(height), width, height)) {
+    if (!host::parseWindowSize(std::to_string(width) + "x" + std::to_string(height), width, height)) {
       width = 1024;
       height = 768;
     }
@@ -331,30 +288,35 @@ int start(WebHost& host, int argc, char** argv) {
   if (host.context <= 0 || emscripten_webgl_make_context_current(host.context) != EMSCRIPTEN_RESULT_SUCCESS)
     return fail("this browser gives no WebGL context");
 
-  host.renderer = std::make_unique<engine::GLRenderer>();
-  if (!host.renderer->init(&error)) return fail(error);
-  engine::View::shared().setFrameSize(host.view);
-  engine::Director& director = engine::Director::shared();
-  director.setRenderer(host.renderer.get());
-  engine::Files::setAssetRoot(kAssetFolder);
-  if (args.seeded)
-    engine::Random::seed(args.seed);
-  else
-    engine::Random::seedFromSystem();
+  auto renderer = std::make_unique<engine::GLRenderer>();
+  if (!renderer->init(&error)) return fail(error);
+  host.renderer = renderer.get();
+  engine::HostServices services;
+  services.viewSize = host.view;
+  services.renderer = std::move(renderer);
+  services.audio = std::make_unique<web::WebAudio>();
+  services.messageBox = std::make_unique<PageMessageBox>();
   // A script starts from the first-start settings every time, as craps-headless does.
-  engine::Settings::shared().open(commands.empty() ? args.settings : std::string());
+  services.settingsPath = commands.empty() ? args.settings : std::string();
+  services.assetRoot = kAssetFolder;
+  services.seed = args.seed;
+  engine::startup(std::move(services));
   host.storedWrites = engine::Settings::shared().writesCompleted();
-  engine::Audio::shared().setBackend(std::make_unique<web::WebAudio>());
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
-  engine::setMessageBoxBackend(std::make_unique<PageMessageBox>());
   AndroidSocial::shared()->setHost(makeWebSocialHost());
   host.layout();
   emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
 
-  if (!host.app.run()) return fail("the game did not launch");
-  host.pacer = std::make_unique<desktop::FramePacer>(director.getAnimationInterval());
-  if (!commands.empty()) host.script = std::make_unique<ScriptPlayer>(std::move(commands));
-  host.afterScript = args.frames;
+  host.app = std::make_unique<AppDelegate>();
+  if (!host.app->run()) return fail("the game did not launch");
+  host.pacer = std::make_unique<desktop::FramePacer>(engine::Director::shared().getAnimationInterval());
+  if (!commands.empty()) {
+    host.scriptTarget = std::make_unique<PageScript>([&host] { host.toBackground(); },
+                                                     [&host] { host.toForeground(); },
+                                                     [&host](const std::string& name) { host.shot(name); });
+    host.script = std::make_unique<host::ScriptPlayer>(std::move(commands), *host.scriptTarget);
+  }
+  host.afterScript = args.frames ? static_cast<int>(*args.frames) : 1;
   return 0;
 }
 
@@ -374,7 +336,7 @@ EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
 
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {
   static std::string json;
-  json = headless::dumpRunningScene();
+  json = host::dumpRunningScene();
   return json.c_str();
 }
 
