@@ -186,7 +186,14 @@ function compare(a, b) {
   return { mean: sum / n, worst, offFraction: off / n };
 }
 
+// Waits until the page has run `n` more frames of game time (1/60 s each): what a step of the game
+// needs, however fast the machine draws.
+async function frames(page, n) {
+  const start = await page.evaluate(() => window.crapsState.frames);
+  await page.waitForFunction((end) => window.crapsState.frames >= end, start + n, { timeout: 60000 });
+}
+
 module.exports = {
   ROOT, WEB_DIR, HEADLESS_BIN, VIEW, serve, launch, launchPersistent, open, watchErrors, scriptUrl, Finger,
-  scene, nodes, find, bankroll, dice, shown, runningLayer, tempDir, readPng, compare,
+  frames, scene, nodes, find, bankroll, dice, shown, runningLayer, tempDir, readPng, compare,
 };

@@ -32,7 +32,7 @@ async function openTable(page, finger) {
   await waitForFrame(page, 280);
   await finger.tap(221, 200);
   await waitForLayer(page, 'PlayLayer');
-  await page.waitForTimeout(800);
+  await h.frames(page, 48);
 }
 
 async function waitForLayer(page, name, timeout = 15000) {
@@ -64,7 +64,7 @@ test('a whole game through real touches: menu, Play, a chip, a drag onto Pass Li
       assert.equal(h.bankroll(await h.scene(page)), 20000, 'a first start has 20000');
 
       await finger.tap(560, 30);  // the 25 chip flies to the pending place
-      await page.waitForTimeout(1000);
+      await h.frames(page, 60);
       assert.equal(h.bankroll(await h.scene(page)), 19975);
       const audio = await page.evaluate(() => window.crapsAudioState());
       assert.equal(audio.state, 'running', 'the audio context runs after the first touch');
@@ -72,20 +72,20 @@ test('a whole game through real touches: menu, Play, a chip, a drag onto Pass Li
 
       const unlit = await meanColour(page, 550, 197);
       await finger.down(737, 25);
-      await page.waitForTimeout(50);
+      await h.frames(page, 3);
       await finger.move(650, 100);
-      await page.waitForTimeout(50);
+      await h.frames(page, 3);
       await finger.move(550, 197);
-      await page.waitForTimeout(150);
+      await h.frames(page, 9);
       const lit = await meanColour(page, 550, 197);
       assert.ok(h.shown(await h.scene(page), 'passline-ipad.png'), 'the Pass Line lights under the finger');
       const change = Math.max(...lit.map((v, i) => Math.abs(v - unlit[i])));
       assert.ok(change > 20, `the highlight shows in the pixels (${unlit} -> ${lit})`);
       await finger.up();
-      await page.waitForTimeout(1000);
+      await h.frames(page, 60);
 
       await finger.tap(100, 610);  // the dice come to the throw line
-      await page.waitForTimeout(600);
+      await h.frames(page, 36);
       await finger.down(512, 100);
       await page.waitForTimeout(16);
       await finger.move(520, 130);
@@ -93,7 +93,7 @@ test('a whole game through real touches: menu, Play, a chip, a drag onto Pass Li
       await finger.move(545, 200);
       await finger.up();
       // Rolling, settling, and the bets resolved: the dice go back to rest, hidden.
-      await page.waitForTimeout(2000);
+      await h.frames(page, 120);
       await page.waitForFunction(() => {
         const s = JSON.parse(window.crapsScene());
         const find = (n, t) => n.tag === t ? n : (n.children || []).reduce((f, c) => f || find(c, t), null);
