@@ -444,6 +444,9 @@ PlayLayer::TableView PlayLayer::view() const {
   v.throwButton = m_pThrowRollItem;
   v.cancelButton = m_pRemoveRollItem;
   v.pauseMenu = m_pPauseMenu;
+  v.pauseMask = m_pPauseMask;
+  v.felt = m_pBetTable;
+  v.rackBackground = m_pCoinRackBg;
 
   v.diceHome = m_ptDice;
   v.leftDieHome = m_ptLDice;

@@ -241,6 +241,9 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemImage* throwButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;
+    const engine::Sprite* pauseMask = nullptr;
+    const engine::Sprite* felt = nullptr;            ///< the betting layout
+    const engine::Sprite* rackBackground = nullptr;
 
     // Places, in window points.
     std::array<engine::Point, kBetKindCount + 1> spots{};  ///< each kind's stack spot, by code

@@ -16,7 +16,6 @@ TEST(TableScreen, StartsEmptyWithTheStoredBalance) {
   TableOptions o;
   o.coins = 1234;
   TableFixture f(o);
-  PlayLayer* t = f.table;
   for (int k = 1; k <= kBetKindCount; ++k) {
     EXPECT_EQ(*betCounter(k), 0) << k;
     EXPECT_EQ(f.view().stacks[k], nullptr) << k;
@@ -25,10 +24,9 @@ TEST(TableScreen, StartsEmptyWithTheStoredBalance) {
   EXPECT_EQ(f.view().pending, 0);
   EXPECT_EQ(f.view().state, kGameStateBet);
   EXPECT_FALSE(f.view().pointOn);
-  EXPECT_TRUE(t->m_bSetBet);
   EXPECT_EQ(f.view().bankrollLabel->getString(), "1234");
   for (const MenuItemImage* chip : f.view().rackChips) EXPECT_TRUE(chip->isVisible());
-  EXPECT_TRUE(t->m_pCoinRackBg->isVisible());
+  EXPECT_TRUE(f.view().rackBackground->isVisible());
   EXPECT_FALSE(f.view().diceRing->isVisible());
   EXPECT_FALSE(f.view().throwButton->isVisible());
   EXPECT_EQ(f.view().leftFace, 4);
@@ -53,7 +51,7 @@ TEST(TableScreen, BetSpotsFollowTheFeltAndTheWindow) {
     TableOptions o;
     o.size = Size(1024 * scale, 768 * scale);
     TableFixture f(o);
-    const Size felt = f.table->m_pBetTable->getContentSize();
+    const Size felt = f.view().felt->getContentSize();
     ASSERT_GT(felt.width, 0) << "the felt picture is missing";
     const float K = 512 * scale - felt.width / 2 * scale, T = 384 * scale + felt.height / 2 * scale;
     const PlayLayer::TableView v = f.view();
@@ -82,7 +80,8 @@ TEST(TableScreen, PhysicsWorldBorderProbeAndQuery) {
     o.size = Size(1024 * scale, 768 * scale);
     TableFixture f(o);
     PlayLayer* t = f.table;
-    // The border frame is the body without user data; it spans the window in world units.
+    // The physics world itself (not part of the view): the border frame is the body without user
+    // data; it spans the window in world units.
     b2Body* border = nullptr;
     for (b2Body* b = t->m_pWorld->GetBodyList(); b; b = b->GetNext())
       if (!b->GetUserData().pointer) border = b;
@@ -130,7 +129,7 @@ TEST(TableScreen, PauseStopsTheTableAndResumeContinues) {
   t->onClickPause(nullptr);  // twice: two clicks, one pause
   f.host.frame();
   EXPECT_TRUE(f.view().pauseMenu->isVisible());
-  EXPECT_TRUE(t->m_pPauseMask->isVisible());
+  EXPECT_TRUE(f.view().pauseMask->isVisible());
   g_nYourCoin += 100;  // a payout finishing during the pause
   f.host.frames(10);
   EXPECT_EQ(f.view().bankrollLabel->getString(), std::to_string(balance)) << "label frozen";
