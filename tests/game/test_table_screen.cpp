@@ -159,10 +159,11 @@ TEST(TableScreen, MainMenuKeepsCreditedCoinsAndForfeitsStakes) {
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), static_cast<float>(stored + 40));
   // The next visit starts empty with the stored balance.
   Scene* again = PlayLayer::scene();
+  const PlayLayer* next = static_cast<const PlayLayer*>(again->getChildren().front());
   Director::shared().replaceScene(again);
   f.host.frame();
-  EXPECT_EQ(f.view().ledger[kBetField], 0);
-  EXPECT_EQ(f.view().balance, stored + 40);
+  EXPECT_EQ(next->view().ledger[kBetField], 0);
+  EXPECT_EQ(next->view().balance, stored + 40);
 }
 
 TEST(TableScreen, LeavingAndComingBackFreesEverything) {
