@@ -69,19 +69,22 @@ std::string className(const Node* node) {
 }
 
 // The kinds' name stems, by code.
-const char* const kKindStems[kBetKindCount + 1] = {
-    "",
+const char* const kKindStems[kBetKindCount + 1] = {"",
 #define CRAPS_KIND_STEM(Stem, code) #Stem,
-    CRAPS_BET_KINDS(CRAPS_KIND_STEM)
+                                                   CRAPS_BET_KINDS(CRAPS_KIND_STEM)
 #undef CRAPS_KIND_STEM
 };
 
 const char* stateName(int state) {
   switch (state) {
-    case kGameStateBet: return "bet";
-    case kGameStateRoll: return "roll";
-    case kGameStateResult: return "result";
-    default: return "unknown";
+    case kGameStateBet:
+      return "bet";
+    case kGameStateRoll:
+      return "roll";
+    case kGameStateResult:
+      return "result";
+    default:
+      return "unknown";
   }
 }
 

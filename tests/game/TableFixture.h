@@ -60,9 +60,9 @@ struct TableFixture {
   /// A situation a test needs that touches cannot reach in reasonable time: each value set is
   /// written into the table as is.
   struct Situation {
-    std::optional<int> linePoint;   // the line point on this number, as a Pass Line decision sets it
-    std::optional<int> pending;     // this amount pending (taken from the balance), with no stack drawn
-    std::optional<bool> settling;   // the flag of a running payout or loss sequence
+    std::optional<int> linePoint;  // the line point on this number, as a Pass Line decision sets it
+    std::optional<int> pending;    // this amount pending (taken from the balance), with no stack drawn
+    std::optional<bool> settling;  // the flag of a running payout or loss sequence
     Situation& withLinePoint(int n) { return linePoint = n, *this; }
     Situation& withPending(int amount) { return pending = amount, *this; }
     Situation& withSettling(bool on) { return settling = on, *this; }

@@ -202,7 +202,8 @@ TEST(Dialog, ClosesWhenTheDiceArePickedUpAndNothingIsPlacedOrTakenBackAfterThat)
     f.tapAt(f.view().spots[c.dialogKind]);
     ASSERT_EQ(f.view().state, kGameStateBet);
     ASSERT_NE(f.view().dialog, nullptr);
-    const Point button = TableFixture::onScreen(c.remove ? f.view().dialog->m_pRemoveItem : f.view().dialog->m_pBetItem);
+    const Point button =
+        TableFixture::onScreen(c.remove ? f.view().dialog->m_pRemoveItem : f.view().dialog->m_pBetItem);
     f.framesUntil([&] { return f.view().state == kGameStateRoll; }, 60);
     f.host.frame();
     EXPECT_EQ(f.view().dialog, nullptr) << "closed when the table left the bet state";

@@ -82,8 +82,8 @@ TEST(PlayLoop, PointSixWithPassLineAndDontPass) {
   struct {
     const char* what;
     int pointBefore, left, right;
-    bool betAtOnce;   // the table takes bets again in the settle frame
-    int gain;         // balance after the resolution minus balance before the roll
+    bool betAtOnce;  // the table takes bets again in the settle frame
+    int gain;        // balance after the resolution minus balance before the roll
     int passLine, dontPass, pointAfter;
   } cases[] = {
       // Pass Line establishes 6 and Don't Pass, judged with that point, loses on it in the same
@@ -129,10 +129,11 @@ TEST(PlayLoop, TwoLossesShowALoseStackOfTheirSumUntilTheEnd) {
   // Any Seven's 10 goes first (0.5 s), then Field's 25 (another 0.5 s).
   EXPECT_EQ(f.framesUntil([&] { return f.view().loseStack != nullptr; }, 100), 30);
   EXPECT_EQ(f.view().loseStack->getImage(), "Play_Bet button_5_1-ipad.png");
-  EXPECT_EQ(f.framesUntil([&] { return f.view().losing == 35 && f.view().loseStack->getImage() ==
-                                                                           "Play_Bet button_25_1-ipad.png"; },
-                          100),
-            30);
+  EXPECT_EQ(
+      f.framesUntil(
+          [&] { return f.view().losing == 35 && f.view().loseStack->getImage() == "Play_Bet button_25_1-ipad.png"; },
+          100),
+      30);
   f.resolve();
   EXPECT_EQ(f.view().loseStack, nullptr);
 }

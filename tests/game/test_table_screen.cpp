@@ -63,7 +63,8 @@ TEST(TableScreen, BetSpotsFollowTheFeltAndTheWindow) {
     EXPECT_FLOAT_EQ(spots[kBetCE].x, K + 241 * scale);
     EXPECT_FLOAT_EQ(spots[kBetCE].y, T - 468 * scale);
     // Area sprites at their fixed places: Pass Line at (648, 285) on the doubled window.
-    EXPECT_EQ(f.view().highlights[kBetPassLine]->getPosition(), Point(512 * scale - 188 * scale, (384 * scale - 99 * scale) / 2));
+    EXPECT_EQ(f.view().highlights[kBetPassLine]->getPosition(),
+              Point(512 * scale - 188 * scale, (384 * scale - 99 * scale) / 2));
     // The rack runs right to left from the 1 chip, 3 g_rX apart.
     const auto& chips = v.rackChips;
     EXPECT_FLOAT_EQ(chips[0]->getPositionX(), (512 + 225 - 65) * scale);

@@ -149,7 +149,8 @@ TEST(TableTouch, FlickingTheDiceOutOfTheRingThrowsThem) {
   f.host.touchMove(handle.x + 15, handle.y + 30);
   f.host.frame();
   EXPECT_FALSE(f.view().diceThrown);
-  EXPECT_EQ(f.view().leftDie->getPosition(), Point(handle.x + 15 - 20, handle.y + 30)) << "the dice follow inside the ring";
+  EXPECT_EQ(f.view().leftDie->getPosition(), Point(handle.x + 15 - 20, handle.y + 30))
+      << "the dice follow inside the ring";
   // Out of the ring: thrown with that last step divided by 15.
   const float radius = f.view().diceRing->getContentSize().width / 2;
   const Point out(512 + 30, radius + 10);

@@ -2,15 +2,14 @@
 // scene dumps the run writes are compared with golden dumps kept in tests/game/golden, and the
 // settings file it leaves behind is read back.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
