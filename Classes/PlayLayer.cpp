@@ -393,3 +393,66 @@ void PlayLayer::removeSprite(Sprite*& slot) {
   slot->removeFromParentAndCleanup(true);
   slot = nullptr;
 }
+
+PlayLayer::TableView PlayLayer::view() const {
+  TableView v;
+  v.state = m_nState;
+  v.balance = g_nYourCoin;
+  v.pending = m_nTmpBet;
+  for (int k = 1; k <= kBetKindCount; ++k) v.ledger[k] = *betCounter(k);
+  v.pointOn = m_bPointOn;
+  v.point = m_nPoint;
+  v.comePointOn = m_bComePointOn;
+  v.comePoint = m_nComePoint;
+  v.settling = m_bAdding;
+  v.paused = m_bPaused;
+  v.diceThrown = m_bDiceThrown;
+  v.dragging = m_bDragging;
+  v.leftFace = m_nLDice;
+  v.rightFace = m_nRDice;
+  v.nextLeftFace = m_nRandLDice;
+  v.nextRightFace = m_nRandRDice;
+  v.throwSpeed = Point(m_fThrowVX, m_fThrowVY);
+  v.leftDieSpeed = Point(m_fLDiceVX, m_fLDiceVY);
+  v.rightDieSpeed = Point(m_fRDiceVX, m_fRDiceVY);
+  v.losing = m_nLoseCoin;
+  v.dialogKind = g_betType;
+
+  v.pendingStack = m_pTmpBetSprite;
+  v.chipInFlight = m_pTempSprite;
+  v.loseStack = m_pLoseCoin;
+  v.loseChipInFlight = m_pTmpLoseCoin;
+  for (int k = 0; k <= kBetKindCount; ++k) {
+    v.stacks[k] = m_pBetStacks[k];
+    v.highlights[k] = m_pBetAreas[k];
+    v.spots[k] = m_ptBetSpots[k];
+    v.dialogPlaces[k] = m_ptDlgPos[k];
+    v.bubblePlaces[k] = m_ptBubblePos[k];
+  }
+  v.dialog = m_pDlgNode;
+  v.bubble = m_pDlgBubble;
+  v.pointPuck = m_pPointPuck;
+  v.leftDie = m_pLDice;
+  v.rightDie = m_pRDice;
+  v.leftLitFace = m_pLDiceOn;
+  v.rightLitFace = m_pRDiceOn;
+  v.leftTumble = m_pLDiceAni;
+  v.rightTumble = m_pRDiceAni;
+  v.diceRing = m_pDiceRoll;
+  v.bankrollLabel = m_pCoinLabel;
+  for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
+  v.throwButton = m_pThrowRollItem;
+  v.cancelButton = m_pRemoveRollItem;
+  v.pauseMenu = m_pPauseMenu;
+  v.pauseMask = m_pPauseMask;
+  v.felt = m_pBetTable;
+  v.rackBackground = m_pCoinRackBg;
+
+  v.diceHome = m_ptDice;
+  v.leftDieHome = m_ptLDice;
+  v.throwHandle = m_ptThrow;
+  v.leftDieThrowPlace = m_ptLDiceThrow;
+  v.pendingPlace = m_ptTmpBet;
+  if (m_pTempBody) v.probe = Point(m_pTempBody->GetPosition().x, m_pTempBody->GetPosition().y);
+  return v;
+}

@@ -12,6 +12,8 @@
 
 #include <box2d/box2d.h>
 
+#include <array>
+
 #include "BetKinds.h"
 #include "Globals.h"
 #include "engine/Label.h"
@@ -191,6 +193,70 @@ class PlayLayer : public engine::Layer {
   void hideAllAreas();
   /// Moves the touch probe to a point in window points.
   void moveProbeTo(const engine::Point& p);
+
+  /// The table as the rules and the player see it, read-only: tests and the scene dump read
+  /// this instead of the fields below, so those can be renamed or regrouped freely.
+  struct TableView {
+    int state = kGameStateBet;                    ///< a GameState
+    int balance = 0;                              ///< the bankroll
+    int pending = 0;                              ///< chips taken from the bankroll and not yet on a kind
+    std::array<int, kBetKindCount + 1> ledger{};  ///< the stake on each kind, by code (0 unused)
+    bool pointOn = false;
+    int point = 0;
+    bool comePointOn = false;
+    int comePoint = 0;
+    bool settling = false;  ///< a payout or loss sequence runs
+    bool paused = false;
+    bool diceThrown = false;  ///< the dice left the hand (until the next pick-up)
+    bool dragging = false;    ///< a finger holds the pending stack
+    int leftFace = 0;         ///< faces of the last settled roll
+    int rightFace = 0;
+    int nextLeftFace = 0;  ///< faces the face timers drew last (what a roll settling now shows)
+    int nextRightFace = 0;
+    engine::Point throwSpeed;    ///< the throw's speed, points per frame
+    engine::Point leftDieSpeed;  ///< each die's speed now, points per frame
+    engine::Point rightDieSpeed;
+    int losing = 0;      ///< the amount the lose stack shows
+    int dialogKind = 0;  ///< the kind the dialog or a placement addresses (0: none)
+
+    // Nodes on the table (null while not shown).
+    const engine::Sprite* pendingStack = nullptr;
+    const engine::Sprite* chipInFlight = nullptr;  ///< a rack chip or quick-bet coin in flight
+    const engine::Sprite* loseStack = nullptr;
+    const engine::Sprite* loseChipInFlight = nullptr;
+    std::array<const engine::Sprite*, kBetKindCount + 1> stacks{};      ///< by kind code
+    std::array<const engine::Sprite*, kBetKindCount + 1> highlights{};  ///< the bet areas, by kind code
+    const DlgNode* dialog = nullptr;
+    const engine::Sprite* bubble = nullptr;
+    const engine::Sprite* pointPuck = nullptr;
+    const engine::Sprite* leftDie = nullptr;  ///< the dice (their plain faces)
+    const engine::Sprite* rightDie = nullptr;
+    const engine::Sprite* leftLitFace = nullptr;
+    const engine::Sprite* rightLitFace = nullptr;
+    const engine::Sprite* leftTumble = nullptr;
+    const engine::Sprite* rightTumble = nullptr;
+    const engine::Sprite* diceRing = nullptr;  ///< the half ring the dice are thrown from
+    const engine::Label* bankrollLabel = nullptr;
+    std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
+    const engine::MenuItemImage* throwButton = nullptr;
+    const engine::MenuItemImage* cancelButton = nullptr;
+    const engine::Menu* pauseMenu = nullptr;
+    const engine::Sprite* pauseMask = nullptr;
+    const engine::Sprite* felt = nullptr;  ///< the betting layout
+    const engine::Sprite* rackBackground = nullptr;
+
+    // Places, in window points.
+    std::array<engine::Point, kBetKindCount + 1> spots{};  ///< each kind's stack spot, by code
+    std::array<engine::Point, kBetKindCount + 1> dialogPlaces{};
+    std::array<engine::Point, kBetKindCount + 1> bubblePlaces{};
+    engine::Point diceHome;  ///< where the dice rest between rolls (their middle)
+    engine::Point leftDieHome;
+    engine::Point throwHandle;  ///< the middle of the dice in the hand (moves with the finger)
+    engine::Point leftDieThrowPlace;
+    engine::Point pendingPlace;  ///< the pending stack's waiting place
+    engine::Point probe;         ///< the touch probe's body, in physics units
+  };
+  TableView view() const;
 
   // ---- state (zero at construction unless the creation sequence sets it) ----
   engine::Sprite* m_pBetTable = nullptr;

@@ -3,6 +3,8 @@
 // Each node is an object with its type (the engine's node kind), its C++ class, tag, picture file
 // (sprites and menu items: the one shown now), text (labels), position, world position, scaleX
 // and scaleY, rotation, anchor, content size, visible, z order and children, in drawing order.
+// The table screen's layer also has a "table" object: its play state, balance, pending amount,
+// the stake on each kind by the kind's name stem, and the line and come points (null when off).
 // Numbers are written with at most three decimals so that dumps of equal runs are equal bytes.
 #pragma once
 

@@ -1,8 +1,12 @@
 // TableFixture.h - a table screen running in the headless host, with helpers that drive it the
-// way the game does: bets booked through the stack redraw, dice picked up and thrown, faces set.
+// way a player does: rack chips pressed, stacks dragged, dice tapped and thrown, the faces forced
+// through the seeded random source. Tests read the table through PlayLayer::view().
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "GameSetting.h"
@@ -11,6 +15,8 @@
 #include "PlayLayer.h"
 #include "Tools.h"
 #include "engine/Director.h"
+#include "engine/Random.h"
+#include "engine/Scheduler.h"
 #include "engine/Settings.h"
 
 namespace testing_support {
@@ -39,45 +45,151 @@ struct TableFixture {
     s.setBool(kSettingSound, options.sound);
     computeScreenMetrics();
     GameSetting::shared()->load();
+    startFrame = engine::Director::shared().frameCount();
     engine::Scene* scene = PlayLayer::scene();
     table = static_cast<PlayLayer*>(scene->getChildren().front());
     engine::Director::shared().runWithScene(scene);
     host.frame();
   }
 
-  /// Books `amount` on `kind` the way a drop does: the coins leave the balance as pending, then
-  /// the kind's stack redraw books them.
-  void book(int kind, int amount) {
-    g_nYourCoin -= amount;
-    table->m_nTmpBet += amount;
-    (table->*PlayLayer::redrawMember(kind))();
-  }
+  /// The table as tests read it.
+  PlayLayer::TableView view() const { return table->view(); }
 
-  /// Brings the dice to the throw line and waits for the roll state.
-  void pickUp() {
-    table->pickUpDice();
-    for (int i = 0; i < 60 && table->m_nState != kGameStateRoll; ++i) host.frame();
-  }
+  // ---- situations touches cannot reach in reasonable time ----
 
-  /// Throws with the button and runs frames until the dice settle on (left, right); returns the
-  /// number of frames the roll took (the settle frame included).
-  int rollTo(int left, int right) {
-    pickUp();
-    table->onClickThrowRoll(nullptr);
-    int frames = 0;
-    while (table->m_nState == kGameStateRoll && frames < 1000) {
-      table->m_nRandLDice = left;
-      table->m_nRandRDice = right;
-      host.frame();
-      ++frames;
+  /// A situation a test needs that touches cannot reach in reasonable time: each value set is
+  /// written into the table as is.
+  struct Situation {
+    std::optional<int> linePoint;  // the line point on this number, as a Pass Line decision sets it
+    std::optional<int> pending;    // this amount pending (taken from the balance), with no stack drawn
+    std::optional<bool> settling;  // the flag of a running payout or loss sequence
+    Situation& withLinePoint(int n) { return linePoint = n, *this; }
+    Situation& withPending(int amount) { return pending = amount, *this; }
+    Situation& withSettling(bool on) { return settling = on, *this; }
+  };
+  /// The one place tests set the table's state directly.
+  void setUp(const Situation& s) {
+    if (s.linePoint) table->establishLinePoint(*s.linePoint);
+    if (s.pending) {
+      g_nYourCoin -= *s.pending - table->m_nTmpBet;
+      table->m_nTmpBet = *s.pending;
     }
-    return frames;
+    if (s.settling) table->m_bAdding = *s.settling;
+  }
+
+  // ---- the seeded dice ----
+
+  /// Runs one frame with the random source scripted so that the face timers firing in it draw
+  /// (left, right). Each frame the table draws, in this order: the throw button's aim value (its
+  /// frame step), then the left face (its 0.3 s timer) and the right face (its 0.1 s timer). The
+  /// generator still advances as if it had drawn.
+  void frameWithFaces(int left, int right) {
+    const uint64_t frame = engine::Director::shared().frameCount() - startFrame + 1;
+    engine::Random::clearScript();
+    auto face = [](int f) {
+      engine::Random::next();
+      return static_cast<uint32_t>(f - 1);
+    };
+    std::vector<uint32_t> values{engine::Random::next()};
+    if (leftTimer.firesIn(frame)) values.push_back(face(left));
+    if (rightTimer.firesIn(frame)) values.push_back(face(right));
+    engine::Random::script(values);
+    host.frame();
+    engine::Random::clearScript();
+  }
+
+  /// The table's face timers as the scheduler runs them (intervals as the table schedules them,
+  /// in float; the scheduler's elapsed time in double), so the fixture knows the frames they fire in.
+  struct FaceTimer {
+    explicit FaceTimer(float seconds) : interval(seconds) {}
+    /// Whether the timer fires in the table's frame `n` (1 is the first); frames only increase.
+    bool firesIn(uint64_t n) {
+      bool fired = false;
+      for (; frames < n; ++frames) {
+        elapsed += headless::kFrame;
+        fired = false;
+        while (elapsed + engine::kTimeEpsilon >= interval) {
+          elapsed -= interval;
+          fired = true;
+        }
+      }
+      return fired;
+    }
+    double interval;
+    double elapsed = 0;
+    uint64_t frames = 0;
+  };
+  FaceTimer leftTimer{0.3f}, rightTimer{0.1f};
+
+  /// Runs frames with forced faces until the thrown dice settle; checks they show (left, right).
+  void settleOn(int left, int right, int limit = 1000) {
+    for (int i = 0; i < limit && table->view().state == kGameStateRoll; ++i) frameWithFaces(left, right);
+    const PlayLayer::TableView v = view();
+    if (v.state == kGameStateRoll || v.leftFace != left || v.rightFace != right)
+      ADD_FAILURE() << "the dice settled on " << v.leftFace << "+" << v.rightFace << ", not " << left << "+" << right
+                    << " (the fixture's face timers are out of step with the table's)";
+  }
+
+  // ---- real touches ----
+
+  /// Where a node is in the window (menus and the dialog's content are not at the origin).
+  static engine::Point onScreen(const engine::Node* node) {
+    const engine::Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+  }
+  void tapAt(const engine::Point& p) { host.tap(p.x, p.y); }
+  void tapNode(const engine::Node* node) { tapAt(onScreen(node)); }
+  /// Presses rack chip `index` (0 is the 1-coin chip, 8 the 5000).
+  void pressChip(int index) { tapNode(view().rackChips[index]); }
+  /// Presses rack chips worth `amount` (largest first).
+  void pressChipsFor(int amount) {
+    static const int kValues[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
+    for (int i = 8; i >= 0; --i)
+      for (; amount >= kValues[i]; amount -= kValues[i]) pressChip(i);
+  }
+  /// Drags the pending stack from its waiting place to `to` in two steps and lets go there.
+  void dragPendingTo(const engine::Point& to) {
+    const engine::Point from = view().pendingPlace;
+    host.touchDown(from.x, from.y);
+    host.frame();
+    host.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+    host.frame();
+    host.touchMove(to.x, to.y);
+    host.frame();
+    host.touchUp(to.x, to.y);
+    host.frame();
+  }
+  /// Stakes `amount` on `kind` the way a player does: rack chips, then the pending stack dragged
+  /// onto the kind's spot; returns once the stake is booked. Nothing may be pending before.
+  void book(int kind, int amount) {
+    const PlayLayer::TableView before = view();
+    if (before.pending != 0) ADD_FAILURE() << "book() needs nothing pending; " << before.pending << " is";
+    pressChipsFor(amount);
+    if (framesUntil([&] { return view().pending == amount && view().pendingStack && !view().chipInFlight; }, 120) < 0)
+      ADD_FAILURE() << "the chips for " << amount << " never reached the pending place";
+    dragPendingTo(view().spots[kind]);
+    if (framesUntil([&] { return view().ledger[kind] == before.ledger[kind] + amount; }, 60) < 0)
+      ADD_FAILURE() << "kind " << kind << " did not take " << amount;
+  }
+  /// Taps the dice at their resting place and waits for the roll state.
+  void pickUp() {
+    tapAt(view().diceHome);
+    for (int i = 0; i < 60 && view().state != kGameStateRoll; ++i) host.frame();
+  }
+  /// Picks the dice up by touch, presses the throw button and runs frames until they settle on
+  /// (left, right); returns the frames from the first tap to the settle frame.
+  int rollTo(int left, int right) {
+    const uint64_t start = engine::Director::shared().frameCount();
+    pickUp();
+    tapNode(view().throwButton);
+    settleOn(left, right);
+    return static_cast<int>(engine::Director::shared().frameCount() - start);
   }
 
   /// Runs frames until the table is back in the bet state; returns how many it took.
   int resolve(int limit = 3000) {
     int frames = 0;
-    while (table->m_nState != kGameStateBet && frames < limit) {
+    while (view().state != kGameStateBet && frames < limit) {
       host.frame();
       ++frames;
     }
@@ -93,58 +205,17 @@ struct TableFixture {
     return -1;
   }
 
-  // ---- real touches ----
-
-  /// Where a node is in the window (menus and the dialog's content are not at the origin).
-  static engine::Point onScreen(engine::Node* node) {
-    engine::Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-  }
-  void tapAt(const engine::Point& p) { host.tap(p.x, p.y); }
-  void tapNode(engine::Node* node) { tapAt(onScreen(node)); }
-  /// Presses rack chip `index` (0 is the 1-coin chip, 8 the 5000).
-  void pressChip(int index) { tapNode(table->m_pCoinItems[index]); }
-  /// Drags the pending stack from its waiting place to `to` in two steps and lets go there.
-  void dragPendingTo(const engine::Point& to) {
-    const engine::Point from = table->m_ptTmpBet;
-    host.touchDown(from.x, from.y);
-    host.frame();
-    host.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-    host.frame();
-    host.touchMove(to.x, to.y);
-    host.frame();
-    host.touchUp(to.x, to.y);
-    host.frame();
-  }
-  /// Taps the dice at their resting place and waits for the roll state.
-  void pickUpByTouch() {
-    tapAt(table->m_ptDice);
-    for (int i = 0; i < 60 && table->m_nState != kGameStateRoll; ++i) host.frame();
-  }
-  /// Picks the dice up by touch, presses the throw button and runs frames until they settle on
-  /// (left, right); returns the frames from the first tap to the settle frame.
-  int throwByTouch(int left, int right) {
-    const uint64_t start = engine::Director::shared().frameCount();
-    auto elapsed = [&] { return static_cast<int>(engine::Director::shared().frameCount() - start); };
-    pickUpByTouch();
-    tapNode(table->m_pThrowRollItem);
-    while (table->m_nState == kGameStateRoll && elapsed() < 1000) {
-      table->m_nRandLDice = left;
-      table->m_nRandRDice = right;
-      host.frame();
-    }
-    return elapsed();
-  }
-
   /// Coins the player owns: balance + pending + every stake.
   long long coinsOwned() const {
-    long long total = static_cast<long long>(g_nYourCoin) + table->m_nTmpBet;
-    for (int k = 1; k <= kBetKindCount; ++k) total += *betCounter(k);
+    const PlayLayer::TableView v = view();
+    long long total = static_cast<long long>(v.balance) + v.pending;
+    for (int k = 1; k <= kBetKindCount; ++k) total += v.ledger[k];
     return total;
   }
 
   headless::HeadlessHost host;
   PlayLayer* table = nullptr;
+  uint64_t startFrame = 0;  // the frame count before the table's first frame
 };
 
 }  // namespace testing_support

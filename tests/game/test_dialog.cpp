@@ -11,12 +11,20 @@ using namespace engine;
 using testing_support::TableFixture;
 
 namespace {
-DlgNode* openDialog(TableFixture& f, int kind) {
-  PlayLayer* t = f.table;
-  g_betType = kind;
-  t->createDlgNode(t->m_ptDlgPos[kind], t->m_ptBubblePos[kind], 0);
+// Taps kind's spot; the dialog that opens (null if none did).
+const DlgNode* openDialog(TableFixture& f, int kind) {
+  f.tapAt(f.view().spots[kind]);
+  return f.view().dialog;
+}
+
+// Presses a dialog button `times` times within one frame.
+void press(TableFixture& f, const engine::Node* button, int times = 1) {
+  const Point p = TableFixture::onScreen(button);
+  for (int i = 0; i < times; ++i) {
+    f.host.touchDown(p.x, p.y);
+    f.host.touchUp(p.x, p.y);
+  }
   f.host.frame();
-  return t->m_pDlgNode;
 }
 }  // namespace
 
@@ -34,8 +42,8 @@ TEST(Dialog, TextsForAnExistingBetAndForAQuickBet) {
   };
   for (const Case& c : cases) {
     TableFixture f;
-    *betCounter(c.kind) = c.stake;
-    DlgNode* d = openDialog(f, c.kind);
+    if (c.stake) f.book(c.kind, c.stake);
+    const DlgNode* d = openDialog(f, c.kind);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->m_pTitleLabel->getString(), betKind(c.kind).name);
     EXPECT_EQ(d->m_pHeadingLabel->getString(), c.heading);
@@ -49,84 +57,78 @@ TEST(Dialog, TextsForAnExistingBetAndForAQuickBet) {
 TEST(Dialog, BetMovesThePendingStackOrPlacesAQuickBet) {
   {
     TableFixture f;
-    PlayLayer* t = f.table;
-    t->onClickCoin100(nullptr);
+    f.pressChip(5);
     f.host.frames(31);
-    const int balance = g_nYourCoin;
-    DlgNode* d = openDialog(f, kBetField);
-    d->onClickBet(nullptr);
-    d->onClickBet(nullptr);  // twice before the frame: one bet
-    f.host.frame();
-    EXPECT_EQ(t->m_pDlgNode, nullptr);
-    EXPECT_EQ(f.framesUntil([&] { return g_nFieldBets == 100; }, 60), 18);
+    const int balance = f.view().balance;
+    const DlgNode* d = openDialog(f, kBetField);
+    ASSERT_NE(d, nullptr);
+    press(f, d->m_pBetItem, 2);  // twice in one frame: one bet
+    EXPECT_EQ(f.view().dialog, nullptr);
+    EXPECT_EQ(f.framesUntil([&] { return f.view().ledger[kBetField] == 100; }, 60), 18);
     f.host.frames(30);
-    EXPECT_EQ(g_nFieldBets, 100);
-    EXPECT_EQ(g_nYourCoin, balance);
+    EXPECT_EQ(f.view().ledger[kBetField], 100);
+    EXPECT_EQ(f.view().balance, balance);
   }
-  {
-    TableFixture f;
-    PlayLayer* t = f.table;
-    g_nYourCoin = 500;
-    openDialog(f, kBetField)->onClickBet(nullptr);
-    f.host.frame();
-    EXPECT_EQ(g_nYourCoin, 499);
-    EXPECT_EQ(g_nFieldBets, 1);
-    EXPECT_NE(t->m_pTempSprite, nullptr);
-  }
-  {
-    TableFixture f;
-    PlayLayer* t = f.table;
-    g_nYourCoin = 0;
-    openDialog(f, kBetField)->onClickBet(nullptr);
-    f.host.frame();
-    EXPECT_EQ(g_nYourCoin, 0);
-    EXPECT_EQ(g_nFieldBets, 0);
-    EXPECT_FALSE(g_bClickDlgBet);
-    EXPECT_EQ(t->m_pDlgNode, nullptr);
+  for (int coins : {500, 0}) {
+    SCOPED_TRACE(coins);
+    testing_support::TableOptions o;
+    o.coins = coins;
+    TableFixture f(o);
+    press(f, openDialog(f, kBetField)->m_pBetItem);
+    if (coins == 0) {
+      EXPECT_EQ(f.view().balance, 0);
+      EXPECT_EQ(f.view().ledger[kBetField], 0);
+      EXPECT_FALSE(g_bClickDlgBet);
+      EXPECT_EQ(f.view().dialog, nullptr);
+      continue;
+    }
+    EXPECT_EQ(f.view().balance, 499);
+    EXPECT_EQ(f.view().ledger[kBetField], 1);
+    EXPECT_NE(f.view().chipInFlight, nullptr);
   }
 }
 
 TEST(Dialog, BetWhileTheFirstChipIsStillFlyingWaitsForItToLand) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  t->onClickCoin25(nullptr);
-  f.host.frames(5);
-  ASSERT_EQ(t->m_pTmpBetSprite, nullptr);
-  openDialog(f, kBetBig6)->onClickBet(nullptr);
+  f.pressChip(2);
+  f.host.frames(3);
+  ASSERT_EQ(f.view().pendingStack, nullptr);
+  press(f, openDialog(f, kBetBig6)->m_pBetItem);
   f.host.frames(60);
-  EXPECT_EQ(g_nBig6Bets, 25);
-  EXPECT_EQ(t->m_nTmpBet, 0);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 25);
+  EXPECT_EQ(f.view().pending, 0);
   EXPECT_FALSE(g_bClickDlgBet);
 }
 
 TEST(Dialog, RemoveBetsTakesTheStakeBack) {
   TableFixture f;
-  PlayLayer* t = f.table;
   f.book(kBetField, 50);
-  const int balance = g_nYourCoin;
-  openDialog(f, kBetField)->onClickRemoveBet(nullptr);
-  EXPECT_EQ(f.framesUntil([&] { return g_nYourCoin == balance + 50; }, 60), 19);
-  EXPECT_EQ(g_nFieldBets, 0);
-  EXPECT_EQ(t->m_pBetStacks[kBetField], nullptr);
+  const int balance = f.view().balance;
+  press(f, openDialog(f, kBetField)->m_pRemoveItem);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().balance == balance + 50; }, 60), 18);
+  EXPECT_EQ(f.view().ledger[kBetField], 0);
+  EXPECT_EQ(f.view().stacks[kBetField], nullptr);
   // A stake whose chip has not landed yet is taken back safely too.
-  g_nYourCoin -= 1;
-  t->m_nTmpBet = 1;
-  t->moveToPosToBet(1, t->m_pCoinItems[0]->getPosition(), t->m_ptBetSpots[kBetCE], true);
-  openDialog(f, kBetCE)->onClickRemoveBet(nullptr);
+  press(f, openDialog(f, kBetCE)->m_pBetItem);  // a quick bet: one coin booked as it leaves
+  ASSERT_EQ(f.view().ledger[kBetCE], 1);
+  ASSERT_NE(f.view().chipInFlight, nullptr);
+  press(f, openDialog(f, kBetCE)->m_pRemoveItem);
   f.host.frames(90);
-  EXPECT_EQ(g_nCEBets, 0);
-  EXPECT_EQ(g_nYourCoin, balance + 50);
-  EXPECT_EQ(t->m_pBetStacks[kBetCE], nullptr);
+  EXPECT_EQ(f.view().ledger[kBetCE], 0);
+  EXPECT_EQ(f.view().balance, balance + 50);
+  EXPECT_EQ(f.view().stacks[kBetCE], nullptr);
 }
 
 TEST(Dialog, ContentBouncesAndSpringsBack) {
   for (float direction : {1.f, -1.f}) {
     TableFixture f;
-    DlgNode* d = openDialog(f, kBetField);
-    const Point start = d->getPosition();
-    d->ccTouchBegan(start);
-    d->ccTouchMoved(start + Point(0, 40 * direction));
-    EXPECT_FLOAT_EQ(d->m_fScrollSpeed, 40 * direction);
+    const DlgNode* d = openDialog(f, kBetField);
+    ASSERT_NE(d, nullptr);
+    // A touch inside the dialog that moves 40 points: the scroll speed is that step, less one
+    // in the frame step.
+    const Point start = d->getPosition() + Point(0, -60);
+    f.host.touchDown(start.x, start.y);
+    f.host.touchMove(start.x, start.y + 40 * direction);
     f.host.frame();
     EXPECT_FLOAT_EQ(d->m_fScrollSpeed, 39 * direction);
     EXPECT_FLOAT_EQ(d->m_pContent->getPositionY(), (19.5f - 5) * direction);
@@ -194,26 +196,24 @@ TEST(Dialog, ClosesWhenTheDiceArePickedUpAndNothingIsPlacedOrTakenBackAfterThat)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
-    PlayLayer* t = f.table;
     f.book(c.stakeKind, c.stake);
     const long long owned = f.coinsOwned();
-    f.tapAt(t->m_ptDice);
-    f.tapAt(t->m_ptBetSpots[c.dialogKind]);
-    ASSERT_EQ(t->m_nState, kGameStateBet);
-    ASSERT_NE(t->m_pDlgNode, nullptr);
-    const Point button = TableFixture::onScreen(c.remove ? t->m_pDlgNode->m_pRemoveItem : t->m_pDlgNode->m_pBetItem);
-    f.framesUntil([&] { return t->m_nState == kGameStateRoll; }, 60);
+    f.tapAt(f.view().diceHome);
+    f.tapAt(f.view().spots[c.dialogKind]);
+    ASSERT_EQ(f.view().state, kGameStateBet);
+    ASSERT_NE(f.view().dialog, nullptr);
+    const Point button =
+        TableFixture::onScreen(c.remove ? f.view().dialog->m_pRemoveItem : f.view().dialog->m_pBetItem);
+    f.framesUntil([&] { return f.view().state == kGameStateRoll; }, 60);
     f.host.frame();
-    EXPECT_EQ(t->m_pDlgNode, nullptr) << "closed when the table left the bet state";
-    f.tapNode(t->m_pThrowRollItem);
-    while (t->m_nState == kGameStateRoll) {
-      t->m_nRandLDice = c.left;
-      t->m_nRandRDice = c.right;
-      if (c.tapInState == kGameStateRoll && t->m_bDiceThrown && t->m_nRollFrame == 10) f.tapAt(button);
-      f.host.frame();
+    EXPECT_EQ(f.view().dialog, nullptr) << "closed when the table left the bet state";
+    f.tapNode(f.view().throwButton);
+    for (int rollFrame = 1; f.view().state == kGameStateRoll; ++rollFrame) {
+      if (c.tapInState == kGameStateRoll && rollFrame == 10) f.tapAt(button);
+      f.frameWithFaces(c.left, c.right);
     }
     if (c.tapInState == kGameStateResult) {
-      ASSERT_EQ(t->m_nState, kGameStateResult);
+      ASSERT_EQ(f.view().state, kGameStateResult);
       f.tapAt(button);
     }
     f.resolve();
@@ -223,39 +223,37 @@ TEST(Dialog, ClosesWhenTheDiceArePickedUpAndNothingIsPlacedOrTakenBackAfterThat)
   }
   // A request raised while the table is not in the bet state is dropped without charging.
   TableFixture f;
-  PlayLayer* t = f.table;
   f.pickUp();
-  const int balance = g_nYourCoin;
+  const int balance = f.view().balance;
   g_betType = kBetField;
   g_bClickDlgBet = true;
   f.host.frame();
   EXPECT_FALSE(g_bClickDlgBet);
-  t->onClickRemoveRoll(nullptr);
+  f.tapNode(f.view().cancelButton);
   f.host.frames(120);
-  EXPECT_EQ(g_nYourCoin, balance);
-  EXPECT_EQ(g_nFieldBets, 0);
+  EXPECT_EQ(f.view().balance, balance);
+  EXPECT_EQ(f.view().ledger[kBetField], 0);
 }
 
 TEST(Dialog, ASecondQuickBetWaitsForTheFirstCoinAndGoesToItsOwnKind) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  const int balance = g_nYourCoin;
+  const int balance = f.view().balance;
   for (int kind : {kBetField, kBetBig6}) {
-    f.tapAt(t->m_ptBetSpots[kind]);
-    ASSERT_NE(t->m_pDlgNode, nullptr) << betKind(kind).name;
-    f.tapNode(t->m_pDlgNode->m_pBetItem);
+    f.tapAt(f.view().spots[kind]);
+    ASSERT_NE(f.view().dialog, nullptr) << betKind(kind).name;
+    f.tapNode(f.view().dialog->m_pBetItem);
   }
-  EXPECT_NE(t->m_pTempSprite, nullptr) << "the first coin still flies";
+  EXPECT_NE(f.view().chipInFlight, nullptr) << "the first coin still flies";
   f.host.frames(70);
-  EXPECT_EQ(g_nBig6Bets, 1) << "the second one left when the first landed";
+  EXPECT_EQ(f.view().ledger[kBetBig6], 1) << "the second one left when the first landed";
   f.pressChip(1);  // while the Big 6 coin flies: the chip stays pending
   f.host.frames(80);
-  EXPECT_EQ(g_nYourCoin, balance - 7);
-  EXPECT_EQ(g_nFieldBets, 1);
-  EXPECT_EQ(g_nBig6Bets, 1);
-  EXPECT_EQ(t->m_nTmpBet, 5);
-  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
-  ASSERT_NE(t->m_pBetStacks[kBetBig6], nullptr);
-  EXPECT_EQ(t->m_pBetStacks[kBetBig6]->getPosition(), t->m_ptBetSpots[kBetBig6]);
+  EXPECT_EQ(f.view().balance, balance - 7);
+  EXPECT_EQ(f.view().ledger[kBetField], 1);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 1);
+  EXPECT_EQ(f.view().pending, 5);
+  ASSERT_NE(f.view().pendingStack, nullptr);
+  EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
+  ASSERT_NE(f.view().stacks[kBetBig6], nullptr);
+  EXPECT_EQ(f.view().stacks[kBetBig6]->getPosition(), f.view().spots[kBetBig6]);
 }

@@ -102,10 +102,10 @@ class RandomPlayer {
     for (int i = 0; i < 3000 && !quiet() && !::testing::Test::HasFatalFailure(); ++i) {
       if (!m_table) {
         oneStep();  // from the main menu back to the table
-      } else if (m_table->m_bPaused) {
+      } else if (m_table->view().paused) {
         tap(menuItemAt("Pause_btn_resume1"));
-      } else if (m_table->m_nState == kGameStateRoll && !m_table->m_bDiceThrown) {
-        tap(TableFixture::onScreen(m_table->m_pThrowRollItem));
+      } else if (m_table->view().state == kGameStateRoll && !m_table->view().diceThrown) {
+        tap(TableFixture::onScreen(m_table->view().throwButton));
       } else {
         frame();
       }
@@ -122,7 +122,7 @@ class RandomPlayer {
   uint32_t pick(uint32_t n) { return m_rng() % n; }
 
   bool quiet() const {
-    return m_table && m_table->m_nState == kGameStateBet && !m_table->m_bAdding && !m_table->m_bPaused;
+    return m_table && m_table->view().state == kGameStateBet && !m_table->view().settling && !m_table->view().paused;
   }
 
   std::string where() const {
@@ -146,16 +146,16 @@ class RandomPlayer {
   Snapshot snapshot() const {
     Snapshot s;
     s.balance = g_nYourCoin;
-    s.owned = g_nYourCoin + static_cast<long long>(m_table->m_nTmpBet);
+    s.owned = g_nYourCoin + static_cast<long long>(m_table->view().pending);
     for (int k = 1; k <= kBetKindCount; ++k) {
       s.stakes[k] = *betCounter(k);
       s.owned += s.stakes[k];
     }
-    s.state = m_table->m_nState;
-    s.points.pointOn = m_table->m_bPointOn;
-    s.points.point = m_table->m_nPoint;
-    s.points.comePointOn = m_table->m_bComePointOn;
-    s.points.comePoint = m_table->m_nComePoint;
+    s.state = m_table->view().state;
+    s.points.pointOn = m_table->view().pointOn;
+    s.points.point = m_table->view().point;
+    s.points.comePointOn = m_table->view().comePointOn;
+    s.points.comePoint = m_table->view().comePoint;
     return s;
   }
 
@@ -177,7 +177,7 @@ class RandomPlayer {
     }
     const Snapshot after = snapshot();
     if (before.state == kGameStateRoll && after.state != kGameStateRoll) openRollAccount(before);
-    if (before.state != kGameStateBet && after.state == kGameStateBet && m_table->m_bAdding) m_hurry = true;
+    if (before.state != kGameStateBet && after.state == kGameStateBet && m_table->view().settling) m_hurry = true;
     if (::testing::Test::HasFatalFailure()) return;
     checkChange(after.owned - before.owned);
     for (int k = 1; k <= kBetKindCount; ++k)
@@ -205,16 +205,16 @@ class RandomPlayer {
   // effects are compared.
   void openRollAccount(const Snapshot& before) {
     ASSERT_TRUE(m_account.changes.empty()) << "the last roll was not fully settled; " << where();
-    ASSERT_TRUE(m_won.empty() || m_table->m_bAdding) << "a won stake never reached the balance; " << where();
+    ASSERT_TRUE(m_won.empty() || m_table->view().settling) << "a won stake never reached the balance; " << where();
     if (m_havePoints) {
       ASSERT_EQ(before.points.pointOn, m_account.points.pointOn) << where();
       ASSERT_EQ(before.points.point, m_account.points.point) << where();
       ASSERT_EQ(before.points.comePointOn, m_account.points.comePointOn) << where();
       ASSERT_EQ(before.points.comePoint, m_account.points.comePoint) << where();
     }
-    const int left = m_table->m_nLDice, right = m_table->m_nRDice;
-    ASSERT_EQ(m_table->m_pLDiceOn->getImage(), format("Play_Dice%d_on-ipad.png", left)) << where();
-    ASSERT_EQ(m_table->m_pRDiceOn->getImage(), format("Play_Dice%d_on-ipad.png", right)) << where();
+    const int left = m_table->view().leftFace, right = m_table->view().rightFace;
+    ASSERT_EQ(m_table->view().leftLitFace->getImage(), format("Play_Dice%d_on-ipad.png", left)) << where();
+    ASSERT_EQ(m_table->view().rightLitFace->getImage(), format("Play_Dice%d_on-ipad.png", right)) << where();
     // A stake already won is the player's: it is sliding to the balance, not judged again.
     Stakes stakes = before.stakes;
     for (const auto& [k, stake] : m_won) stakes[k] = 0;
@@ -238,15 +238,15 @@ class RandomPlayer {
   }
 
   void checkTable() {
-    PlayLayer* t = m_table;
-    ASSERT_GE(g_nYourCoin, 0) << where();
-    ASSERT_GE(t->m_nTmpBet, 0) << where();
-    for (int k = 1; k <= kBetKindCount; ++k) ASSERT_GE(*betCounter(k), 0) << where();
-    if (t->m_nTmpBet > 0 && !t->m_pTempSprite) {
-      ASSERT_NE(t->m_pTmpBetSprite, nullptr) << "pending chips with no stack to drag; " << where();
+    const PlayLayer::TableView v = m_table->view();
+    ASSERT_GE(v.balance, 0) << where();
+    ASSERT_GE(v.pending, 0) << where();
+    for (int k = 1; k <= kBetKindCount; ++k) ASSERT_GE(v.ledger[k], 0) << where();
+    if (v.pending > 0 && !v.chipInFlight) {
+      ASSERT_NE(v.pendingStack, nullptr) << "pending chips with no stack to drag; " << where();
     }
-    if (!t->m_bPaused && t->m_nState != kGameStateBet) {
-      ASSERT_EQ(t->m_pDlgNode, nullptr) << "a dialog open outside the bet state; " << where();
+    if (!v.paused && v.state != kGameStateBet) {
+      ASSERT_EQ(v.dialog, nullptr) << "a dialog open outside the bet state; " << where();
     }
   }
 
@@ -268,7 +268,7 @@ class RandomPlayer {
     if (!m_table) return;
     m_fixture.table = m_table;
     ASSERT_EQ(g_nYourCoin, m_stored) << where();
-    ASSERT_EQ(m_table->m_nTmpBet, 0) << where();
+    ASSERT_EQ(m_table->view().pending, 0) << where();
     for (int k = 1; k <= kBetKindCount; ++k) ASSERT_EQ(*betCounter(k), 0) << where();
   }
 
@@ -304,8 +304,8 @@ class RandomPlayer {
       return;
     }
     // Between steps no finger is down: a pending stack at rest waits at its place.
-    if (m_table->m_pTmpBetSprite && m_table->m_pTmpBetSprite->numberOfRunningActions() == 0) {
-      ASSERT_EQ(m_table->m_pTmpBetSprite->getPosition(), m_table->m_ptTmpBet) << where();
+    if (m_table->view().pendingStack && m_table->view().pendingStack->numberOfRunningActions() == 0) {
+      ASSERT_EQ(m_table->view().pendingStack->getPosition(), m_table->view().pendingPlace) << where();
     }
 
     if (m_hurry) {
@@ -326,7 +326,7 @@ class RandomPlayer {
       // stacks of a few chips each, dragging each once its first chip has landed.
       if (pick(4)) {
         note("wait for bets");
-        for (int i = 0; i < 400 && m_table && m_table->m_nState != kGameStateBet; ++i) frame();
+        for (int i = 0; i < 400 && m_table && m_table->view().state != kGameStateBet; ++i) frame();
         if (m_hurry) return;
       }
       for (uint32_t stacks = 1 + pick(3); stacks > 0 && m_table; --stacks) {
@@ -346,13 +346,13 @@ class RandomPlayer {
       throwDice();
     } else if (roll < 81) {
       note("dice");
-      tap(m_table->m_ptDice);
+      tap(m_table->view().diceHome);
     } else if (roll < 84) {
       note("throw button");
-      tap(TableFixture::onScreen(m_table->m_pThrowRollItem));
+      tap(TableFixture::onScreen(m_table->view().throwButton));
     } else if (roll < 86) {
       note("cancel roll");
-      tap(TableFixture::onScreen(m_table->m_pRemoveRollItem));
+      tap(TableFixture::onScreen(m_table->view().cancelButton));
     } else if (roll < 91) {
       pause();
     } else {
@@ -367,18 +367,18 @@ class RandomPlayer {
     static const int kChips[] = {0, 0, 1, 1, 2, 2, 3, 5};
     const int chip = kChips[pick(8)];
     note("chip " + std::to_string(chip));
-    tap(TableFixture::onScreen(m_table->m_pCoinItems[chip]));
+    tap(TableFixture::onScreen(m_table->view().rackChips[chip]));
   }
 
   void drag() {
     if (!m_table) return;
-    const Point from = m_table->m_ptTmpBet;
+    const Point from = m_table->view().pendingPlace;
     // Mostly the line, Field, Come and the big numbers, as players do; now and then any area or none.
     static const int kFavourites[] = {kBetPassLine,    kBetDontPass, kBetField, kBetCome,
                                       kBetDontComeBar, kBetBig6,     kBetBig8};
     const uint32_t where = pick(10);
-    const Point to = where < 5   ? m_table->m_ptBetSpots[kFavourites[pick(7)]]
-                     : where < 9 ? m_table->m_ptBetSpots[1 + pick(kBetKindCount)]
+    const Point to = where < 5   ? m_table->view().spots[kFavourites[pick(7)]]
+                     : where < 9 ? m_table->view().spots[1 + pick(kBetKindCount)]
                                  : anywhere();
     const uint32_t how = pick(8);
     note(how == 0 ? "drag, second finger" : how == 1 ? "drag, cancelled" : "drag");
@@ -405,37 +405,37 @@ class RandomPlayer {
   void area() {
     const int k = 1 + static_cast<int>(pick(kBetKindCount));
     note(std::string("area ") + betKind(k).name);
-    tap(m_table->m_ptBetSpots[k]);
-    if (!m_table || !m_table->m_pDlgNode) return;
+    tap(m_table->view().spots[k]);
+    if (!m_table || !m_table->view().dialog) return;
     frames(static_cast<int>(pick(20)));
-    if (!m_table || !m_table->m_pDlgNode) return;
+    if (!m_table || !m_table->view().dialog) return;
     const uint32_t button = pick(5);
     if (button < 2) {
       note("dialog Bet");
-      tap(TableFixture::onScreen(m_table->m_pDlgNode->m_pBetItem));
+      tap(TableFixture::onScreen(m_table->view().dialog->m_pBetItem));
     } else if (button < 4) {
       note("dialog Remove Bets");
-      tap(TableFixture::onScreen(m_table->m_pDlgNode->m_pRemoveItem));
+      tap(TableFixture::onScreen(m_table->view().dialog->m_pRemoveItem));
     } else {
       note("outside the dialog");
-      tap(m_table->m_ptDice);
+      tap(m_table->view().diceHome);
     }
   }
 
   void throwDice(bool quick = false) {
     note("pick up and throw");
-    tap(m_table->m_ptDice);
-    for (int i = 0; i < 25 && m_table && m_table->m_nState != kGameStateRoll; ++i) frame();
-    if (!m_table || m_table->m_nState != kGameStateRoll) return;
+    tap(m_table->view().diceHome);
+    for (int i = 0; i < 25 && m_table && m_table->view().state != kGameStateRoll; ++i) frame();
+    if (!m_table || m_table->view().state != kGameStateRoll) return;
     if (!quick) frames(static_cast<int>(pick(10)));
     if (!m_table) return;
     if (quick || pick(2)) {
-      tap(TableFixture::onScreen(m_table->m_pThrowRollItem));
+      tap(TableFixture::onScreen(m_table->view().throwButton));
       return;
     }
     // A flick: down on the handle, two steps up, out of the ring.
-    const Point handle = m_table->m_ptThrow;
-    const float radius = m_table->m_pDiceRoll->getContentSize().width / 2;
+    const Point handle = m_table->view().throwHandle;
+    const float radius = m_table->view().diceRing->getContentSize().width / 2;
     const Point aim(handle.x + static_cast<float>(pick(200)) - 100, radius + 5 + static_cast<float>(pick(60)));
     down(handle);
     frame();
@@ -453,7 +453,7 @@ class RandomPlayer {
     frames(static_cast<int>(pick(40)));
     if (pick(3) == 0) {
       note("chip while paused");
-      tap(TableFixture::onScreen(m_table->m_pCoinItems[1]));
+      tap(TableFixture::onScreen(m_table->view().rackChips[1]));
     }
     if (pick(6) == 0) {
       note("main menu");

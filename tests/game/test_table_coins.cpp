@@ -36,28 +36,29 @@ TEST(Settlement, AChipPressedDuringAPayoutStaysPendingAndTheNextRollWaitsForTheC
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TableFixture f;
-    PlayLayer* t = f.table;
+    // Don't Come Bar takes bets only while the line point is on (its decisions do not look at it).
+    if (c.stakes[0].first == kBetDontComeBar) f.setUp(TableFixture::Situation().withLinePoint(4));
     for (auto [kind, amount] : c.stakes) f.book(kind, amount);
     const long long owned = f.coinsOwned();
     const int standingStake = *betCounter(c.standing);
 
-    f.throwByTouch(c.left1, c.right1);
-    ASSERT_EQ(t->m_nState, kGameStateBet) << "a point was set while the payout runs";
-    ASSERT_TRUE(t->m_bAdding);
+    f.rollTo(c.left1, c.right1);
+    ASSERT_EQ(f.view().state, kGameStateBet) << "a point was set while the payout runs";
+    ASSERT_TRUE(f.view().settling);
     f.host.frames(5);  // the rack shows again
     f.pressChip(0);
-    const int frames = f.throwByTouch(c.left2, c.right2);
+    const int frames = f.rollTo(c.left2, c.right2);
     ASSERT_LT(frames, 126) << "the second roll settles before the payout's credit";
     f.resolve();
     f.host.frames(200);
 
     EXPECT_EQ(f.coinsOwned(), owned + c.gain);
-    EXPECT_EQ(t->m_nTmpBet, 1) << "the chip pressed during the payout is still pending";
-    EXPECT_TRUE(t->m_pTmpBetSprite && t->m_pTmpBetSprite->isVisible()) << "and shown at its place";
+    EXPECT_EQ(f.view().pending, 1) << "the chip pressed during the payout is still pending";
+    EXPECT_TRUE(f.view().pendingStack && f.view().pendingStack->isVisible()) << "and shown at its place";
     for (int k = 1; k <= kBetKindCount; ++k)
       EXPECT_EQ(*betCounter(k), k == c.standing ? standingStake : 0) << betKind(k).name;
-    EXPECT_EQ(t->m_nState, kGameStateBet);
-    EXPECT_FALSE(t->m_bAdding);
+    EXPECT_EQ(f.view().state, kGameStateBet);
+    EXPECT_FALSE(f.view().settling);
   }
 }
 
@@ -65,64 +66,63 @@ TEST(Settlement, PendingChipsDroppedOrBetDuringAPayoutWaitForItsEnd) {
   for (bool byDialog : {false, true}) {
     SCOPED_TRACE(byDialog ? "dialog Bet" : "drop");
     TableFixture f;
-    PlayLayer* t = f.table;
     f.book(kBetPassLine, 10);
     f.book(kBetField, 10);
-    f.throwByTouch(1, 3);  // point 4; Field's payout runs for 2.3 s
-    ASSERT_EQ(t->m_nState, kGameStateBet);
+    f.rollTo(1, 3);  // point 4; Field's payout runs for 2.3 s
+    ASSERT_EQ(f.view().state, kGameStateBet);
     f.host.frames(5);
     f.pressChip(2);
     f.host.frames(31);
-    ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-    const Point big6 = t->m_ptBetSpots[kBetBig6];
+    ASSERT_NE(f.view().pendingStack, nullptr);
+    const Point big6 = f.view().spots[kBetBig6];
     if (byDialog) {
       f.tapAt(big6);
-      ASSERT_NE(t->m_pDlgNode, nullptr);
-      f.tapNode(t->m_pDlgNode->m_pBetItem);
+      ASSERT_NE(f.view().dialog, nullptr);
+      f.tapNode(f.view().dialog->m_pBetItem);
     } else {
       f.dragPendingTo(big6);
     }
     f.host.frames(31);
     if (!byDialog) {
       // Refused while the payout runs: the stack is back at its place, shown and still pending.
-      EXPECT_EQ(g_nBig6Bets, 0);
-      EXPECT_EQ(t->m_nTmpBet, 25);
-      ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-      EXPECT_TRUE(t->m_pTmpBetSprite->isVisible());
-      EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
-      f.framesUntil([&] { return !t->m_bAdding; });
+      EXPECT_EQ(f.view().ledger[kBetBig6], 0);
+      EXPECT_EQ(f.view().pending, 25);
+      ASSERT_NE(f.view().pendingStack, nullptr);
+      EXPECT_TRUE(f.view().pendingStack->isVisible());
+      EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
+      f.framesUntil([&] { return !f.view().settling; });
       f.dragPendingTo(big6);
     }
     f.host.frames(150);
-    EXPECT_FALSE(t->m_bAdding);
-    EXPECT_EQ(g_nBig6Bets, 25) << "booked once the payout is over";
-    EXPECT_EQ(t->m_nTmpBet, 0);
-    EXPECT_EQ(t->m_pTmpBetSprite, nullptr);
-    EXPECT_EQ(g_nFieldBets, 0);
+    EXPECT_FALSE(f.view().settling);
+    EXPECT_EQ(f.view().ledger[kBetBig6], 25) << "booked once the payout is over";
+    EXPECT_EQ(f.view().pending, 0);
+    EXPECT_EQ(f.view().pendingStack, nullptr);
+    EXPECT_EQ(f.view().ledger[kBetField], 0);
     EXPECT_EQ(f.coinsOwned(), 20000);
   }
 }
 
 TEST(Settlement, RemoveBetsDuringAPayoutWaitsAndTheWinIsPaid) {
   TableFixture f;
-  PlayLayer* t = f.table;
+  f.setUp(TableFixture::Situation().withLinePoint(4));  // for Don't Come Bar's area; nothing else looks at it
   f.book(kBetDontComeBar, 10);
   f.book(kBet30to1_1, 10);
   f.book(kBetBig6, 10);
-  f.throwByTouch(6, 6);  // One time 12's payout of 300 runs in the bet state
-  ASSERT_EQ(t->m_nState, kGameStateBet);
-  f.tapAt(t->m_ptBetSpots[kBet30to1_1]);
-  ASSERT_NE(t->m_pDlgNode, nullptr);
-  f.tapNode(t->m_pDlgNode->m_pRemoveItem);
+  f.rollTo(6, 6);  // One time 12's payout of 300 runs in the bet state
+  ASSERT_EQ(f.view().state, kGameStateBet);
+  f.tapAt(f.view().spots[kBet30to1_1]);
+  ASSERT_NE(f.view().dialog, nullptr);
+  f.tapNode(f.view().dialog->m_pRemoveItem);
   f.host.frames(200);
   EXPECT_EQ(f.coinsOwned(), 20000 + 290);
-  EXPECT_EQ(g_n30to1_1Bets, 0);
+  EXPECT_EQ(f.view().ledger[kBet30to1_1], 0);
   EXPECT_FALSE(g_bClickDlgRemoveBet);
   // Served after the payout, Remove Bets takes back a stake that is still there.
-  f.tapAt(t->m_ptBetSpots[kBetBig6]);
-  ASSERT_NE(t->m_pDlgNode, nullptr);
-  f.tapNode(t->m_pDlgNode->m_pRemoveItem);
+  f.tapAt(f.view().spots[kBetBig6]);
+  ASSERT_NE(f.view().dialog, nullptr);
+  f.tapNode(f.view().dialog->m_pRemoveItem);
   f.host.frames(30);
-  EXPECT_EQ(g_nBig6Bets, 0);
-  EXPECT_EQ(g_nYourCoin, 20000 - 30 + 300 + 10);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 0);
+  EXPECT_EQ(f.view().balance, 20000 - 30 + 300 + 10);
 }

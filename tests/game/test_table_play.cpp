@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
+#include "DlgNode.h"
 #include "TableFixture.h"
 #include "engine/Random.h"
 
@@ -22,26 +24,26 @@ TEST(PlayLoop, ComeOutSevenPaysPassLineThenAnySevenThenFieldLoses) {
   f.book(kBetPassLine, 25);
   f.book(kBetSeuen, 5);
   f.book(kBetField, 10);
-  const int before = g_nYourCoin;
+  const int before = f.view().balance;
   f.rollTo(3, 4);
-  ASSERT_EQ(f.table->m_nState, kGameStateResult);
+  ASSERT_EQ(f.view().state, kGameStateResult);
   // Pass Line: stake returned alone, 2.0 s after the dice stopped (the settle frame is t = 0).
-  EXPECT_EQ(f.framesUntil([&] { return g_nYourCoin != before; }), 120);
-  EXPECT_EQ(g_nYourCoin, before + 25);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().balance != before; }), 120);
+  EXPECT_EQ(f.view().balance, before + 25);
   // Any Seven: 4 x 5 at 138 + 126 frames (about 4.4 s).
-  EXPECT_EQ(f.framesUntil([&] { return g_nYourCoin != before + 25; }), 144);
-  EXPECT_EQ(g_nYourCoin, before + 45);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().balance != before + 25; }), 144);
+  EXPECT_EQ(f.view().balance, before + 45);
   // Field loses (0.5 s sequence from 4.6 s); the lose stack shows 10 until the resolution ends.
-  EXPECT_EQ(f.framesUntil([&] { return f.table->m_pLoseCoin != nullptr; }), 42);
-  EXPECT_EQ(f.table->m_pLoseCoin->getImage(), "Play_Bet button_5_1-ipad.png");
-  EXPECT_EQ(g_nFieldBets, 0);
-  EXPECT_EQ(f.table->m_nState, kGameStateResult);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().loseStack != nullptr; }), 42);
+  EXPECT_EQ(f.view().loseStack->getImage(), "Play_Bet button_5_1-ipad.png");
+  EXPECT_EQ(f.view().ledger[kBetField], 0);
+  EXPECT_EQ(f.view().state, kGameStateResult);
   f.host.frame();
-  EXPECT_EQ(f.table->m_nState, kGameStateBet) << "one frame after the last sequence";
-  EXPECT_EQ(f.table->m_pLoseCoin, nullptr);
-  EXPECT_EQ(f.table->m_nLoseCoin, 0);
+  EXPECT_EQ(f.view().state, kGameStateBet) << "one frame after the last sequence";
+  EXPECT_EQ(f.view().loseStack, nullptr);
+  EXPECT_EQ(f.view().losing, 0);
   EXPECT_EQ(g_betType, 0);
-  EXPECT_EQ(f.table->m_pTempBody->GetPosition(), b2Vec2(-31, -31));
+  EXPECT_EQ(f.view().probe, Point(-31, -31)) << "the touch probe is parked off the table";
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), static_cast<float>(before + 45));
 }
 
@@ -49,12 +51,12 @@ TEST(PlayLoop, ComeOutTwoLosesPassLineThenPaysOneTimeTwo) {
   TableFixture f;
   f.book(kBetPassLine, 10);
   f.book(kBet30to1, 10);
-  const int before = g_nYourCoin;
+  const int before = f.view().balance;
   f.rollTo(1, 1);
   f.resolve();
-  EXPECT_EQ(g_nYourCoin, before + 300);
-  EXPECT_EQ(g_nPassLineBets, 0);
-  EXPECT_EQ(g_n30to1Bets, 0);
+  EXPECT_EQ(f.view().balance, before + 300);
+  EXPECT_EQ(f.view().ledger[kBetPassLine], 0);
+  EXPECT_EQ(f.view().ledger[kBet30to1], 0);
 }
 
 TEST(PlayLoop, ComeOutEightSetsThePointAndPaysBig8InTheSamePass) {
@@ -62,63 +64,60 @@ TEST(PlayLoop, ComeOutEightSetsThePointAndPaysBig8InTheSamePass) {
   f.book(kBetPassLine, 10);
   f.book(kBetBig8, 10);
   f.book(kBetField, 10);
-  const int before = g_nYourCoin;
+  const int before = f.view().balance;
   f.rollTo(3, 5);
-  EXPECT_EQ(f.table->m_nState, kGameStateBet) << "the point puts the table back at once";
-  EXPECT_TRUE(f.table->m_bPointOn);
-  EXPECT_EQ(f.table->m_nPoint, 8);
-  EXPECT_EQ(f.table->m_pPointPuck->getImage(), "Play_ON-ipad.png");
-  EXPECT_EQ(f.table->m_pPointPuck->getPosition(), f.table->m_ptBetSpots[kBetRec8]);
+  EXPECT_EQ(f.view().state, kGameStateBet) << "the point puts the table back at once";
+  EXPECT_TRUE(f.view().pointOn);
+  EXPECT_EQ(f.view().point, 8);
+  EXPECT_EQ(f.view().pointPuck->getImage(), "Play_ON-ipad.png");
+  EXPECT_EQ(f.view().pointPuck->getPosition(), f.view().spots[kBetRec8]);
   f.host.frames(200);
-  EXPECT_EQ(g_nYourCoin, before + 10) << "Big8 returns its stake";
-  EXPECT_EQ(g_nFieldBets, 10) << "Field not evaluated on this roll";
-  EXPECT_EQ(g_nPassLineBets, 10);
+  EXPECT_EQ(f.view().balance, before + 10) << "Big8 returns its stake";
+  EXPECT_EQ(f.view().ledger[kBetField], 10) << "Field not evaluated on this roll";
+  EXPECT_EQ(f.view().ledger[kBetPassLine], 10);
 }
 
 TEST(PlayLoop, PointSixWithPassLineAndDontPass) {
-  // A come-out 6 first: Pass Line establishes 6 and Don't Pass, judged with that point, loses on
-  // it in the same pass (and, deciding with the point on, clears it again).
-  {
+  // 10 on Pass Line and 10 on Don't Pass, then one roll.
+  struct {
+    const char* what;
+    int pointBefore, left, right;
+    bool betAtOnce;  // the table takes bets again in the settle frame
+    int gain;        // balance after the resolution minus balance before the roll
+    int passLine, dontPass, pointAfter;
+  } cases[] = {
+      // Pass Line establishes 6 and Don't Pass, judged with that point, loses on it in the same
+      // pass (and, deciding with the point on, clears it again).
+      {"come-out 6", 0, 2, 4, true, 0, 10, 0, 0},
+      // Pass Line returns 10 and clears the point; about 2.3 s later Don't Pass is judged as on a
+      // come-out roll, establishes 6 again and keeps its stake.
+      {"point 6, roll 6", 6, 3, 3, false, 10, 0, 10, 6},
+      // Pass Line loses and clears; Don't Pass is judged as on a come-out and loses on 7.
+      {"point 6, roll 7", 6, 3, 4, false, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
     TableFixture f;
     f.book(kBetPassLine, 10);
     f.book(kBetDontPass, 10);
-    f.rollTo(2, 4);
-    EXPECT_EQ(f.table->m_nState, kGameStateBet);
-    EXPECT_EQ(g_nDontPassBets, 0);
-    f.host.frames(60);
-    EXPECT_FALSE(f.table->m_bPointOn);
-    EXPECT_EQ(g_nPassLineBets, 10);
-    EXPECT_EQ(f.table->m_nLoseCoin, 10);
-  }
-  // Point 6, roll 6: Pass Line returns 10 and clears the point; about 2.3 s later Don't Pass is judged
-  // as on a come-out roll, establishes 6 again and keeps its stake.
-  {
-    TableFixture f;
-    f.table->establishLinePoint(6);
-    f.book(kBetPassLine, 10);
-    f.book(kBetDontPass, 10);
-    const int before = g_nYourCoin;
-    f.rollTo(3, 3);
+    if (c.pointBefore) f.setUp(TableFixture::Situation().withLinePoint(c.pointBefore));
+    const int before = f.view().balance;
+    f.rollTo(c.left, c.right);
+    EXPECT_EQ(f.view().state == kGameStateBet, c.betAtOnce);
+    if (c.betAtOnce) {
+      EXPECT_EQ(f.view().ledger[kBetDontPass], 0) << "decided in the settle frame";
+      f.host.frames(60);
+      EXPECT_EQ(f.view().losing, 10) << "the lose stack shows Don't Pass's 10";
+    }
     f.resolve();
+    f.framesUntil([&] { return !f.view().settling; });
     f.host.frames(10);
-    EXPECT_EQ(g_nYourCoin, before + 10);
-    EXPECT_EQ(g_nDontPassBets, 10);
-    EXPECT_TRUE(f.table->m_bPointOn);
-    EXPECT_EQ(f.table->m_nPoint, 6);
-  }
-  // Point 6, roll 7: Pass Line loses and clears; Don't Pass is judged as on a come-out and loses on 7.
-  {
-    TableFixture f;
-    f.table->establishLinePoint(6);
-    f.book(kBetPassLine, 10);
-    f.book(kBetDontPass, 10);
-    const int before = g_nYourCoin;
-    f.rollTo(3, 4);
-    f.resolve();
-    EXPECT_EQ(g_nYourCoin, before);
-    EXPECT_EQ(g_nDontPassBets + g_nPassLineBets, 0);
-    EXPECT_FALSE(f.table->m_bPointOn);
-    EXPECT_EQ(f.table->m_pPointPuck->getImage(), "Play_OFF-ipad.png");
+    EXPECT_EQ(f.view().balance, before + c.gain);
+    EXPECT_EQ(f.view().ledger[kBetPassLine], c.passLine);
+    EXPECT_EQ(f.view().ledger[kBetDontPass], c.dontPass);
+    EXPECT_EQ(f.view().pointOn, c.pointAfter != 0);
+    EXPECT_EQ(f.view().point, c.pointAfter);
+    EXPECT_EQ(f.view().pointPuck->getImage(), c.pointAfter ? "Play_ON-ipad.png" : "Play_OFF-ipad.png");
   }
 }
 
@@ -128,117 +127,148 @@ TEST(PlayLoop, TwoLossesShowALoseStackOfTheirSumUntilTheEnd) {
   f.book(kBetSeuen, 10);
   f.rollTo(2, 6);  // 8: Field and Any Seven lose
   // Any Seven's 10 goes first (0.5 s), then Field's 25 (another 0.5 s).
-  EXPECT_EQ(f.framesUntil([&] { return f.table->m_pLoseCoin != nullptr; }, 100), 30);
-  EXPECT_EQ(f.table->m_pLoseCoin->getImage(), "Play_Bet button_5_1-ipad.png");
-  EXPECT_EQ(f.framesUntil([&] { return f.table->m_nLoseCoin == 35 && f.table->m_pLoseCoin->getImage() ==
-                                                                           "Play_Bet button_25_1-ipad.png"; },
-                          100),
-            30);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().loseStack != nullptr; }, 100), 30);
+  EXPECT_EQ(f.view().loseStack->getImage(), "Play_Bet button_5_1-ipad.png");
+  EXPECT_EQ(
+      f.framesUntil(
+          [&] { return f.view().losing == 35 && f.view().loseStack->getImage() == "Play_Bet button_25_1-ipad.png"; },
+          100),
+      30);
   f.resolve();
-  EXPECT_EQ(f.table->m_pLoseCoin, nullptr);
+  EXPECT_EQ(f.view().loseStack, nullptr);
 }
 
 TEST(PlayLoop, NoBetsEndTheResolutionInTheSettleFrame) {
   TableFixture f;
   f.rollTo(2, 3);
   // The first pass found nothing and no sequence finished since the last pass.
-  EXPECT_EQ(f.table->m_nState, kGameStateBet);
+  EXPECT_EQ(f.view().state, kGameStateBet);
   f.host.frame();
-  EXPECT_TRUE(f.table->m_pLDiceOn->isVisible());
-  EXPECT_EQ(f.table->m_pLDiceOn->getImage(), "Play_Dice2_on-ipad.png");
-  EXPECT_EQ(f.table->m_pRDiceOn->getImage(), "Play_Dice3_on-ipad.png");
-  EXPECT_FALSE(f.table->m_pLDice->isVisible());
+  EXPECT_TRUE(f.view().leftLitFace->isVisible());
+  EXPECT_EQ(f.view().leftLitFace->getImage(), "Play_Dice2_on-ipad.png");
+  EXPECT_EQ(f.view().rightLitFace->getImage(), "Play_Dice3_on-ipad.png");
+  EXPECT_FALSE(f.view().leftDie->isVisible());
   // The dice slide home 1.0 s later in 0.5 s.
   f.host.frames(90);
-  EXPECT_EQ(f.table->m_pLDice->getPosition(), f.table->m_ptLDice);
-  EXPECT_EQ(f.table->m_pLDiceOn->getPosition(), f.table->m_ptLDice);
+  EXPECT_EQ(f.view().leftDie->getPosition(), f.view().leftDieHome);
+  EXPECT_EQ(f.view().leftLitFace->getPosition(), f.view().leftDieHome);
 }
 
 TEST(PlayLoop, ThrowKinematics) {
   TableFixture f;
-  PlayLayer* t = f.table;
   f.pickUp();
-  EXPECT_TRUE(t->m_pThrowRollItem->isVisible());
-  EXPECT_TRUE(t->m_pDiceRoll->isVisible());
-  EXPECT_FALSE(t->m_pCoinItems[0]->isVisible());
-  t->m_nThrowRand = 7;
-  t->onClickThrowRoll(nullptr);
-  EXPECT_FLOAT_EQ(t->m_fThrowVX, -1.55f);
-  EXPECT_FLOAT_EQ(t->m_fThrowVY, 7.5f);
-  EXPECT_FLOAT_EQ(t->m_fLDiceVX, -1.25f);
-  EXPECT_FLOAT_EQ(t->m_fLDiceVY, 7.5f);
-  EXPECT_FLOAT_EQ(t->m_fRDiceVX, -1.85f);
-  EXPECT_FLOAT_EQ(t->m_fRDiceVY, 5.0f);
-  // Constant speed for 60 frames (no wall is reached at this aim).
-  const Point start = t->m_pLDice->getPosition();
+  EXPECT_TRUE(f.view().throwButton->isVisible());
+  EXPECT_TRUE(f.view().diceRing->isVisible());
+  EXPECT_FALSE(f.view().rackChips[0]->isVisible());
+  // The button aims with the random value the frame step drew before the press: 7 picks aim 1.
+  const Point button = TableFixture::onScreen(f.view().throwButton);
+  Random::script({7});
+  f.host.touchDown(button.x, button.y);
   f.host.frame();
-  EXPECT_NEAR(t->m_pLDiceAni->getScale(), 0.1f, 1e-5) << "first roll grows from 0.1";
+  const Point start = f.view().leftDie->getPosition();
+  f.host.touchUp(button.x, button.y);
+  f.host.frame();  // thrown, and the roll's first frame
+  EXPECT_FLOAT_EQ(f.view().throwSpeed.x, -1.55f);
+  EXPECT_FLOAT_EQ(f.view().throwSpeed.y, 7.5f);
+  EXPECT_FLOAT_EQ(f.view().leftDieSpeed.x, -1.25f);
+  EXPECT_FLOAT_EQ(f.view().leftDieSpeed.y, 7.5f);
+  EXPECT_FLOAT_EQ(f.view().rightDieSpeed.x, -1.85f);
+  EXPECT_FLOAT_EQ(f.view().rightDieSpeed.y, 5.0f);
+  // Constant speed for 60 frames (no wall is reached at this aim).
+  EXPECT_NEAR(f.view().leftTumble->getScale(), 0.1f, 1e-5) << "first roll grows from 0.1";
   f.host.frames(59);
-  EXPECT_NEAR(t->m_pLDice->getPositionX(), start.x - 1.25f * 60, 1e-2);
-  EXPECT_FLOAT_EQ(t->m_pLDiceAni->getScale(), 1.f);
+  EXPECT_NEAR(f.view().leftDie->getPositionX(), start.x - 1.25f * 60, 1e-2);
+  EXPECT_FLOAT_EQ(f.view().leftTumble->getScale(), 1.f);
   int rightStop = 0, leftStop = 0;
-  for (int frame = 61; frame < 200 && t->m_nState == kGameStateRoll; ++frame) {
+  for (int frame = 61; frame < 200 && f.view().state == kGameStateRoll; ++frame) {
     f.host.frame();
-    if (!rightStop && t->m_fRDiceVX == 0) rightStop = frame;
-    if (!leftStop && t->m_fLDiceVX == 0) leftStop = frame;
+    if (!rightStop && f.view().rightDieSpeed.x == 0) rightStop = frame;
+    if (!leftStop && f.view().leftDieSpeed.x == 0) leftStop = frame;
   }
   EXPECT_NEAR(rightStop - 60, 15, 1);
   EXPECT_NEAR(leftStop - 60, 30, 1);
-  EXPECT_EQ(t->m_fLDiceVY, 0.f);
-  EXPECT_EQ(t->m_nState, kGameStateBet);  // settled, nothing on the table
+  EXPECT_EQ(f.view().leftDieSpeed.y, 0.f);
+  EXPECT_EQ(f.view().state, kGameStateBet);  // settled, nothing on the table
   const auto effects = f.host.audio().effects();
   EXPECT_EQ(countOf(effects, "snd_diceroll.caf"), 2) << "frames 59 and 89";
   // A second roll starts its tumbling pictures from 1.0.
   f.pickUp();
-  t->onClickThrowRoll(nullptr);
-  f.host.frame();
-  EXPECT_NEAR(t->m_pLDiceAni->getScale(), 1.1f, 1e-5);
+  f.tapNode(f.view().throwButton);
+  EXPECT_NEAR(f.view().leftTumble->getScale(), 1.1f, 1e-5);
 }
 
 TEST(PlayLoop, DiceBounceOffTheWalls) {
-  TableFixture f;
-  PlayLayer* t = f.table;
-  f.pickUp();
-  t->onClickThrowRoll(nullptr);
-  t->m_fLDiceVX = -5;
-  t->m_fLDiceVY = 30;
-  t->m_pLDice->setPosition(10, 690);
-  f.host.frame();
-  // y passed 700: pinned there with its vertical speed reversed.
-  EXPECT_FLOAT_EQ(t->m_pLDice->getPositionY(), 700);
-  EXPECT_FLOAT_EQ(t->m_fLDiceVY, -30);
-  EXPECT_FLOAT_EQ(t->m_pLDice->getPositionX(), 0);  // 10 - 5, then advanced once more by -5
-  f.host.frame();
-  EXPECT_FLOAT_EQ(t->m_pLDice->getPositionX(), 30) << "x < 0 puts it at 30";
-  EXPECT_FLOAT_EQ(t->m_fLDiceVX, 5);
+  // Flicks from the throw line: the first step out of the ring is the throw, divided by 15.
+  struct {
+    const char* wall;
+    Point step;
+    bool vertical;  // the wall reverses the vertical speed (top) or the horizontal one (left)
+    float pinned;   // where the die is put on that axis
+  } cases[] = {{"top", {-30, 600}, true, 700}, {"left", {-500, 30}, false, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wall);
+    TableFixture f;
+    f.pickUp();
+    const Point handle = f.view().throwHandle;
+    f.host.touchDown(handle.x, handle.y);
+    f.host.frame();
+    f.host.touchMove(handle.x + c.step.x, handle.y + c.step.y);
+    f.host.frame();
+    ASSERT_TRUE(f.view().diceThrown);
+    const Point speed = f.view().leftDieSpeed;
+    Point before = f.view().leftDie->getPosition();
+    bool bounced = false;
+    for (int i = 0; i < 55 && !bounced; ++i) {  // before the dice slow down
+      f.host.frame();
+      const Point v = f.view().leftDieSpeed, p = f.view().leftDie->getPosition();
+      if (c.vertical && v.y != speed.y) {
+        EXPECT_FLOAT_EQ(v.y, -speed.y) << "reversed";
+        EXPECT_FLOAT_EQ(p.y, c.pinned);
+        EXPECT_FLOAT_EQ(p.x, before.x + 2 * speed.x) << "moved, then advanced once more";
+        bounced = true;
+      } else if (!c.vertical && v.x != speed.x) {
+        EXPECT_FLOAT_EQ(v.x, -speed.x) << "reversed";
+        EXPECT_FLOAT_EQ(p.x, c.pinned);
+        EXPECT_FLOAT_EQ(p.y, before.y + 2 * speed.y) << "moved, then advanced once more";
+        bounced = true;
+      }
+      before = p;
+    }
+    EXPECT_TRUE(bounced);
+  }
 }
 
 TEST(PlayLoop, RollValuesAreTheTimersLastFaces) {
   TableFixture f;
   f.pickUp();
-  f.table->onClickThrowRoll(nullptr);
-  while (f.table->m_nState == kGameStateRoll) f.host.frame();
+  f.tapNode(f.view().throwButton);
+  PlayLayer::TableView before = f.view();
+  while (f.view().state == kGameStateRoll) {
+    before = f.view();
+    f.host.frame();
+  }
   // The timers ran after the frame step in the settle frame; the roll took what they had drawn before.
-  EXPECT_GE(f.table->m_nLDice, 1);
-  EXPECT_LE(f.table->m_nLDice, 6);
-  EXPECT_EQ(f.table->m_pLDiceOn->getImage(), "Play_Dice" + std::to_string(f.table->m_nLDice) + "_on-ipad.png");
+  EXPECT_EQ(f.view().leftFace, before.nextLeftFace);
+  EXPECT_EQ(f.view().rightFace, before.nextRightFace);
+  EXPECT_GE(f.view().leftFace, 1);
+  EXPECT_LE(f.view().leftFace, 6);
+  EXPECT_EQ(f.view().leftLitFace->getImage(), "Play_Dice" + std::to_string(f.view().leftFace) + "_on-ipad.png");
 }
 
 TEST(PlayLoop, CancelBeforeTheThrowReturnsTheDice) {
   TableFixture f;
   f.pickUp();
-  f.table->onClickRemoveRoll(nullptr);
-  f.host.frame();
-  EXPECT_EQ(f.table->m_nState, kGameStateBet);
+  f.tapNode(f.view().cancelButton);
+  EXPECT_EQ(f.view().state, kGameStateBet);
   f.host.frames(18);
-  EXPECT_EQ(f.table->m_pLDice->getPosition(), f.table->m_ptLDice);
+  EXPECT_EQ(f.view().leftDie->getPosition(), f.view().leftDieHome);
   // After a throw the cancel button does nothing, silently.
   f.pickUp();
-  f.table->onClickThrowRoll(nullptr);
+  f.tapNode(f.view().throwButton);
   f.host.audio().clear();
-  f.table->onClickRemoveRoll(nullptr);
+  f.tapNode(f.view().cancelButton);
   EXPECT_TRUE(f.host.audio().effects().empty());
-  EXPECT_EQ(f.table->m_nState, kGameStateRoll);
+  EXPECT_EQ(f.view().state, kGameStateRoll);
 }
 
 TEST(Stacks, PictureForEveryAmount) {
@@ -262,115 +292,129 @@ TEST(Stacks, FamiliesTouchOnlyTheirOwnKind) {
   (t->*PlayLayer::multiplyMember(kBetRec4))();
   (t->*PlayLayer::multiplyMember(kBet7to1))();
   (t->*PlayLayer::multiplyMember(kBetPassLine))();
-  EXPECT_EQ(g_nRec4Bets, 50);
-  EXPECT_EQ(g_n7to1Bets, 70);
-  EXPECT_EQ(g_nPassLineBets, 40);
+  EXPECT_EQ(f.view().ledger[kBetRec4], 50);
+  EXPECT_EQ(f.view().ledger[kBet7to1], 70);
+  EXPECT_EQ(f.view().ledger[kBetPassLine], 40);
   g_n30to1Bets = 5;
   (t->*PlayLayer::multiplyMember(kBet30to1))();
-  const int before = g_nYourCoin;
+  const int before = f.view().balance;
   t->create30to1Bet();
-  ASSERT_NE(t->m_pBetStacks[kBet30to1], nullptr);
+  ASSERT_NE(f.view().stacks[kBet30to1], nullptr);
   t->remove30to1Bet();
-  EXPECT_EQ(g_nYourCoin, before + 150);
-  EXPECT_EQ(g_n30to1Bets, 0);
-  EXPECT_EQ(t->m_pBetStacks[kBet30to1], nullptr);
+  EXPECT_EQ(f.view().balance, before + 150);
+  EXPECT_EQ(f.view().ledger[kBet30to1], 0);
+  EXPECT_EQ(f.view().stacks[kBet30to1], nullptr);
   // Clear after loss leaves the counter alone and tolerates a missing stack.
   g_nCEBets = 7;
-  t->m_bAdding = true;
+  f.setUp(TableFixture::Situation().withSettling(true));
   t->removeCEBetWithLose();
-  EXPECT_FALSE(t->m_bAdding);
-  EXPECT_EQ(g_nCEBets, 7);
+  EXPECT_FALSE(f.view().settling);
+  EXPECT_EQ(f.view().ledger[kBetCE], 7);
   // A redraw books the pending amount unless a resolution runs.
-  t->m_nTmpBet = 30;
+  f.setUp(TableFixture::Situation().withPending(30));
   t->createBig6Bet();
-  EXPECT_EQ(g_nBig6Bets, 30);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  t->m_nTmpBet = 30;
-  t->m_bAdding = true;
+  EXPECT_EQ(f.view().ledger[kBetBig6], 30);
+  EXPECT_EQ(f.view().pending, 0);
+  f.setUp(TableFixture::Situation().withPending(30).withSettling(true));
   t->createBig6Bet();
   t->createBig6Bet();
-  EXPECT_EQ(g_nBig6Bets, 30);
-  EXPECT_EQ(t->m_nTmpBet, 30);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 30);
+  EXPECT_EQ(f.view().pending, 30);
   EXPECT_EQ(f.host.findByImage("Play_Bet button_25_1-ipad.png").size(), 1u) << "one sprite at the spot";
   // Overflow is capped, not wrapped.
   g_n30to1Bets = 100000000;
   t->adding30to1Bet();
-  EXPECT_EQ(g_n30to1Bets, 2147483647);
+  EXPECT_EQ(f.view().ledger[kBet30to1], 2147483647);
 }
 
 TEST(Rack, PressesChargeTheBalanceAndFlyOneChip) {
-  TableFixture f;
-  PlayLayer* t = f.table;
-  g_nYourCoin = 24;
-  t->onClickCoin25(nullptr);
-  ASSERT_EQ(f.host.messages().messages().size(), 1u);
-  EXPECT_EQ(f.host.messages().messages()[0].title, "Notice");
-  EXPECT_EQ(f.host.messages().messages()[0].text, "You have not enough coin.");
-  EXPECT_EQ(g_nYourCoin, 24);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  EXPECT_EQ(t->m_pTempSprite, nullptr);
-  EXPECT_TRUE(f.host.audio().effects().empty());
-
-  g_nYourCoin = 100;
-  t->onClickCoin25(nullptr);
-  f.host.frames(10);
-  t->onClickCoin25(nullptr);
-  t->onClickCoin5(nullptr);
-  EXPECT_EQ(g_nYourCoin, 45);
-  EXPECT_EQ(t->m_nTmpBet, 55);
+  {
+    testing_support::TableOptions o;
+    o.coins = 24;
+    TableFixture f(o);
+    f.pressChip(2);
+    ASSERT_EQ(f.host.messages().messages().size(), 1u);
+    EXPECT_EQ(f.host.messages().messages()[0].title, "Notice");
+    EXPECT_EQ(f.host.messages().messages()[0].text, "You have not enough coin.");
+    EXPECT_EQ(f.view().balance, 24);
+    EXPECT_EQ(f.view().pending, 0);
+    EXPECT_EQ(f.view().chipInFlight, nullptr);
+    EXPECT_TRUE(f.host.audio().effects().empty());
+  }
+  testing_support::TableOptions o;
+  o.coins = 100;
+  TableFixture f(o);
+  f.pressChip(2);
+  f.host.frames(8);
+  f.pressChip(2);
+  f.pressChip(1);
+  EXPECT_EQ(f.view().balance, 45);
+  EXPECT_EQ(f.view().pending, 55);
   EXPECT_EQ(countOf(f.host.audio().effects(), "addingCoin.mp3"), 3);
   EXPECT_EQ(f.host.findByImage("Play_Bet button_25-ipad.png").size(), 2u) << "rack chip + one chip in flight";
   f.host.frames(20);
-  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-  EXPECT_EQ(t->m_pTmpBetSprite->getImage(), "Play_Bet button_50_1-ipad.png");
-  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
-  EXPECT_EQ(t->m_pTempSprite, nullptr);
+  ASSERT_NE(f.view().pendingStack, nullptr);
+  EXPECT_EQ(f.view().pendingStack->getImage(), "Play_Bet button_50_1-ipad.png");
+  EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
+  EXPECT_EQ(f.view().chipInFlight, nullptr);
 }
 
 TEST(Rack, PressesOutsideTheBetStateOrWhilePausedDoNothing) {
+  // The rack is hidden outside the bet state, so its handlers are called directly there.
   TableFixture f;
   PlayLayer* t = f.table;
-  const int balance = g_nYourCoin;
+  f.book(kBetPassLine, 10);
+  const int balance = f.view().balance;
   t->onClickPause(nullptr);
+  f.host.frame();
   f.host.audio().clear();
+  f.pressChip(5);
   t->onClickCoin100(nullptr);
   t->onClickResume(nullptr);
   f.pickUp();
   f.host.audio().clear();
   t->onClickCoin100(nullptr);
-  t->m_nState = kGameStateResult;
+  f.tapNode(f.view().throwButton);
+  f.settleOn(3, 4);  // Pass Line pays: the table resolves for 2.3 s
+  ASSERT_EQ(f.view().state, kGameStateResult);
+  f.host.audio().clear();
   t->onClickCoin100(nullptr);
-  EXPECT_EQ(g_nYourCoin, balance);
-  EXPECT_EQ(t->m_nTmpBet, 0);
+  EXPECT_EQ(f.view().balance, balance);
+  EXPECT_EQ(f.view().pending, 0);
   EXPECT_TRUE(f.host.audio().effects().empty());
 }
 
 TEST(Rack, OneCoinFlightToASpotBooksAtOnceAndRedrawsLater) {
+  // The dialog's Bet with nothing pending: a quick bet of one coin flies from the rack to the spot.
   TableFixture f;
-  PlayLayer* t = f.table;
-  g_nYourCoin -= 1;
-  t->m_nTmpBet = 1;
-  t->moveToPosToBet(1, t->m_pCoinItems[0]->getPosition(), t->m_ptBetSpots[kBetField], true);
-  EXPECT_EQ(g_nFieldBets, 1);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  EXPECT_EQ(f.framesUntil([&] { return t->m_pBetStacks[kBetField] != nullptr; }), 60);
-  EXPECT_EQ(t->m_pTempSprite, nullptr);
+  f.tapAt(f.view().spots[kBetField]);
+  ASSERT_NE(f.view().dialog, nullptr);
+  const int balance = f.view().balance;
+  f.tapNode(f.view().dialog->m_pBetItem);
+  EXPECT_EQ(f.view().ledger[kBetField], 1);
+  EXPECT_EQ(f.view().balance, balance - 1);
+  EXPECT_EQ(f.view().pending, 0);
+  EXPECT_EQ(f.framesUntil([&] { return f.view().stacks[kBetField] != nullptr; }), 60);
+  EXPECT_EQ(f.view().chipInFlight, nullptr);
 }
 
 TEST(PlayLoop, CoinsAreConservedThroughALongRandomRun) {
   // Balance + pending + stakes change only when a win multiplies a stake (by (m - 1) x stake) and
   // when a loss takes one; every frame of a long seeded session is checked against that.
   TableFixture f;
-  PlayLayer* t = f.table;
   Random::seed(12345);
   int frames = 0, wins = 0, losses = 0;
-  auto checkedFrames = [&](int n) {
+  auto checkedFrames = [&](int n, const std::function<void()>& step = {}) {
     for (int i = 0; i < n; ++i) {
       int before[kBetKindCount + 1];
       for (int k = 1; k <= kBetKindCount; ++k) before[k] = *betCounter(k);
       const long long owned = f.coinsOwned();
-      const int lost = t->m_nLoseCoin;
-      f.host.frame();
+      const int lost = f.view().losing;
+      if (step) {
+        step();
+      } else {
+        f.host.frame();
+      }
       ++frames;
       long long expected = 0;
       for (int k = 1; k <= kBetKindCount; ++k) {
@@ -380,39 +424,33 @@ TEST(PlayLoop, CoinsAreConservedThroughALongRandomRun) {
         if (m > 1 && after == before[k] * m) {
           expected += static_cast<long long>(m - 1) * before[k];
           ++wins;
-        } else if (after == 0 && t->m_nLoseCoin == lost + before[k] && before[k] > 0) {
+        } else if (after == 0 && f.view().losing == lost + before[k] && before[k] > 0) {
           expected -= before[k];
           ++losses;
         }
       }
       ASSERT_EQ(f.coinsOwned() - owned, expected) << "frame " << frames;
-      ASSERT_GE(g_nYourCoin, 0);
-      ASSERT_GE(t->m_nTmpBet, 0);
+      ASSERT_GE(f.view().balance, 0);
+      ASSERT_GE(f.view().pending, 0);
     }
   };
-  using Press = void (PlayLayer::*)(Ref*);
-  const Press presses[] = {&PlayLayer::onClickCoin1, &PlayLayer::onClickCoin5, &PlayLayer::onClickCoin25,
-                           &PlayLayer::onClickCoin100};
+  const int chips[] = {0, 1, 2, 5};  // 1, 5, 25 and 100
   for (int round = 0; round < 30; ++round) {
     for (int i = 0; i < 5; ++i) {
       const long long owned = f.coinsOwned();
-      (t->*presses[Random::next() % 4])(nullptr);
-      if (t->m_nTmpBet > 0 && t->m_pTmpBetSprite && Random::next() % 2) {
+      f.pressChip(chips[Random::next() % 4]);
+      if (f.view().pending > 0 && f.view().pendingStack && Random::next() % 2) {
         const int k = 1 + static_cast<int>(Random::next() % kBetKindCount);
-        (t->*PlayLayer::redrawMember(k))();
+        f.dragPendingTo(f.view().spots[k]);  // booked, or sent back where the area does not accept
       }
       ASSERT_EQ(f.coinsOwned(), owned) << "picking and booking move coins without making any";
       checkedFrames(static_cast<int>(Random::next() % 40));
     }
     f.pickUp();
-    t->onClickThrowRoll(nullptr);
+    f.tapNode(f.view().throwButton);
     const int left = 1 + static_cast<int>(Random::next() % 6), right = 1 + static_cast<int>(Random::next() % 6);
-    while (t->m_nState == kGameStateRoll) {
-      t->m_nRandLDice = left;
-      t->m_nRandRDice = right;
-      checkedFrames(1);
-    }
-    while (t->m_nState != kGameStateBet) checkedFrames(1);
+    while (f.view().state == kGameStateRoll) checkedFrames(1, [&] { f.frameWithFaces(left, right); });
+    while (f.view().state != kGameStateBet) checkedFrames(1);
     checkedFrames(200);  // sequences started in the last pass finish
   }
   EXPECT_GT(wins, 0);
@@ -422,48 +460,48 @@ TEST(PlayLoop, CoinsAreConservedThroughALongRandomRun) {
 TEST(PlayLoop, ComePointsMoveTheStakeAndDontComeBarMakesTwelveItsPoint) {
   {
     TableFixture f;
-    PlayLayer* t = f.table;
-    t->establishLinePoint(6);
+    f.setUp(TableFixture::Situation().withLinePoint(6));
     f.book(kBetCome, 10);
     f.rollTo(2, 3);
-    EXPECT_TRUE(t->m_bComePointOn);
-    EXPECT_EQ(t->m_nComePoint, 5);
+    EXPECT_TRUE(f.view().comePointOn);
+    EXPECT_EQ(f.view().comePoint, 5);
     f.host.frames(10);
-    EXPECT_EQ(t->m_pBetStacks[kBetCome]->getPosition(), t->m_ptBetSpots[kBetRec5]) << "the stake sits on the 5";
+    EXPECT_EQ(f.view().stacks[kBetCome]->getPosition(), f.view().spots[kBetRec5]) << "the stake sits on the 5";
     f.rollTo(3, 4);  // a 7: Come loses from the number's spot, the come point clears
-    EXPECT_FALSE(t->m_bComePointOn);
+    EXPECT_FALSE(f.view().comePointOn);
     f.resolve();
-    EXPECT_EQ(g_nComeBets, 0);
+    EXPECT_EQ(f.view().ledger[kBetCome], 0);
   }
   {
     TableFixture f;
-    PlayLayer* t = f.table;
+    // Don't Come Bar's area takes bets only while the line point is on; its decisions do not look at it.
+    f.setUp(TableFixture::Situation().withLinePoint(4));
     f.book(kBetDontComeBar, 10);
-    const Point spot = t->m_pBetStacks[kBetDontComeBar]->getPosition();
+    const Point spot = f.view().stacks[kBetDontComeBar]->getPosition();
     f.rollTo(6, 6);
-    EXPECT_EQ(t->m_nState, kGameStateBet);
-    EXPECT_EQ(t->m_nComePoint, 12);
+    EXPECT_EQ(f.view().state, kGameStateBet);
+    EXPECT_EQ(f.view().comePoint, 12);
     f.host.frames(10);
-    EXPECT_EQ(t->m_pBetStacks[kBetDontComeBar]->getPosition(), spot) << "no spot for 12: the stack stays";
-    const int before = g_nYourCoin;
+    EXPECT_EQ(f.view().stacks[kBetDontComeBar]->getPosition(), spot) << "no spot for 12: the stack stays";
+    const int before = f.view().balance;
     f.rollTo(3, 4);  // a later 7 pays it (the stake back)
     f.resolve();
-    EXPECT_EQ(g_nYourCoin, before + 10);
-    EXPECT_FALSE(t->m_bComePointOn);
+    EXPECT_EQ(f.view().balance, before + 10);
+    EXPECT_FALSE(f.view().comePointOn);
   }
 }
 
 TEST(PlayLoop, AStakeWithoutAStackIsStillSettled) {
   // A one-coin quick bet books its coin at the start of its flight; if its kind is decided before
   // the stack is drawn, the loss still runs its course and the resolution ends.
+  // Such a stake is booked with no stack drawn: set straight into the ledger.
   TableFixture f;
-  PlayLayer* t = f.table;
   g_nFieldBets = 10;
   g_nYourCoin -= 10;
-  ASSERT_EQ(t->m_pBetStacks[kBetField], nullptr);
+  ASSERT_EQ(f.view().stacks[kBetField], nullptr);
   f.rollTo(2, 6);
-  EXPECT_EQ(g_nFieldBets, 0);
+  EXPECT_EQ(f.view().ledger[kBetField], 0);
   EXPECT_LT(f.resolve(), 60);
-  EXPECT_EQ(t->m_nState, kGameStateBet);
-  EXPECT_FALSE(t->m_bAdding);
+  EXPECT_EQ(f.view().state, kGameStateBet);
+  EXPECT_FALSE(f.view().settling);
 }

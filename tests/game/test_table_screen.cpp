@@ -16,27 +16,25 @@ TEST(TableScreen, StartsEmptyWithTheStoredBalance) {
   TableOptions o;
   o.coins = 1234;
   TableFixture f(o);
-  PlayLayer* t = f.table;
   for (int k = 1; k <= kBetKindCount; ++k) {
     EXPECT_EQ(*betCounter(k), 0) << k;
-    EXPECT_EQ(t->m_pBetStacks[k], nullptr) << k;
+    EXPECT_EQ(f.view().stacks[k], nullptr) << k;
   }
   EXPECT_EQ(g_betType, 0);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  EXPECT_EQ(t->m_nState, kGameStateBet);
-  EXPECT_FALSE(t->m_bPointOn);
-  EXPECT_TRUE(t->m_bSetBet);
-  EXPECT_EQ(t->m_pCoinLabel->getString(), "1234");
-  for (MenuItemImage* chip : t->m_pCoinItems) EXPECT_TRUE(chip->isVisible());
-  EXPECT_TRUE(t->m_pCoinRackBg->isVisible());
-  EXPECT_FALSE(t->m_pDiceRoll->isVisible());
-  EXPECT_FALSE(t->m_pThrowRollItem->isVisible());
-  EXPECT_EQ(t->m_nLDice, 4);
-  EXPECT_EQ(t->m_nRDice, 5);
-  EXPECT_EQ(t->m_pLDice->getPosition(), Point(80, 610));
-  EXPECT_EQ(t->m_pRDice->getPosition(), Point(120, 610));
-  EXPECT_EQ(t->m_pPointPuck->getImage(), "Play_OFF-ipad.png");
-  EXPECT_EQ(t->m_pPointPuck->getPosition(), Point(256, 668.16f));
+  EXPECT_EQ(f.view().pending, 0);
+  EXPECT_EQ(f.view().state, kGameStateBet);
+  EXPECT_FALSE(f.view().pointOn);
+  EXPECT_EQ(f.view().bankrollLabel->getString(), "1234");
+  for (const MenuItemImage* chip : f.view().rackChips) EXPECT_TRUE(chip->isVisible());
+  EXPECT_TRUE(f.view().rackBackground->isVisible());
+  EXPECT_FALSE(f.view().diceRing->isVisible());
+  EXPECT_FALSE(f.view().throwButton->isVisible());
+  EXPECT_EQ(f.view().leftFace, 4);
+  EXPECT_EQ(f.view().rightFace, 5);
+  EXPECT_EQ(f.view().leftDie->getPosition(), Point(80, 610));
+  EXPECT_EQ(f.view().rightDie->getPosition(), Point(120, 610));
+  EXPECT_EQ(f.view().pointPuck->getImage(), "Play_OFF-ipad.png");
+  EXPECT_EQ(f.view().pointPuck->getPosition(), Point(256, 668.16f));
   // The ambience replaced whatever music played.
   EXPECT_EQ(f.host.audio().currentMusic(), "casino_ambience_vegas_paris_casino.mp3");
 }
@@ -53,10 +51,11 @@ TEST(TableScreen, BetSpotsFollowTheFeltAndTheWindow) {
     TableOptions o;
     o.size = Size(1024 * scale, 768 * scale);
     TableFixture f(o);
-    const Size felt = f.table->m_pBetTable->getContentSize();
+    const Size felt = f.view().felt->getContentSize();
     ASSERT_GT(felt.width, 0) << "the felt picture is missing";
     const float K = 512 * scale - felt.width / 2 * scale, T = 384 * scale + felt.height / 2 * scale;
-    const Point* spots = f.table->m_ptBetSpots;
+    const PlayLayer::TableView v = f.view();
+    const auto& spots = v.spots;
     EXPECT_FLOAT_EQ(spots[kBetPassLine].x, K + 528 * scale);
     EXPECT_FLOAT_EQ(spots[kBetPassLine].y, T - 452 * scale);
     EXPECT_FLOAT_EQ(spots[kBetField].x, K + 503 * scale);
@@ -64,9 +63,10 @@ TEST(TableScreen, BetSpotsFollowTheFeltAndTheWindow) {
     EXPECT_FLOAT_EQ(spots[kBetCE].x, K + 241 * scale);
     EXPECT_FLOAT_EQ(spots[kBetCE].y, T - 468 * scale);
     // Area sprites at their fixed places: Pass Line at (648, 285) on the doubled window.
-    EXPECT_EQ(f.table->m_pBetAreas[kBetPassLine]->getPosition(), Point(512 * scale - 188 * scale, (384 * scale - 99 * scale) / 2));
+    EXPECT_EQ(f.view().highlights[kBetPassLine]->getPosition(),
+              Point(512 * scale - 188 * scale, (384 * scale - 99 * scale) / 2));
     // The rack runs right to left from the 1 chip, 3 g_rX apart.
-    MenuItemImage* const* chips = f.table->m_pCoinItems;
+    const auto& chips = v.rackChips;
     EXPECT_FLOAT_EQ(chips[0]->getPositionX(), (512 + 225 - 65) * scale);
     for (int i = 1; i < 9; ++i)
       EXPECT_FLOAT_EQ(chips[i]->getPositionX(),
@@ -81,7 +81,8 @@ TEST(TableScreen, PhysicsWorldBorderProbeAndQuery) {
     o.size = Size(1024 * scale, 768 * scale);
     TableFixture f(o);
     PlayLayer* t = f.table;
-    // The border frame is the body without user data; it spans the window in world units.
+    // The physics world itself (not part of the view): the border frame is the body without user
+    // data; it spans the window in world units.
     b2Body* border = nullptr;
     for (b2Body* b = t->m_pWorld->GetBodyList(); b; b = b->GetNext())
       if (!b->GetUserData().pointer) border = b;
@@ -100,7 +101,7 @@ TEST(TableScreen, PhysicsWorldBorderProbeAndQuery) {
   }
   TableFixture f;
   PlayLayer* t = f.table;
-  const Point spot = t->m_ptBetSpots[kBetField];
+  const Point spot = f.view().spots[kBetField];
   auto query = [&](const Point& p) {
     QueryCallback q(b2Vec2(p.x / 32, p.y / 32));
     b2AABB box;
@@ -124,20 +125,20 @@ TEST(TableScreen, PauseStopsTheTableAndResumeContinues) {
   PlayLayer* t = f.table;
   f.book(kBetField, 10);
   f.host.frame();
-  const int balance = g_nYourCoin;
+  const int balance = f.view().balance;
   t->onClickPause(nullptr);
   t->onClickPause(nullptr);  // twice: two clicks, one pause
   f.host.frame();
-  EXPECT_TRUE(t->m_pPauseMenu->isVisible());
-  EXPECT_TRUE(t->m_pPauseMask->isVisible());
+  EXPECT_TRUE(f.view().pauseMenu->isVisible());
+  EXPECT_TRUE(f.view().pauseMask->isVisible());
   g_nYourCoin += 100;  // a payout finishing during the pause
   f.host.frames(10);
-  EXPECT_EQ(t->m_pCoinLabel->getString(), std::to_string(balance)) << "label frozen";
+  EXPECT_EQ(f.view().bankrollLabel->getString(), std::to_string(balance)) << "label frozen";
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), static_cast<float>(balance)) << "nothing stored";
   t->onClickResume(nullptr);
   f.host.frame();
-  EXPECT_FALSE(t->m_pPauseMenu->isVisible());
-  EXPECT_EQ(t->m_pCoinLabel->getString(), std::to_string(balance + 100));
+  EXPECT_FALSE(f.view().pauseMenu->isVisible());
+  EXPECT_EQ(f.view().bankrollLabel->getString(), std::to_string(balance + 100));
   const auto effects = f.host.audio().effects();
   EXPECT_EQ(std::count(effects.begin(), effects.end(), "click.wav"), 3);
 }
@@ -146,10 +147,10 @@ TEST(TableScreen, MainMenuKeepsCreditedCoinsAndForfeitsStakes) {
   TableFixture f;
   PlayLayer* t = f.table;
   f.book(kBetField, 100);
-  g_nYourCoin -= 25;
-  t->m_nTmpBet += 25;
-  f.host.frame();
-  const int stored = g_nYourCoin;
+  f.pressChip(2);
+  f.host.frames(31);
+  ASSERT_EQ(f.view().pending, 25);
+  const int stored = f.view().balance;
   t->onClickPause(nullptr);
   f.host.frame();
   g_nYourCoin += 40;  // credited while paused
@@ -159,10 +160,11 @@ TEST(TableScreen, MainMenuKeepsCreditedCoinsAndForfeitsStakes) {
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), static_cast<float>(stored + 40));
   // The next visit starts empty with the stored balance.
   Scene* again = PlayLayer::scene();
+  const PlayLayer* next = static_cast<const PlayLayer*>(again->getChildren().front());
   Director::shared().replaceScene(again);
   f.host.frame();
-  EXPECT_EQ(g_nFieldBets, 0);
-  EXPECT_EQ(g_nYourCoin, stored + 40);
+  EXPECT_EQ(next->view().ledger[kBetField], 0);
+  EXPECT_EQ(next->view().balance, stored + 40);
 }
 
 TEST(TableScreen, LeavingAndComingBackFreesEverything) {

@@ -15,188 +15,192 @@ Accepts acceptsOf(int k) {
   return Always;
 }
 
-// Hit test of a point with the probe moved there first, as the touch handlers do.
-bool hit(PlayLayer* t, const Point& p) {
-  t->moveProbeTo(p);
-  const bool got = t->isContainPoint(p.x, p.y);
-  t->removeDlgNode();
-  return got;
-}
+// A point on no area, no button and away from the dice.
+const Point kBlank(1000, 700);
 }  // namespace
 
 TEST(BetAreas, EachSpotHitsItsOwnAreaWhenTheAreaAccepts) {
   for (bool pointOn : {false, true}) {
     TableFixture f;
-    PlayLayer* t = f.table;
-    t->m_bPointOn = pointOn;
+    if (pointOn) f.setUp(TableFixture::Situation().withLinePoint(6));
     for (int k = 1; k <= kBetKindCount; ++k) {
       const bool accepts = acceptsOf(k) == Always || (acceptsOf(k) == PointOn) == pointOn;
-      const bool got = hit(t, t->m_ptBetSpots[k]);
-      EXPECT_EQ(got, accepts) << "kind " << k << " point " << pointOn;
-      EXPECT_EQ(g_betType, accepts ? k : 0) << "kind " << k << " point " << pointOn;
+      f.tapAt(f.view().spots[k]);
+      EXPECT_EQ(f.view().dialog != nullptr, accepts) << "kind " << k << " point " << pointOn;
+      EXPECT_EQ(f.view().dialogKind, accepts ? k : 0) << "kind " << k << " point " << pointOn;
+      if (f.view().dialog) f.tapAt(kBlank);  // a touch outside closes it
+      ASSERT_EQ(f.view().dialog, nullptr);
     }
   }
 }
 
 TEST(BetAreas, NothingAcceptsOutsideTheBetStateAndABlankSpotHidesEveryHighlight) {
   TableFixture f;
-  PlayLayer* t = f.table;
+  f.book(kBetPassLine, 10);
+  Node* field = f.host.findByTag(kBetField);
+  ASSERT_NE(field, nullptr);
+  // The roll state, then the result state (a 7 pays Pass Line for 2.3 s).
+  f.pickUp();
   for (int state : {kGameStateRoll, kGameStateResult}) {
-    t->m_nState = state;
-    t->m_pBetAreas[kBetField]->setVisible(true);
-    EXPECT_FALSE(hit(t, t->m_ptBetSpots[kBetField])) << state;
-    EXPECT_TRUE(t->m_pBetAreas[kBetField]->isVisible()) << "highlights untouched outside the bet state";
+    if (state == kGameStateResult) {
+      f.tapNode(f.view().throwButton);
+      f.settleOn(3, 4);
+    }
+    ASSERT_EQ(f.view().state, state);
+    field->setVisible(true);
+    f.tapAt(f.view().spots[kBetField]);
+    EXPECT_EQ(f.view().dialog, nullptr) << state;
+    EXPECT_TRUE(field->isVisible()) << "highlights untouched outside the bet state";
   }
-  t->m_nState = kGameStateBet;
-  for (int k = 1; k <= kBetKindCount; ++k) t->m_pBetAreas[k]->setVisible(true);
-  EXPECT_FALSE(hit(t, Point(1000, 700)));
-  for (int k = 1; k <= kBetKindCount; ++k) EXPECT_FALSE(t->m_pBetAreas[k]->isVisible()) << k;
+  f.resolve();
+  f.framesUntil([&] { return !f.view().settling; });
+  for (int k = 1; k <= kBetKindCount; ++k) f.host.findByTag(k)->setVisible(true);
+  f.tapAt(kBlank);
+  EXPECT_EQ(f.view().dialog, nullptr);
+  for (int k = 1; k <= kBetKindCount; ++k) EXPECT_FALSE(f.view().highlights[k]->isVisible()) << k;
   // Dragging over Big8 lights it (highlight mode) and opens nothing.
-  t->m_bTouchMoved = true;
-  t->moveProbeTo(t->m_ptBetSpots[kBetBig8]);
-  EXPECT_TRUE(t->isContainPoint(t->m_ptBetSpots[kBetBig8].x, t->m_ptBetSpots[kBetBig8].y));
-  EXPECT_TRUE(t->m_pBetAreas[kBetBig8]->isVisible());
-  EXPECT_EQ(g_betType, kBetBig8);
-  EXPECT_EQ(t->m_pDlgNode, nullptr);
+  f.pressChip(2);
+  f.host.frames(31);
+  const Point from = f.view().pendingPlace, big8 = f.view().spots[kBetBig8];
+  f.host.touchDown(from.x, from.y);
+  f.host.frame();
+  f.host.touchMove(big8.x, big8.y);
+  f.host.frame();
+  EXPECT_TRUE(f.view().highlights[kBetBig8]->isVisible());
+  EXPECT_EQ(f.view().dialogKind, kBetBig8);
+  EXPECT_EQ(f.view().dialog, nullptr);
 }
 
 TEST(TableTouch, PausedTableIgnoresTouchesEntirely) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  t->onClickPause(nullptr);
+  f.table->onClickPause(nullptr);
   f.host.frame();
-  const b2Vec2 probe = t->m_pTempBody->GetPosition();
-  f.host.tap(t->m_ptDice.x, t->m_ptDice.y);
-  f.host.tap(t->m_ptBetSpots[kBetField].x, t->m_ptBetSpots[kBetField].y);
-  EXPECT_EQ(t->m_pTempBody->GetPosition(), probe);
-  EXPECT_EQ(t->m_pDlgNode, nullptr);
-  EXPECT_EQ(t->m_nState, kGameStateBet);
-  EXPECT_EQ(t->m_pLDice->numberOfRunningActions(), 0);
+  const Point probe = f.view().probe;
+  f.host.tap(f.view().diceHome.x, f.view().diceHome.y);
+  f.host.tap(f.view().spots[kBetField].x, f.view().spots[kBetField].y);
+  EXPECT_EQ(f.view().probe, probe);
+  EXPECT_EQ(f.view().dialog, nullptr);
+  EXPECT_EQ(f.view().state, kGameStateBet);
+  EXPECT_EQ(f.view().leftDie->numberOfRunningActions(), 0);
 }
 
 TEST(TableTouch, DraggingThePendingStackOntoAnArea) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  t->onClickCoin25(nullptr);
-  t->onClickCoin25(nullptr);
-  f.host.frames(31);
-  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-  const Point from = t->m_ptTmpBet, field = t->m_ptBetSpots[kBetField];
+  f.pressChip(2);
+  f.pressChip(2);
+  f.host.frames(29);
+  ASSERT_NE(f.view().pendingStack, nullptr);
+  const Point from = f.view().pendingPlace, field = f.view().spots[kBetField];
   f.host.touchDown(from.x, from.y);
   f.host.frame();
-  EXPECT_TRUE(t->m_bSetBet);
+  EXPECT_TRUE(f.view().dragging);
   f.host.touchMove((from.x + field.x) / 2, (from.y + field.y) / 2);
   f.host.frame();
   f.host.touchMove(field.x, field.y);
   f.host.frame();
-  EXPECT_TRUE(t->m_pBetAreas[kBetField]->isVisible()) << "the area under the finger lights up";
-  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), field) << "the stack follows the finger";
+  EXPECT_TRUE(f.view().highlights[kBetField]->isVisible()) << "the area under the finger lights up";
+  EXPECT_EQ(f.view().pendingStack->getPosition(), field) << "the stack follows the finger";
   f.host.touchUp(field.x, field.y);
   // Booked when the stack lands, 0.3 s after the release.
-  const int frames = f.framesUntil([&] { return g_nFieldBets == 50; }, 60);
+  const int frames = f.framesUntil([&] { return f.view().ledger[kBetField] == 50; }, 60);
   EXPECT_EQ(frames, 18);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  EXPECT_EQ(t->m_pTmpBetSprite, nullptr);
-  EXPECT_FALSE(t->m_bSetBet);
-  EXPECT_FALSE(t->m_pBetAreas[kBetField]->isVisible());
+  EXPECT_EQ(f.view().pending, 0);
+  EXPECT_EQ(f.view().pendingStack, nullptr);
+  EXPECT_FALSE(f.view().dragging);
+  EXPECT_FALSE(f.view().highlights[kBetField]->isVisible());
 }
 
 TEST(TableTouch, DropOnAnAreaThatDoesNotAcceptSendsTheStackBack) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  t->establishLinePoint(6);
-  t->onClickCoin25(nullptr);
+  f.setUp(TableFixture::Situation().withLinePoint(6));
+  f.pressChip(2);
   f.host.frames(31);
-  const Point from = t->m_ptTmpBet, pass = t->m_ptBetSpots[kBetPassLine];
+  const Point from = f.view().pendingPlace, pass = f.view().spots[kBetPassLine];
   f.host.touchDown(from.x, from.y);
   f.host.frame();
   f.host.touchMove(pass.x, pass.y);
   f.host.frame();
-  EXPECT_FALSE(t->m_pBetAreas[kBetPassLine]->isVisible());
+  EXPECT_FALSE(f.view().highlights[kBetPassLine]->isVisible());
   f.host.touchUp(pass.x, pass.y);
   f.host.frames(30);
-  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), from) << "back in 0.5 s";
-  EXPECT_EQ(t->m_nTmpBet, 25);
-  EXPECT_EQ(g_nPassLineBets, 0);
+  EXPECT_EQ(f.view().pendingStack->getPosition(), from) << "back in 0.5 s";
+  EXPECT_EQ(f.view().pending, 25);
+  EXPECT_EQ(f.view().ledger[kBetPassLine], 0);
 }
 
 TEST(TableTouch, TappingTheDicePicksThemUp) {
   for (float distance : {49.f, 51.f}) {
     TableFixture f;
-    PlayLayer* t = f.table;
-    f.host.tap(t->m_ptDice.x + distance, t->m_ptDice.y);
+    f.host.tap(f.view().diceHome.x + distance, f.view().diceHome.y);
     f.host.frames(20);
-    EXPECT_EQ(t->m_nState, distance < 50 ? kGameStateRoll : kGameStateBet) << distance;
+    EXPECT_EQ(f.view().state, distance < 50 ? kGameStateRoll : kGameStateBet) << distance;
     if (distance < 50) {
-      EXPECT_EQ(t->m_pLDice->getPosition(), t->m_ptLDiceThrow);
+      EXPECT_EQ(f.view().leftDie->getPosition(), f.view().leftDieThrowPlace);
     }
   }
 }
 
 TEST(TableTouch, FlickingTheDiceOutOfTheRingThrowsThem) {
   TableFixture f;
-  PlayLayer* t = f.table;
   f.pickUp();
-  const Point handle = t->m_ptThrow;
+  const Point handle = f.view().throwHandle;
   f.host.touchDown(handle.x, handle.y);
   f.host.frame();
   f.host.touchMove(handle.x + 15, handle.y + 30);
   f.host.frame();
-  EXPECT_FALSE(t->m_bDiceThrown);
-  EXPECT_EQ(t->m_pLDice->getPosition(), Point(handle.x + 15 - 20, handle.y + 30)) << "the dice follow inside the ring";
+  EXPECT_FALSE(f.view().diceThrown);
+  EXPECT_EQ(f.view().leftDie->getPosition(), Point(handle.x + 15 - 20, handle.y + 30))
+      << "the dice follow inside the ring";
   // Out of the ring: thrown with that last step divided by 15.
-  const float radius = t->m_pDiceRoll->getContentSize().width / 2;
+  const float radius = f.view().diceRing->getContentSize().width / 2;
   const Point out(512 + 30, radius + 10);
   f.host.touchMove(out.x, out.y);
   f.host.frame();
-  EXPECT_TRUE(t->m_bDiceThrown);
-  EXPECT_FLOAT_EQ(t->m_fThrowVX, (out.x - (handle.x + 15)) / 15);
-  EXPECT_FLOAT_EQ(t->m_fThrowVY, (out.y - (handle.y + 30)) / 15);
+  EXPECT_TRUE(f.view().diceThrown);
+  EXPECT_FLOAT_EQ(f.view().throwSpeed.x, (out.x - (handle.x + 15)) / 15);
+  EXPECT_FLOAT_EQ(f.view().throwSpeed.y, (out.y - (handle.y + 30)) / 15);
   f.host.touchUp(out.x, out.y);
   f.host.frame();
   // Touches after the throw are ignored.
-  const Point thrown = t->m_ptThrow;
+  const Point thrown = f.view().throwHandle;
   f.host.tap(handle.x, handle.y);
-  EXPECT_EQ(t->m_ptThrow, thrown);
+  EXPECT_EQ(f.view().throwHandle, thrown);
 }
 
 TEST(TableTouch, ReleaseInsideTheRingWithoutMovingThrowsWithTheSpread) {
   TableFixture f;
-  PlayLayer* t = f.table;
   f.pickUp();
-  f.host.tap(t->m_ptThrow.x, t->m_ptThrow.y);
-  EXPECT_TRUE(t->m_bDiceThrown);
-  EXPECT_FLOAT_EQ(t->m_fLDiceVX, 0.3f);
-  EXPECT_FLOAT_EQ(t->m_fRDiceVX, -0.3f);
-  EXPECT_FLOAT_EQ(t->m_fLDiceVY, 0.f);
-  EXPECT_FLOAT_EQ(t->m_fRDiceVY, 0.f);
+  f.host.tap(f.view().throwHandle.x, f.view().throwHandle.y);
+  EXPECT_TRUE(f.view().diceThrown);
+  EXPECT_FLOAT_EQ(f.view().leftDieSpeed.x, 0.3f);
+  EXPECT_FLOAT_EQ(f.view().rightDieSpeed.x, -0.3f);
+  EXPECT_FLOAT_EQ(f.view().leftDieSpeed.y, 0.f);
+  EXPECT_FLOAT_EQ(f.view().rightDieSpeed.y, 0.f);
 }
 
 TEST(TableTouch, TapOpensADialogAndATouchOutsideOnlyClosesIt) {
   TableFixture f;
-  PlayLayer* t = f.table;
-  const Point field = t->m_ptBetSpots[kBetField];
+  const Point field = f.view().spots[kBetField];
   f.host.tap(field.x, field.y);
-  ASSERT_NE(t->m_pDlgNode, nullptr);
+  ASSERT_NE(f.view().dialog, nullptr);
   EXPECT_EQ(g_betType, kBetField);
-  ASSERT_NE(t->m_pDlgBubble, nullptr);
-  EXPECT_EQ(t->m_pDlgBubble->getPosition(), t->m_ptBubblePos[kBetField]);
+  ASSERT_NE(f.view().bubble, nullptr);
+  EXPECT_EQ(f.view().bubble->getPosition(), f.view().bubblePlaces[kBetField]);
   // A tap on the dice while the dialog is open only closes it.
-  f.host.tap(t->m_ptDice.x, t->m_ptDice.y);
-  EXPECT_EQ(t->m_pDlgNode, nullptr);
-  EXPECT_EQ(t->m_pDlgBubble, nullptr);
+  f.host.tap(f.view().diceHome.x, f.view().diceHome.y);
+  EXPECT_EQ(f.view().dialog, nullptr);
+  EXPECT_EQ(f.view().bubble, nullptr);
   f.host.frames(20);
-  EXPECT_EQ(t->m_nState, kGameStateBet);
+  EXPECT_EQ(f.view().state, kGameStateBet);
 }
 
 TEST(TableTouch, ASecondFingerOrACancelDuringADragSendsTheStackBack) {
   for (bool cancel : {false, true}) {
     SCOPED_TRACE(cancel ? "cancel" : "second finger");
     TableFixture f;
-    PlayLayer* t = f.table;
     f.pressChip(2);
     f.host.frames(31);
-    const Point from = t->m_ptTmpBet;
+    const Point from = f.view().pendingPlace;
     f.host.touchDown(from.x, from.y);
     f.host.frame();
     f.host.touchMove(from.x - 100, from.y + 150);
@@ -215,16 +219,16 @@ TEST(TableTouch, ASecondFingerOrACancelDuringADragSendsTheStackBack) {
       f.host.frame();
     }
     f.host.frames(31);
-    ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-    EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), from) << "back at its waiting place";
-    EXPECT_TRUE(t->m_pTmpBetSprite->isVisible());
-    EXPECT_EQ(t->m_nTmpBet, 25);
-    EXPECT_EQ(t->m_pDlgNode, nullptr);
+    ASSERT_NE(f.view().pendingStack, nullptr);
+    EXPECT_EQ(f.view().pendingStack->getPosition(), from) << "back at its waiting place";
+    EXPECT_TRUE(f.view().pendingStack->isVisible());
+    EXPECT_EQ(f.view().pending, 25);
+    EXPECT_EQ(f.view().dialog, nullptr);
     // It can be dragged again.
-    f.dragPendingTo(t->m_ptBetSpots[kBetField]);
+    f.dragPendingTo(f.view().spots[kBetField]);
     f.host.frames(20);
-    EXPECT_EQ(g_nFieldBets, 25);
-    EXPECT_EQ(t->m_nTmpBet, 0);
+    EXPECT_EQ(f.view().ledger[kBetField], 25);
+    EXPECT_EQ(f.view().pending, 0);
   }
 }
 
@@ -234,78 +238,75 @@ TEST(TableTouch, PickingUpTheDiceWhileTheySlideHomeStopsTheSlide) {
   for (int after : {10, 40, 65}) {
     SCOPED_TRACE(after);
     TableFixture f;
-    PlayLayer* t = f.table;
     f.rollTo(2, 3);
-    ASSERT_EQ(t->m_nState, kGameStateBet);
+    ASSERT_EQ(f.view().state, kGameStateBet);
     f.host.frames(after);
-    f.tapAt(t->m_ptDice);
+    f.tapAt(f.view().diceHome);
     float lastDistance = 1e9f;
-    while (t->m_nState != kGameStateRoll) {
+    while (f.view().state != kGameStateRoll) {
       f.host.frame();
-      const float d = t->m_pLDice->getPosition().distance(t->m_ptLDiceThrow);
+      const float d = f.view().leftDie->getPosition().distance(f.view().leftDieThrowPlace);
       EXPECT_LE(d, lastDistance) << "straight to the throw line";
       lastDistance = d;
     }
     // A slow flick out of the ring: no wall is reached.
-    const Point handle = t->m_ptThrow;
-    const float radius = t->m_pDiceRoll->getContentSize().width / 2;
+    const Point handle = f.view().throwHandle;
+    const float radius = f.view().diceRing->getContentSize().width / 2;
     f.host.touchDown(handle.x, handle.y);
     f.host.frame();
     f.host.touchMove(handle.x + 15, handle.y + 30);
     f.host.frame();
     f.host.touchMove(handle.x + 30, radius + 10);
-    ASSERT_FALSE(t->m_bDiceThrown);
+    ASSERT_FALSE(f.view().diceThrown);
     int frames = 0;
-    while ((t->m_nState == kGameStateRoll || !t->m_bDiceThrown) && frames < 400) {
-      const Point before = t->m_pLDice->getPosition();
+    while ((f.view().state == kGameStateRoll || !f.view().diceThrown) && frames < 400) {
+      const Point before = f.view().leftDie->getPosition();
       f.host.frame();
       ++frames;
-      if (!t->m_bDiceThrown) continue;
-      const Point step = t->m_pLDice->getPosition() - before;
-      ASSERT_NEAR(step.x, t->m_fLDiceVX, 1e-3) << "frame " << frames;
-      ASSERT_NEAR(step.y, t->m_fLDiceVY, 1e-3) << "frame " << frames;
+      if (!f.view().diceThrown) continue;
+      const Point step = f.view().leftDie->getPosition() - before;
+      ASSERT_NEAR(step.x, f.view().leftDieSpeed.x, 1e-3) << "frame " << frames;
+      ASSERT_NEAR(step.y, f.view().leftDieSpeed.y, 1e-3) << "frame " << frames;
     }
     f.host.touchUp(handle.x + 30, radius + 10);
     f.host.frame();
-    EXPECT_NE(t->m_nState, kGameStateRoll);
+    EXPECT_NE(f.view().state, kGameStateRoll);
   }
 }
 
 TEST(TableTouch, AChipLandingWhileTheDroppedStackFliesIsBookedWithIt) {
   TableFixture f;
-  PlayLayer* t = f.table;
   f.pressChip(2);
   f.host.frames(31);
   f.pressChip(1);  // lands about 30 frames later, while the stack flies to Field
   f.host.frames(10);
-  f.dragPendingTo(t->m_ptBetSpots[kBetField]);
+  f.dragPendingTo(f.view().spots[kBetField]);
   f.host.frames(40);
-  EXPECT_EQ(g_nFieldBets, 30);
-  EXPECT_EQ(t->m_nTmpBet, 0);
-  EXPECT_EQ(t->m_pTmpBetSprite, nullptr);
-  EXPECT_EQ(t->m_pTempSprite, nullptr);
+  EXPECT_EQ(f.view().ledger[kBetField], 30);
+  EXPECT_EQ(f.view().pending, 0);
+  EXPECT_EQ(f.view().pendingStack, nullptr);
+  EXPECT_EQ(f.view().chipInFlight, nullptr);
 }
 
 TEST(TableTouch, AFingerThatDidNotPickTheStackUpDoesNotCarryIt) {
   // The finger goes down while the table resolves a roll and moves once it takes bets again.
   TableFixture f;
-  PlayLayer* t = f.table;
   f.book(kBetPassLine, 10);
   f.pressChip(2);
   f.host.frames(31);
-  f.throwByTouch(3, 4);  // Pass Line pays: the resolution runs for 2.3 s
-  ASSERT_EQ(t->m_nState, kGameStateResult);
+  f.rollTo(3, 4);  // Pass Line pays: the resolution runs for 2.3 s
+  ASSERT_EQ(f.view().state, kGameStateResult);
   f.host.touchDown(600, 400);
   f.host.frame();
   f.resolve();
-  for (const Point& p : {Point(400, 300), t->m_ptBetSpots[kBetField]}) {
+  for (const Point& p : {Point(400, 300), f.view().spots[kBetField]}) {
     f.host.touchMove(p.x, p.y);
     f.host.frame();
   }
-  f.host.touchUp(t->m_ptBetSpots[kBetField].x, t->m_ptBetSpots[kBetField].y);
+  f.host.touchUp(f.view().spots[kBetField].x, f.view().spots[kBetField].y);
   f.host.frames(31);
-  ASSERT_NE(t->m_pTmpBetSprite, nullptr);
-  EXPECT_EQ(t->m_pTmpBetSprite->getPosition(), t->m_ptTmpBet);
-  EXPECT_EQ(t->m_nTmpBet, 25);
-  EXPECT_EQ(g_nFieldBets, 0);
+  ASSERT_NE(f.view().pendingStack, nullptr);
+  EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
+  EXPECT_EQ(f.view().pending, 25);
+  EXPECT_EQ(f.view().ledger[kBetField], 0);
 }

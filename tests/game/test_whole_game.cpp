@@ -1,7 +1,7 @@
 // A whole game through the headless driver, as a player plays it: chips, drag, dice, flick; the
-// result is read from the scene dump and the settings file the run leaves behind.
+// scene dumps the run writes are compared with golden dumps kept in tests/game/golden, and the
+// settings file it leaves behind is read back.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,29 +28,99 @@ std::string readText(const std::string& path) {
   return s.str();
 }
 
-// Whether the first node of the dump showing `image` is visible (its "visible" field follows it).
-bool shownInDump(const std::string& dump, const std::string& image) {
-  const size_t at = dump.find("\"image\": \"" + image + "\"");
-  if (at == std::string::npos) return false;
-  const size_t visible = dump.find("\"visible\": ", at);
-  return visible != std::string::npos && dump.compare(visible + 11, 4, "true") == 0;
+// A line diff of two texts for a failure message: the lines both share at the start and the end
+// are set aside; what is between is compared line by line (an LCS) when it is short, and shown
+// as two blocks otherwise. Each run of changes comes with up to three lines of context.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
-// The world positions, as written in the dump ("[x, y]"), of the visible sprites that show
-// `image`. A node's fields come before its children, so the "world" and "visible" after its
-// "image" are its own.
-std::vector<std::string> spritesShowing(const std::string& dump, const std::string& image) {
-  std::vector<std::string> out;
-  const std::string key = "\"image\": \"" + image + "\"", sprite = "\"type\": \"Sprite\"";
-  for (size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
-    const size_t type = dump.rfind("\"type\": ", at), world = dump.find("\"world\": ", at),
-                 visible = dump.find("\"visible\": ", at);
-    if (dump.compare(type, sprite.size(), sprite) != 0 || dump.compare(visible + 11, 4, "true") != 0) continue;
-    const size_t open = dump.find('[', world), close = dump.find(']', world);
-    out.push_back(dump.substr(open, close - open + 1));
+std::string lineDiff(const std::string& expected, const std::string& actual) {
+  const std::vector<std::string> a = linesOf(expected), b = linesOf(actual);
+  size_t head = 0;
+  while (head < a.size() && head < b.size() && a[head] == b[head]) ++head;
+  size_t tail = 0;
+  while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  const size_t n = a.size() - head - tail, m = b.size() - head - tail;
+  std::ostringstream out;
+  const size_t context = 3, limit = 80;
+  out << "--- golden  +++ this run; first difference at line " << head + 1 << "\n";
+  for (size_t i = head > context ? head - context : 0; i < head; ++i) out << "  " << a[i] << "\n";
+  // (op, golden line number, line): ' ' both, '-' golden only, '+' this run only.
+  struct Op {
+    char op;
+    size_t line;
+    std::string text;
+  };
+  std::vector<Op> ops;
+  if (n * m <= 1000000) {
+    std::vector<std::vector<int>> lcs(n + 1, std::vector<int>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+      for (size_t j = m; j-- > 0;)
+        lcs[i][j] = a[head + i] == b[head + j] ? lcs[i + 1][j + 1] + 1 : std::max(lcs[i + 1][j], lcs[i][j + 1]);
+    size_t i = 0, j = 0;
+    while (i < n || j < m) {
+      if (i < n && j < m && a[head + i] == b[head + j]) {
+        ops.push_back({' ', head + i, a[head + i]});
+        ++i, ++j;
+      } else if (i < n && (j == m || lcs[i + 1][j] >= lcs[i][j + 1])) {
+        ops.push_back({'-', head + i, a[head + i]});
+        ++i;
+      } else {
+        ops.push_back({'+', head + i, b[head + j]});
+        ++j;
+      }
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) ops.push_back({'-', head + i, a[head + i]});
+    for (size_t j = 0; j < m; ++j) ops.push_back({'+', head + n, b[head + j]});
   }
-  return out;
+  // Shared lines far from any change are left out; a gap starts a new hunk.
+  size_t shown = 0;
+  bool gap = false;
+  for (size_t k = 0; k < ops.size() && shown < limit; ++k) {
+    bool near = ops[k].op != ' ';
+    for (size_t d = 1; d <= context && !near; ++d)
+      near = (k >= d && ops[k - d].op != ' ') || (k + d < ops.size() && ops[k + d].op != ' ');
+    if (!near) {
+      gap = true;
+      continue;
+    }
+    if (gap) out << "@@ golden line " << ops[k].line + 1 << "\n";
+    gap = false;
+    out << ops[k].op << " " << ops[k].text << "\n";
+    ++shown;
+  }
+  if (shown == limit) out << "... (more differences)\n";
+  for (size_t i = a.size() - tail; i < a.size() && i < a.size() - tail + context; ++i) out << "  " << a[i] << "\n";
+  return out.str();
 }
+
+// Compares a dump with its golden file in tests/game/golden. With CRAPS_UPDATE_GOLDEN=1 the
+// golden file is written from this run instead (review the change before committing it).
+void expectGolden(const std::string& dump, const std::string& name) {
+  const std::string path = std::string(GOLDEN_DIR) + "/" + name;
+  const char* update = std::getenv("CRAPS_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << dump;
+    ASSERT_TRUE(out.flush()) << "cannot write " << path;
+    std::printf("updated %s\n", path.c_str());
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "no golden file " << path << "; run with CRAPS_UPDATE_GOLDEN=1 to write it";
+  std::stringstream golden;
+  golden << in.rdbuf();
+  if (golden.str() == dump) return;
+  ADD_FAILURE() << name << " differs from its golden file " << path
+                << " (if the change is intended, run with CRAPS_UPDATE_GOLDEN=1 and review the diff)\n"
+                << lineDiff(golden.str(), dump);
+}
+
 }  // namespace
 
 TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
@@ -62,23 +133,13 @@ TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
                                                   "cd " + host_tests::shellQuote(dir) + " &&");
   ASSERT_EQ(r.status, 0) << r.output;
 
-  // While dragging, the Pass Line highlight (tag 1) showed under the finger.
-  const std::string lit = readText(dir + "/pass-line-lit.json");
-  EXPECT_TRUE(shownInDump(lit, "passline-ipad.png"));
-  EXPECT_FALSE(shownInDump(lit, "Field-ipad.png"));
-
-  // Seed 3 rolls 3 and 6: a come-out 9 sets the point, the puck reads ON and the 25 stays on the
-  // Pass Line; the balance is 20000 - 25, stored.
+  // The whole scene, mid-drag and at the end, against the golden dumps. At the end seed 3 has rolled
+  // 3 and 6: a come-out 9 set the point and the 25 stays on the Pass Line (the dump's "table").
+  expectGolden(readText(dir + "/pass-line-lit.json"), "whole_game_pass_line_lit.json");
   const std::string end = readText(dump);
-  EXPECT_NE(end.find("Play_ON-ipad.png"), std::string::npos);
-  EXPECT_NE(end.find("Play_Dice3_on-ipad.png"), std::string::npos);
-  EXPECT_NE(end.find("Play_Dice6_on-ipad.png"), std::string::npos);
-  // The Pass Line's stack: a 25 chip at the Pass Line spot (at 1024x768). The rack's own 25 chip
-  // (at [541, 5]) shows the same picture and proves nothing.
-  const std::vector<std::string> chips = spritesShowing(end, "Play_Bet button_25-ipad.png");
-  EXPECT_NE(std::find(chips.begin(), chips.end(), "[550, 197]"), chips.end())
-      << "no 25 stack on the Pass Line; visible 25 chips at " << ::testing::PrintToString(chips);
-  EXPECT_NE(end.find("\"19975\""), std::string::npos) << "bankroll label";
+  EXPECT_NE(end.find("\"point\": 9,"), std::string::npos) << "the table's view in the dump";
+  expectGolden(end, "whole_game.json");
+  // The balance, 20000 - 25, is stored.
   const engine::PlistValue stored = engine::readPlistFile(settings);
   ASSERT_TRUE(stored.isDict()) << readText(settings);
   EXPECT_EQ(stored.find("Vantrelloquix_Coins")->asInt(), 19975);
