@@ -250,6 +250,7 @@ def switches(out):
 
 PAPER = P.rgb("#fbf3dc")
 PAPER_EDGE = P.rgb("#d8c79a")
+STRIP_EDGE = P.rgb("#b89f63")
 HEADER = P.rgb("#7d0f17")
 
 
@@ -289,13 +290,20 @@ def dialog(out):
         c.fill()
     P.save(s, os.path.join(out, "dlg_bk-ipad.png"))
 
+    # The strip (drawn 1.3 times larger) lies on the dialog's paper: its edge is a line darker
+    # than both the paper and the strip, a pixel inside the picture so that scaling keeps it
+    # whole, with a soft shade under the bottom edge, so the strip's outline reads all round
+    # (the paper under the Remove Bets strip is as light as a strip's lower half).
     w2, h2 = L.DIALOG_STRIP_SIZE
     s, c = P.new(w2, h2)
-    P.rounded_rect(c, 0.5, 0.5, w2 - 1, h2 - 1, 9)
-    c.set_source(P.linear(0, 0, 0, h2, [(0, P.rgb("#fffaf0")), (1, P.rgb("#eadfbf"))]))
+    P.rounded_rect(c, 1.5, 2.5, w2 - 3, h2 - 4, 9)
+    c.set_source_rgba(0.35, 0.25, 0.08, 0.22)
+    c.fill()
+    P.rounded_rect(c, 1.5, 1.5, w2 - 3, h2 - 4, 9)
+    c.set_source(P.linear(0, 0, 0, h2, [(0, P.rgb("#fffaf0")), (1, P.rgb("#f3ead0"))]))
     c.fill_preserve()
-    c.set_source_rgb(*PAPER_EDGE)
-    c.set_line_width(1)
+    c.set_source_rgb(*STRIP_EDGE)
+    c.set_line_width(1.4)
     c.stroke()
     P.save(s, os.path.join(out, "dlg_bk2-ipad.png"))
 
