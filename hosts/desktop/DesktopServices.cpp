@@ -32,12 +32,19 @@ std::string settingsFile() {
 }
 
 std::string assetFolder(const std::string& builtIn) {
-  if (const char* env = std::getenv("CRAPS_ASSETS"); env && *env) return env;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path beside = exe.parent_path() / "assets";
-    if (fs::is_directory(beside, ec)) return beside.string();
+  return assetFolder(builtIn, ec ? std::string() : exe.string());
+}
+
+std::string assetFolder(const std::string& builtIn, const std::string& exe) {
+  if (const char* env = std::getenv("CRAPS_ASSETS"); env && *env) return env;
+  if (!exe.empty()) {
+    const fs::path bin = fs::path(exe).parent_path();
+    std::error_code ec;
+    // beside the program (a copied build), then the installed layout <prefix>/bin, <prefix>/share
+    for (const fs::path& folder : {bin / "assets", bin.parent_path() / "share" / "craps-table"})
+      if (fs::is_directory(folder, ec)) return folder.lexically_normal().string();
   }
   return builtIn;
 }

@@ -2,7 +2,9 @@
 //
 // Settings live in the user's configuration folder ($XDG_CONFIG_HOME, or ~/.config) under
 // craps-table/settings.plist. Assets come from $CRAPS_ASSETS when set, else from an "assets"
-// folder beside the executable, else from the folder the build generated them into.
+// folder beside the executable, else from <exe>/../share/craps-table (the installed layout:
+// <prefix>/bin/craps and <prefix>/share/craps-table), else from the folder the build generated
+// them into.
 #pragma once
 
 #include <SDL.h>
@@ -19,6 +21,8 @@ namespace desktop {
 std::string settingsFile();
 /// The asset folder, by the order above; `builtIn` is the build's folder.
 std::string assetFolder(const std::string& builtIn);
+/// The same for the executable at `exe` (empty: unknown).
+std::string assetFolder(const std::string& builtIn, const std::string& exe);
 
 /// Modal message boxes through SDL, over the game's window. Where SDL has no message box to show
 /// (a bare X server has no window manager and no fonts for one), the box is logged and handed to

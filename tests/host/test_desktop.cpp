@@ -295,6 +295,19 @@ TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment
   EXPECT_EQ(desktop::assetFolder("/built/in"), dir + "/art");
   unsetenv("CRAPS_ASSETS");
   EXPECT_EQ(desktop::assetFolder("/built/in"), "/built/in") << "no assets folder beside the test program";
+
+  // An installed game: <prefix>/bin/craps finds <prefix>/share/craps-table; a folder beside the
+  // program wins over it, and the environment over both.
+  const std::string exe = dir + "/prefix/bin/craps";
+  std::filesystem::create_directories(dir + "/prefix/bin");
+  EXPECT_EQ(desktop::assetFolder("/built/in", exe), "/built/in") << "nothing installed";
+  std::filesystem::create_directories(dir + "/prefix/share/craps-table");
+  EXPECT_EQ(desktop::assetFolder("/built/in", exe), dir + "/prefix/share/craps-table");
+  std::filesystem::create_directories(dir + "/prefix/bin/assets");
+  EXPECT_EQ(desktop::assetFolder("/built/in", exe), dir + "/prefix/bin/assets");
+  setenv("CRAPS_ASSETS", (dir + "/art").c_str(), 1);
+  EXPECT_EQ(desktop::assetFolder("/built/in", exe), dir + "/art");
+  unsetenv("CRAPS_ASSETS");
   std::filesystem::remove_all(dir);
 }
 

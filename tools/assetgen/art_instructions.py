@@ -10,6 +10,8 @@ ends above them; generation fails if a text does not fit its room.
 import math
 import os
 
+import cairo
+
 import art_pieces as D
 import art_ui as U
 import layout as L
@@ -64,12 +66,12 @@ PAGES = {
         "becomes the point, marked by the ON puck, and the PASS LINE then wins if the point comes "
         "again before a 7. "
         "Each bet's card tells you exactly what it pays.",
-        [("ring", 128, 492, 40, 40), ("ring", 140, 737, 126, 34)]),
+        [("house", 128, 492), ("ring", 128, 492, 40, 40), ("ring", 140, 737, 126, 34)]),
     6: ("TAKE A BREAK",
         "The pause button at the top right stops the table. RESUME carries on where you left "
         "off. MAIN MENU leaves the table: chips still on the layout or waiting on the ring are "
         "lost, while your bankroll is kept for your next visit. Good luck at the table!",
-        [("ring", 984, 728, 38, 38)]),
+        [("ring", 986, 735, 38, 38)]),
 }
 
 
@@ -93,6 +95,8 @@ def page(out, n):
     for mark in marks:
         if mark[0] == "dice":
             _dice(c, mark[1], H - mark[2])
+        elif mark[0] == "house":
+            _house_stack(c, mark[1], H - mark[2] - 4)
         elif mark[0] == "throw ring":
             _callout(c, mark[1], H - mark[2], mark[3], mark[4], half=True)
             P.text(c, "THROW RING", mark[1], H - mark[2] - mark[4] + 22, 14, U.GOLD, role="round",
@@ -135,23 +139,76 @@ def _dice(c, x, y):
         P.die_face(c, x + dx, y, 34, face, P.shade(D.DIE_RED, 1.05), D.PIP, radius=0.2)
 
 
+# Callouts run this far inside the picture (the full screen at 4:3): the widest stroke of their
+# glow is 9 points, so nothing of them is cut off by the window's edge.
+CALLOUT_MARGIN = 9
+
+
+def _callout_runs(x, y, rx, ry, a0, a1, W, H):
+    """The parts (start, end angle) of the ellipse arc a0..a1 that keep CALLOUT_MARGIN inside
+    the W x H picture. A thing at the window's edge (the bankroll plate, the pause button, the
+    chip tray) gets an open ring whose ends stop short of the edge instead of a cut one."""
+    steps = 720
+    m = CALLOUT_MARGIN
+    runs, start, prev = [], None, None
+    for k in range(steps + 1):
+        a = a0 + (a1 - a0) * k / steps
+        px, py = x + rx * math.cos(a), y + ry * math.sin(a)
+        inside = m <= px <= W - m and m <= py <= H - m
+        if inside and start is None:
+            start = a
+        if not inside and start is not None:
+            runs.append((start, prev))
+            start = None
+        prev = a
+    if start is not None:
+        runs.append((start, a1))
+    # a full ring that never leaves the picture: one closed path
+    if len(runs) == 1 and runs[0] == (a0, a1) and a1 - a0 >= 2 * math.pi - 1e-9:
+        return [None]
+    # a ring that crosses its own start angle comes out as two runs: join them
+    if len(runs) > 1 and runs[0][0] == a0 and runs[-1][1] == a1 and a1 - a0 >= 2 * math.pi - 1e-9:
+        runs = [(runs[-1][0], runs[0][1] + 2 * math.pi)] + runs[1:-1]
+    # in a corner the ring leaves the picture twice: keep the long arc, not the stub between
+    # the two edges
+    return [max(runs, key=lambda r: r[1] - r[0])] if runs else []
+
+
 def _callout(c, x, y, rx, ry, half=False):
     """A glowing gold ring round a thing the page talks about (y down)."""
+    a0, a1 = (math.pi, 2 * math.pi) if half else (0, 2 * math.pi)
+    runs = _callout_runs(x, y, rx, ry, a0, a1, L.SCREEN_W, L.SCREEN_H)
     for width, alpha in ((9, 0.18), (5, 0.35), (2.5, 0.95)):
-        c.save()
-        c.translate(x, y)
-        c.scale(rx, ry)
-        if half:
-            c.arc(0, 0, 1, math.pi, 2 * math.pi)
-        else:
-            c.arc(0, 0, 1, 0, 2 * math.pi)
-        c.restore()
-        if half:
-            c.set_dash([10, 6])
-        c.set_line_width(width)
-        c.set_source_rgba(1, 0.84, 0.3, alpha)
-        c.stroke()
-        c.set_dash([])
+        for run in runs:
+            c.save()
+            c.translate(x, y)
+            c.scale(rx, ry)
+            if run is None:
+                c.arc(0, 0, 1, 0, 2 * math.pi)
+                c.close_path()
+            else:
+                c.arc(0, 0, 1, run[0], run[1])
+            c.restore()
+            if half:
+                c.set_dash([10, 6])
+            c.set_line_width(width)
+            c.set_line_cap(cairo.LINE_CAP_ROUND)
+            c.set_source_rgba(1, 0.84, 0.3, alpha)
+            c.stroke()
+            c.set_dash([])
+
+
+def _house_stack(c, x, y):
+    """Lost chips at the house place (the mock table shows none), so that the ring round the
+    house has the thing in it that the page talks about."""
+    r = L.CHIP_SIZE / 2 - 1.5
+    c.arc(x + 0.5, y + 8 + 1.2, r + 0.6, 0, 2 * math.pi)
+    c.set_source_rgba(0, 0, 0, 0.45)
+    c.fill()
+    for k in (3, 2, 1):
+        D._chip(c, x + (0.6, -0.5, 0.4)[k - 1], y + k * 2.6, r, 25, body_only=True, dim=0.78 + 0.05 * (3 - k))
+    D._chip(c, x, y, r, 25)
+    P.text(c, "HOUSE", x, y - 52, 14, U.GOLD, role="round", shadow=((0, 0, 0, 0.8), 0, 1.5))
 
 
 def arrow(out):

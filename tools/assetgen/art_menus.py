@@ -179,6 +179,38 @@ def main_dice(out):
     P.save(s, os.path.join(out, "Main_Dice-ipad.png"))
 
 
+ICON_SIZE = 256
+
+
+def icon(out):
+    """The desktop entry's icon: the menu's two dice on a rounded tile of felt with a gold rim.
+    Written to icons/ in the asset folder: it is installed for the desktop, not drawn by the game."""
+    n = ICON_SIZE
+    s, c = P.new(n, n)
+    P.rounded_rect(c, 8, 8, n - 16, n - 16, 44)
+    c.save()
+    c.clip()
+    P.paint_array(c, P.felt_texture(n, n, P.rgb("#0c6630"), seed=5, vignette=0.5))
+    c.restore()
+    P.rounded_rect(c, 8, 8, n - 16, n - 16, 44)
+    c.set_source(P.linear(0, 0, 0, n, [(0, P.shade(U.GOLD, 1.3)), (1, P.shade(U.GOLD, 0.55))]))
+    c.set_line_width(8)
+    c.stroke()
+    for cx, cy, half, front, top, tilt in ((92, 140, 50, 5, 3, (-0.5, 0.55)),
+                                            (170, 118, 46, 6, 2, (-0.45, -0.6))):
+        R = D._rotation((1, 0, 0), tilt[0]) @ D._rotation((0, 1, 0), tilt[1]) @ D.die_view(front, top)
+        c.save()
+        c.translate(cx + 6, cy + half * 1.15)
+        c.scale(1, 0.32)
+        c.arc(0, 0, half * 1.35, 0, 2 * math.pi)
+        c.restore()
+        c.set_source_rgba(0, 0, 0, 0.45)
+        c.fill()
+        D.draw_cube(c, cx, cy, half, R)
+    os.makedirs(os.path.join(out, "icons"), exist_ok=True)
+    P.save(s, os.path.join(out, "icons", "craps-table.png"))
+
+
 def menu_buttons(out):
     w, h = MENU_BUTTON_SIZE
     for pressed in (False, True):
@@ -218,6 +250,7 @@ def switches(out):
 
 PAPER = P.rgb("#fbf3dc")
 PAPER_EDGE = P.rgb("#d8c79a")
+STRIP_EDGE = P.rgb("#b89f63")
 HEADER = P.rgb("#7d0f17")
 
 
@@ -257,13 +290,20 @@ def dialog(out):
         c.fill()
     P.save(s, os.path.join(out, "dlg_bk-ipad.png"))
 
+    # The strip (drawn 1.3 times larger) lies on the dialog's paper: its edge is a line darker
+    # than both the paper and the strip, a pixel inside the picture so that scaling keeps it
+    # whole, with a soft shade under the bottom edge, so the strip's outline reads all round
+    # (the paper under the Remove Bets strip is as light as a strip's lower half).
     w2, h2 = L.DIALOG_STRIP_SIZE
     s, c = P.new(w2, h2)
-    P.rounded_rect(c, 0.5, 0.5, w2 - 1, h2 - 1, 9)
-    c.set_source(P.linear(0, 0, 0, h2, [(0, P.rgb("#fffaf0")), (1, P.rgb("#eadfbf"))]))
+    P.rounded_rect(c, 1.5, 2.5, w2 - 3, h2 - 4, 9)
+    c.set_source_rgba(0.35, 0.25, 0.08, 0.22)
+    c.fill()
+    P.rounded_rect(c, 1.5, 1.5, w2 - 3, h2 - 4, 9)
+    c.set_source(P.linear(0, 0, 0, h2, [(0, P.rgb("#fffaf0")), (1, P.rgb("#f3ead0"))]))
     c.fill_preserve()
-    c.set_source_rgb(*PAPER_EDGE)
-    c.set_line_width(1)
+    c.set_source_rgb(*STRIP_EDGE)
+    c.set_line_width(1.4)
     c.stroke()
     P.save(s, os.path.join(out, "dlg_bk2-ipad.png"))
 

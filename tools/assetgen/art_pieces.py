@@ -104,9 +104,12 @@ def chip_stack(out, denom):
     w, h = L.CHIP_STACK_SIZE
     s, c = P.new(w, h)
     r = w / 2 - 1.5
-    step = (h - w) / 3.0
+    # The stack is drawn a little shorter than its picture and centred in it, so that at the
+    # pending place on the chip tray (picture and tray both centred at the same height, the
+    # picture two points taller than the tray) it stays inside the tray's frame.
+    step = 2.6
     jitter = [0.8, -0.6, 0.4, 0.0]
-    top_cy = w / 2 - 0.5
+    top_cy = (h - (2 * r + 3 * step + 1.8)) / 2 + r
     c.arc(w / 2 + 0.5, top_cy + 3 * step + 1.2, r + 0.6, 0, 2 * math.pi)
     c.set_source_rgba(0, 0, 0, 0.45)
     c.fill()
@@ -174,6 +177,26 @@ def _rotation(axis, angle):
         [z * x * C - y * sth, z * y * C + x * sth, cth + z * z * C]])
 
 
+def _convex_hull(points):
+    """Convex hull of 2D points, counter-clockwise (monotone chain)."""
+    pts = sorted(set(points))
+    if len(pts) < 3:
+        return pts
+
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 0:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 0:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1]
+
+
 def draw_cube(c, cx, cy, half, R, body=DIE_RED, pip=PIP, alpha=1.0):
     """Draw a die rotated by R (3x3), orthographic view along -z, centre
     (cx, cy), half its side = half points. Screen y grows downwards."""
@@ -186,6 +209,26 @@ def draw_cube(c, cx, cy, half, R, body=DIE_RED, pip=PIP, alpha=1.0):
             continue
         faces.append((n2[2], n2, u2, v2, val))
     faces.sort(key=lambda f: f[0])
+    # The faces are rounded squares, so where two or three of them meet their corners leave
+    # wedges open; the die's body under them (the convex hull of the rounded faces, in the
+    # shade of its darkest face) closes them, so nothing behind the die shows through.
+    outline = []
+    for _, n2, u2, v2, _val in faces:
+        for k in range(48):
+            a = 2 * math.pi * k / 48
+            # a point of the face's rounded square (radius 0.3 of the half side)
+            sx = 0.7 * math.copysign(1, math.cos(a)) + 0.3 * math.cos(a)
+            sy = 0.7 * math.copysign(1, math.sin(a)) + 0.3 * math.sin(a)
+            outline.append((cx + n2[0] * half + (sx * u2[0] + sy * v2[0]) * half,
+                            cy + n2[1] * half + (sx * u2[1] + sy * v2[1]) * half))
+    hull = _convex_hull(outline)
+    c.move_to(*hull[0])
+    for p in hull[1:]:
+        c.line_to(*p)
+    c.close_path()
+    dark = P.shade(body, 0.5)
+    c.set_source_rgba(dark[0], dark[1], dark[2], alpha)
+    c.fill()
     for _, n2, u2, v2, val in faces:
         centre = (cx + n2[0] * half, cy + n2[1] * half)
         c.save()

@@ -82,6 +82,7 @@ def _jobs():
         add(D.die_tumble, (frame,), ["Play_Dice_ani%d-ipad.png" % frame])
     add(M.main_text, (), ["Main_text-ipad.png"])
     add(M.main_dice, (), ["Main_Dice-ipad.png"])
+    add(M.icon, (), ["icons/craps-table.png"])
     add(M.menu_buttons, (), ["Main_btn_%s%d-ipad.png" % (b, n) for b in ("play", "HIGH SCORES", "MORE GAMES")
                              for n in (1, 2)] + ["Main_btn_INSTRUCTION1-ipad.png"])
     add(M.switches, (), ["Main_btn_%s_%s-ipad.png" % (b, s) for b in ("music", "Sound") for s in ("on", "off")])
@@ -127,7 +128,8 @@ def generate(out, jobs_n, sox, lame):
     ctx = multiprocessing.get_context("fork")
     with ctx.Pool(jobs_n, initializer=_init, initargs=(tools,)) as pool:
         written = [n for names in pool.imap_unordered(_run, jobs) for n in names]
-    written += atlas.pack(out, [n for n in written if n.endswith(".png")])
+    # the game's pictures (icons/ holds the desktop entry's icon, which the game never draws)
+    written += atlas.pack(out, [n for n in written if n.endswith(".png") and "/" not in n])
     written += fonts.copy_fonts(out)
     if len(set(written)) != len(written):
         raise SystemExit("assetgen: a file is written twice")

@@ -183,9 +183,11 @@ AREAS = {
     "rec10": dict(outline=_rect(631, 40, 714, 182), prints=[
         ("text", 672.5, 80, "10", 50, CREAM)]),
     "Dontcomebar": dict(outline=_rect(719, 40, 880, 182), radii={1: 14}, prints=[
+        # "BAR" with the 6-6 it bars, as one line centred under "DON'T COME", clear of the
+        # bet spot (758, 77) in the upper half
         ("text", 800, 128, "DON'T COME", 21, CREAM),
-        ("text", 800, 156, "BAR", 21, CREAM),
-        ("dice", 836, 78, (6, 6), 20)]),
+        ("text", 774, 157, "BAR", 21, CREAM),
+        ("dice", 826, 157, (6, 6), 20)]),
     "Come": dict(outline=_rect(190, 187, 880, 262), prints=[
         ("text", 360, 226, "COME", 58, RED),
         ("text", 745, 226, "COME", 58, RED)]),
@@ -206,8 +208,9 @@ AREAS = {
         outline=[(307, 415), (885, 415), (885, 40), (970, 40), (970, 496), (307, 496)],
         radii={2: 14, 3: 20, 4: 46, 5: 16},
         prints=[
+            # the bottom strip reads PASS LINE on both sides of the bet spot (528, 452)
             ("text", 735, 458, "PASS LINE", 50, CREAM),
-            ("text", 404, 458, "PASS", 34, CREAM),
+            ("text", 404, 458, "PASS LINE", 30, CREAM),
             ("text", 929, 230, "PASS LINE", 44, CREAM, -90)]),
     "CE": dict(outline=_rect(190, 415, 302, 496), radii={3: 16}, prints=[
         ("circle", 218, 438, "C", 15),

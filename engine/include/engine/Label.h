@@ -2,8 +2,10 @@
 //
 // Font names map to bundled fonts in the asset folder: "Arial" to an Arial-metric sans and
 // "Arial Rounded MT Bold" to a rounded bold sans; other names fall back to the sans. Glyphs are
-// rasterised once per font and size into a glyph atlas texture; the label draws one quad per
-// glyph. Its content size is the rendered text's advance width by the font's line height.
+// rasterised once per font, size and quarter-pixel offset into a glyph atlas texture; the label
+// draws one quad per glyph, each at its exact pen position (advances and the font's kerning, not
+// rounded per glyph). Its content size is the rendered text's advance width (kerning included) by
+// the font's line height.
 #pragma once
 
 #include <string>

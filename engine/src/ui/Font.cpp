@@ -108,16 +108,20 @@ bool Font::place(int w, int h, int& page, int& x, int& y) {
   return true;
 }
 
-const Font::Glyph& Font::glyph(int codepoint) {
-  auto it = m_glyphs.find(codepoint);
+const Font::Glyph& Font::glyph(int codepoint, int phase) {
+  const int key = codepoint * kPhases + phase;
+  auto it = m_glyphs.find(key);
   if (it != m_glyphs.end()) return it->second;
   Glyph g;
   if (m_loaded) {
     int advance = 0, bearing = 0;
     stbtt_GetCodepointHMetrics(&m_info->info, codepoint, &advance, &bearing);
     g.advance = advance * m_scale;
+    // Rasterised shifted right by phase / kPhases of a pixel: the bitmap box starts at the
+    // whole pixel left of the shifted outline, so the glyph keeps its fractional bearing too.
+    const float shift = static_cast<float>(phase) / kPhases;
     int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBox(&m_info->info, codepoint, m_scale, m_scale, &x0, &y0, &x1, &y1);
+    stbtt_GetCodepointBitmapBoxSubpixel(&m_info->info, codepoint, m_scale, m_scale, shift, 0.f, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0 && place(w, h, g.page, g.x, g.y)) {
       g.w = w;
@@ -125,7 +129,8 @@ const Font::Glyph& Font::glyph(int codepoint) {
       g.xoff = static_cast<float>(x0);
       g.yoff = static_cast<float>(y0);
       std::vector<unsigned char> alpha(static_cast<size_t>(w) * h);
-      stbtt_MakeCodepointBitmap(&m_info->info, alpha.data(), w, h, w, m_scale, m_scale, codepoint);
+      stbtt_MakeCodepointBitmapSubpixel(&m_info->info, alpha.data(), w, h, w, m_scale, m_scale, shift, 0.f,
+                                        codepoint);
       Texture* page = m_pages[g.page];
       auto& px = page->mutablePixels();
       for (int row = 0; row < h; ++row)
@@ -139,11 +144,24 @@ const Font::Glyph& Font::glyph(int codepoint) {
   } else {
     g.advance = m_size * 0.55f;
   }
-  return m_glyphs.emplace(codepoint, g).first->second;
+  return m_glyphs.emplace(key, g).first->second;
+}
+
+float Font::kerning(int left, int right) const {
+  if (!m_loaded) return 0.f;
+  return stbtt_GetCodepointKernAdvance(&m_info->info, left, right) * m_scale;
+}
+
+void Font::preload(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const int cp = nextCodepoint(text, i);
+    if (cp == '\n') continue;
+    for (int phase = 0; phase < kPhases; ++phase) glyph(cp, phase);
+  }
 }
 
 Size Font::layout(const std::string& text, std::vector<PlacedQuad>* out) {
-  // Split into lines and measure each.
+  // Split into lines and measure each: advances plus the kerning of each pair.
   std::vector<std::vector<int>> lines(1);
   for (size_t i = 0; i < text.size();) {
     const int cp = nextCodepoint(text, i);
@@ -157,7 +175,10 @@ Size Font::layout(const std::string& text, std::vector<PlacedQuad>* out) {
   float width = 0;
   for (const auto& line : lines) {
     float w = 0;
-    for (int cp : line) w += glyph(cp).advance;
+    for (size_t k = 0; k < line.size(); ++k) {
+      if (k) w += kerning(line[k - 1], line[k]);
+      w += glyph(line[k], 0).advance;
+    }
     widths.push_back(w);
     width = std::max(width, w);
   }
@@ -167,10 +188,17 @@ Size Font::layout(const std::string& text, std::vector<PlacedQuad>* out) {
     for (size_t l = 0; l < lines.size(); ++l) {
       float pen = (width - widths[l]) * 0.5f;
       const float baseline = height - m_lineHeight * l - m_ascent;
-      for (int cp : lines[l]) {
-        const Glyph& g = glyph(cp);
+      for (size_t k = 0; k < lines[l].size(); ++k) {
+        const int cp = lines[l][k];
+        if (k) pen += kerning(lines[l][k - 1], cp);
+        // The pen stays unrounded; the glyph is drawn from the whole pixel at or left of it with
+        // the bitmap rasterised at the nearest sub-pixel phase of the rest.
+        const float steps = std::round(pen * kPhases);
+        const float whole = std::floor(steps / kPhases);
+        const int phase = static_cast<int>(steps - whole * kPhases);
+        const Glyph& g = glyph(cp, phase);
         if (g.page >= 0) {
-          const float left = std::round(pen) + g.xoff, top = std::round(baseline) - g.yoff;
+          const float left = whole + g.xoff, top = std::round(baseline) - g.yoff;
           const float right = left + g.w, bottom = top - g.h;
           const float u0 = static_cast<float>(g.x) / kPageSize, u1 = static_cast<float>(g.x + g.w) / kPageSize;
           const float v0 = static_cast<float>(g.y) / kPageSize, v1 = static_cast<float>(g.y + g.h) / kPageSize;

@@ -27,7 +27,13 @@ class Font {
   float lineHeight() const { return m_lineHeight; }
   /// Lays `text` out (UTF-8, '\n' breaks lines, lines centred), quads in points with the origin at
   /// the bottom-left of the text block; returns the block's size.
+  /// Glyphs sit at their exact pen positions (advances plus the font's kerning, not rounded per
+  /// glyph): each glyph is rasterised at the nearest of kPhases sub-pixel offsets.
   Size layout(const std::string& text, std::vector<PlacedQuad>* out);
+  /// Rasterises every glyph of `text` at every sub-pixel offset, so later layouts add none.
+  void preload(const std::string& text);
+
+  static constexpr int kPhases = 4;
 
   ~Font();
 
@@ -39,7 +45,8 @@ class Font {
   };
   Font() = default;
   bool load(const std::string& file, float pixelSize);
-  const Glyph& glyph(int codepoint);
+  const Glyph& glyph(int codepoint, int phase);
+  float kerning(int left, int right) const;
   bool place(int w, int h, int& page, int& x, int& y);
 
   bool m_loaded = false;
@@ -49,7 +56,7 @@ class Font {
   std::vector<unsigned char> m_data;
   struct Info;
   std::unique_ptr<Info> m_info;
-  std::map<int, Glyph> m_glyphs;
+  std::map<int, Glyph> m_glyphs;  // by codepoint * kPhases + phase
   std::vector<Texture*> m_pages;
   int m_penX = 1, m_penY = 1, m_rowHeight = 0;
 };

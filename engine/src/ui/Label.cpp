@@ -1,6 +1,8 @@
 // Label.cpp - TrueType text nodes.
 #include "engine/Label.h"
 
+#include <cmath>
+
 #include "Font.h"
 #include "engine/Director.h"
 
@@ -17,7 +19,7 @@ void preloadFont(const std::string& fontName, float fontSize, const std::string&
   std::string text = characters;
   if (text.empty())
     for (char c = ' '; c <= '~'; ++c) text += c;
-  Font::get(fontFileFor(fontName), fontSize * Director::shared().getContentScaleFactor())->layout(text, nullptr);
+  Font::get(fontFileFor(fontName), fontSize * Director::shared().getContentScaleFactor())->preload(text);
 }
 
 Label* Label::create(const std::string& text, const std::string& fontName, float fontSize) {
@@ -62,7 +64,19 @@ void Label::layout() {
 }
 
 void Label::draw(Renderer& renderer) {
+  // Glyph bitmaps are rasterised for whole pixels; a label whose origin falls between pixels (a
+  // centred label of odd width, a position in a fraction of a point) would have every glyph
+  // smeared over two columns by the texture filter. Unrotated and unscaled, it is moved to the
+  // nearest whole pixel instead; its node keeps its place.
+  const Affine& m = renderer.currentMatrix();
+  const float dx = std::round(m.tx) - m.tx, dy = std::round(m.ty) - m.ty;
+  const bool snap = m.a == 1.f && m.d == 1.f && m.b == 0.f && m.c == 0.f && (dx != 0.f || dy != 0.f);
+  if (snap) {
+    renderer.pushMatrix();
+    renderer.multMatrix(Affine::translation(dx, dy));
+  }
   for (size_t i = 0; i < m_quads.size(); ++i) renderer.drawQuad(m_pages[i], m_quads[i]);
+  if (snap) renderer.popMatrix();
 }
 
 }  // namespace engine
