@@ -85,14 +85,33 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
 }
 
 // A message box over the game (the page's dialog); the game carries on underneath, as it does
-// after the desktop's box is closed.
+// after the desktop's box is closed. The page shows one box at a time: a new one replaces the
+// box shown, whose dismissal handler then never runs. The page reports OK (web_message_closed)
+// and the handler runs at the start of the next browser frame, before the game's frame.
 class PageMessageBox : public engine::MessageBoxBackend {
  public:
-  void show(const std::string& title, const std::string& text) override {
+  void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override {
     engine::logDebug("message box: %s: %s", title.c_str(), text.c_str());
-    EM_ASM({ if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1)); }, title.c_str(),
-           text.c_str());
+    m_shown = ++m_boxes;
+    m_onDismiss = std::move(onDismiss);
+    EM_ASM({ if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1), $2); }, title.c_str(),
+           text.c_str(), m_shown);
   }
+  void closed(int box) {
+    if (box == m_shown) m_closed = true;
+  }
+  void runClosed() {
+    if (!m_closed) return;
+    m_closed = false;
+    engine::Dismissed handler = std::move(m_onDismiss);
+    m_onDismiss = nullptr;
+    if (handler) handler();
+  }
+
+ private:
+  int m_boxes = 0, m_shown = 0;
+  bool m_closed = false;
+  engine::Dismissed m_onDismiss;
 };
 
 // The fixed-step mode's side of a script: touches are given in scene points and queued in view

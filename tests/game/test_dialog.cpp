@@ -76,6 +76,7 @@ TEST(Dialog, BetMovesThePendingStackOrPlacesAQuickBet) {
   {
     TableFixture f;
     PlayLayer* t = f.table;
+    f.book(kBetPassLine, 10);  // coins on the table: not the dead end that starts a new bankroll
     g_nYourCoin = 0;
     openDialog(f, kBetField)->onClickBet(nullptr);
     f.host.frame();
