@@ -8,7 +8,8 @@
 // are mapped back through the canvas's size.
 //
 // Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
-// TouchInput, which keeps one of a touch and its mouse copy), one director frame of exactly the
+// TouchInput, which keeps one of a touch and its mouse copy; keys through its KeyInput), the
+// handler of a message box the page closed, one director frame of exactly the
 // animation interval when one is due, then the settings file is copied to IndexedDB if a flush
 // wrote it. A hidden page (visibilitychange, pagehide) goes to the background as a minimised
 // window does: frames stop, music and effects pause, the settings are written and stored.
@@ -26,12 +27,15 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "FramePacer.h"
+#include "KeyInput.h"
+#include "Keys.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -131,6 +135,10 @@ class PageScript : public host::ScriptTarget {
   void shot(const std::string& file) override { m_shot(file); }
   void background() override { m_background(); }
   void foreground() override { m_foreground(); }
+  // The page has no window of its own to make full screen: window keys do nothing here.
+  void key(const std::string& name) override {
+    if (const std::optional<engine::Key> k = host::gameKey(name)) engine::Director::shared().queueKey(*k);
+  }
 
  private:
   static void queue(engine::TouchPhase phase, intptr_t id, float x, float y) {
@@ -148,6 +156,7 @@ struct WebHost {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   engine::GLRenderer* renderer = nullptr;  // the engine owns it
   desktop::TouchInput input;
+  PageMessageBox* messages = nullptr;  // the engine owns it
   std::unique_ptr<AppDelegate> app;  // made once the engine has started
   std::unique_ptr<desktop::FramePacer> pacer;
   std::unique_ptr<PageScript> scriptTarget;
@@ -217,10 +226,14 @@ struct WebHost {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
+      } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        // The game's keys; full screen is the browser's own (its F11).
+        if (!background) desktop::handleKey(e);
       } else {
         input.handle(e);
       }
     }
+    if (messages) messages->runClosed();
     if (stopped) return;
     if (script) {
       for (int i = 0; i < args.speed && !stopped; ++i) scriptedFrame();
@@ -314,7 +327,9 @@ int start(WebHost& host, int argc, char** argv) {
   services.viewSize = host.view;
   services.renderer = std::move(renderer);
   services.audio = std::make_unique<web::WebAudio>();
-  services.messageBox = std::make_unique<PageMessageBox>();
+  auto messages = std::make_unique<PageMessageBox>();
+  host.messages = messages.get();
+  services.messageBox = std::move(messages);
   // A script starts from the first-start settings every time, as craps-headless does.
   services.settingsPath = commands.empty() ? args.settings : std::string();
   services.assetRoot = kAssetFolder;
@@ -351,6 +366,10 @@ EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
   if (!g_host) return;
   if (hidden) g_host->toBackground();
   else g_host->toForeground();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
+  if (g_host && g_host->messages) g_host->messages->closed(box);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {
