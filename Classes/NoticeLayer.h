@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "engine/Host.h"
-
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"

@@ -436,7 +436,9 @@ bool PlayLayer::keyPressed(Key key) {
       else
         press(m_pThrowRollItem);
       break;
-    case Key::Escape: press(m_bPaused ? m_pResumeItem : m_pPauseItem); break;
+    case Key::Escape:
+      press(m_bPaused ? m_pResumeItem : m_pPauseItem);
+      break;
     case Key::Enter:
       if (m_pDlgNode) press(m_pDlgNode->m_pBetItem);
       break;

@@ -9,10 +9,10 @@ struct Named {
   engine::Key key;
 };
 const Named kKeys[] = {
-    {"space", engine::Key::Space}, {"escape", engine::Key::Escape}, {"enter", engine::Key::Enter},
-    {"delete", engine::Key::Delete}, {"1", engine::Key::Digit1},     {"2", engine::Key::Digit2},
-    {"3", engine::Key::Digit3},      {"4", engine::Key::Digit4},     {"5", engine::Key::Digit5},
-    {"6", engine::Key::Digit6},      {"7", engine::Key::Digit7},     {"8", engine::Key::Digit8},
+    {"space", engine::Key::Space},   {"escape", engine::Key::Escape}, {"enter", engine::Key::Enter},
+    {"delete", engine::Key::Delete}, {"1", engine::Key::Digit1},      {"2", engine::Key::Digit2},
+    {"3", engine::Key::Digit3},      {"4", engine::Key::Digit4},      {"5", engine::Key::Digit5},
+    {"6", engine::Key::Digit6},      {"7", engine::Key::Digit7},      {"8", engine::Key::Digit8},
     {"9", engine::Key::Digit9},
 };
 }  // namespace

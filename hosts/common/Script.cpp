@@ -1,9 +1,6 @@
 // Script.cpp - parser of the hosts' input scripts.
 #include "Script.h"
 
-#include "CommandLine.h"
-#include "Keys.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+
+#include "CommandLine.h"
+#include "Keys.h"
 
 namespace host {
 

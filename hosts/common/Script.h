@@ -28,7 +28,7 @@ struct ScriptCommand {
   int frames = 0;     // Wait (seconds are converted to frames)
   float x = 0, y = 0; // touches
   intptr_t finger = 1;
-  std::string file;   // Dump, Shot; the key's name for Key
+  std::string file;           // Dump, Shot; the key's name for Key
   int width = 0, height = 0;  // Resize
   int line = 0;       // where it was written, for messages
 };

@@ -26,8 +26,7 @@ std::string assetFolder(const std::string& builtIn);
 /// which shows it in the game itself and runs the handler when that is dismissed.
 class SdlMessageBox : public engine::MessageBoxBackend {
  public:
-  using Fallback =
-      std::function<void(const std::string& title, const std::string& text, engine::Dismissed onDismiss)>;
+  using Fallback = std::function<void(const std::string& title, const std::string& text, engine::Dismissed onDismiss)>;
   explicit SdlMessageBox(SDL_Window* window, Fallback fallback = nullptr)
       : m_window(window), m_fallback(std::move(fallback)) {}
   void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override;

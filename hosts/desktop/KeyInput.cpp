@@ -33,11 +33,15 @@ KeyPress readKey(const SDL_Event& e) {
         return press;
       }
       return game(Key::Enter);
-    case SDLK_SPACE: return game(Key::Space);
-    case SDLK_ESCAPE: return game(Key::Escape);
+    case SDLK_SPACE:
+      return game(Key::Space);
+    case SDLK_ESCAPE:
+      return game(Key::Escape);
     case SDLK_DELETE:
-    case SDLK_BACKSPACE: return game(Key::Delete);
-    default: return press;
+    case SDLK_BACKSPACE:
+      return game(Key::Delete);
+    default:
+      return press;
   }
 }
 
@@ -68,11 +72,24 @@ bool sdlKeyFor(const std::string& name, SDL_Keysym& out) {
     return true;
   }
   switch (*key) {
-    case Key::Space: out.sym = SDLK_SPACE; out.scancode = SDL_SCANCODE_SPACE; break;
-    case Key::Escape: out.sym = SDLK_ESCAPE; out.scancode = SDL_SCANCODE_ESCAPE; break;
-    case Key::Enter: out.sym = SDLK_RETURN; out.scancode = SDL_SCANCODE_RETURN; break;
-    case Key::Delete: out.sym = SDLK_DELETE; out.scancode = SDL_SCANCODE_DELETE; break;
-    default: return false;
+    case Key::Space:
+      out.sym = SDLK_SPACE;
+      out.scancode = SDL_SCANCODE_SPACE;
+      break;
+    case Key::Escape:
+      out.sym = SDLK_ESCAPE;
+      out.scancode = SDL_SCANCODE_ESCAPE;
+      break;
+    case Key::Enter:
+      out.sym = SDLK_RETURN;
+      out.scancode = SDL_SCANCODE_RETURN;
+      break;
+    case Key::Delete:
+      out.sym = SDLK_DELETE;
+      out.scancode = SDL_SCANCODE_DELETE;
+      break;
+    default:
+      return false;
   }
   return true;
 }

@@ -3,8 +3,8 @@
 // Start-up: the window and its GL context, then engine::startup with the desktop's services (GL
 // renderer, SDL audio or the null backend, SDL message box with the game's notice where SDL has
 // none, settings file, asset folder, seed), then the application's launch handler. Each loop: SDL
-// events (touches, keys, window size and full screen, minimise/restore, quit), one director frame of exactly the animation interval,
-// swap, then wait for the next frame's start (FramePacer). Exit: the application goes, then
+// events (touches, keys, window size and full screen, minimise/restore, quit), one director frame of exactly the
+// animation interval, swap, then wait for the next frame's start (FramePacer). Exit: the application goes, then
 // engine::shutdown writes the settings and releases everything while the context still exists,
 // then the context and the window.
 //

@@ -3,9 +3,9 @@
 // Start-up (all in `start`): SDL's Emscripten video for the canvas and its input events, a WebGL 1
 // context (GL ES 2.0), then the engine's start-up with the page's services (the GL renderer, Web
 // Audio, the page's message box, the asset folder the data package unpacks to, the settings file
-// in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the view's size, as `--size` is on the desktop; later
-// resizes draw the same view at the canvas's new pixel size, letterboxed (page.js), and touches
-// are mapped back through the canvas's size.
+// in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the
+// view's size, as `--size` is on the desktop; later resizes draw the same view at the canvas's new pixel size,
+// letterboxed (page.js), and touches are mapped back through the canvas's size.
 //
 // Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
 // TouchInput, which keeps one of a touch and its mouse copy; keys through its KeyInput), the
@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -89,33 +90,45 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
 }
 
 // A message box over the game (the page's dialog); the game carries on underneath, as it does
-// after the desktop's box is closed. The page shows one box at a time: a new one replaces the
-// box shown, whose dismissal handler then never runs. The page reports OK (web_message_closed)
-// and the handler runs at the start of the next browser frame, before the game's frame.
+// after the desktop's box is closed. The page shows one box at a time: a box asked for while one is
+// open waits for it to close, so every box is seen and every dismissal handler runs. The page
+// reports OK (web_message_closed) and the handler runs at the start of the next browser frame,
+// before the game's frame.
 class PageMessageBox : public engine::MessageBoxBackend {
  public:
   void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override {
     engine::logDebug("message box: %s: %s", title.c_str(), text.c_str());
-    m_shown = ++m_boxes;
-    m_onDismiss = std::move(onDismiss);
-    EM_ASM({ if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1), $2); }, title.c_str(),
-           text.c_str(), m_shown);
+    m_waiting.push_back({title, text, std::move(onDismiss)});
+    if (m_waiting.size() == 1) showFront();
   }
   void closed(int box) {
     if (box == m_shown) m_closed = true;
   }
   void runClosed() {
-    if (!m_closed) return;
+    if (!m_closed || m_waiting.empty()) return;
     m_closed = false;
-    engine::Dismissed handler = std::move(m_onDismiss);
-    m_onDismiss = nullptr;
+    engine::Dismissed handler = std::move(m_waiting.front().onDismiss);
+    m_waiting.pop_front();
+    if (!m_waiting.empty()) showFront();
     if (handler) handler();
   }
 
  private:
+  struct Box {
+    std::string title, text;
+    engine::Dismissed onDismiss;
+  };
+  void showFront() {
+    m_shown = ++m_boxes;
+    EM_ASM(
+        {
+          if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1), $2);
+        },
+        m_waiting.front().title.c_str(), m_waiting.front().text.c_str(), m_shown);
+  }
+  std::deque<Box> m_waiting;  // the box shown first
   int m_boxes = 0, m_shown = 0;
   bool m_closed = false;
-  engine::Dismissed m_onDismiss;
 };
 
 // The fixed-step mode's side of a script: touches are given in scene points and queued in view

@@ -328,8 +328,7 @@ TEST(Input, PressAtTapsLikeAFinger) {
   Director::shared().pressAt(Point(50, 60));
   f.host.touchUp(600, 100);
   f.host.frame();
-  EXPECT_EQ(layer->log,
-            (std::vector<std::string>{"began 600,100", "began 50,60", "ended 50,60", "ended 600,100"}));
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 600,100", "began 50,60", "ended 50,60", "ended 600,100"}));
 }
 
 TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
@@ -339,7 +338,7 @@ TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
     Rect area;
   } cases[] = {
       {{1024, 768}, {1024, 768}, true, {0, 0, 1024, 768}},
-      {{1024, 768}, {2048, 1536}, true, {0, 0, 2048, 1536}},  // a high-density drawable
+      {{1024, 768}, {2048, 1536}, true, {0, 0, 2048, 1536}},   // a high-density drawable
       {{1024, 768}, {1280, 600}, true, {240, 0, 800, 600}},    // bars left and right
       {{1024, 768}, {1024, 1000}, true, {0, 116, 1024, 768}},  // bars above and below
       {{1024, 768}, {1001, 1000}, true, {0, 124, 1001, 751}},  // 750.75 rounds; the odd bar is below

@@ -210,7 +210,8 @@ TEST(Driver, KeysDismissTheNewBankrollsNoticeAndPressTheRack) {
             std::string::npos)
       << r.output;
   const std::string open = readFile(dir + "/open.json"), end = readFile(dir + "/end.json");
-  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have lost every coin. OK starts a new bankroll of 20000.")) << open;
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have lost every coin. OK starts a new bankroll of 20000."))
+      << open;
   EXPECT_EQ(host_tests::bankrollInDump(open), "0");
   EXPECT_FALSE(host_tests::labelShown(open, "Keys:")) << "the keys help shows only while paused";
   EXPECT_EQ(end.find("NoticeLayer"), std::string::npos) << "Enter did not press OK";

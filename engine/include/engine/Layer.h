@@ -27,7 +27,10 @@ class Layer : public Node {
   void setKeyboardEnabled(bool enabled) { m_keyboardEnabled = enabled; }
   bool isKeyboardEnabled() const { return m_keyboardEnabled; }
   /// A key was pressed; true when the layer took it (layers below do not see it).
-  virtual bool keyPressed(Key key) { (void)key; return false; }
+  virtual bool keyPressed(Key key) {
+    (void)key;
+    return false;
+  }
 
   const char* typeName() const override { return "Layer"; }
 
