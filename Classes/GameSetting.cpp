@@ -40,8 +40,8 @@ void GameSetting::load() {
     m_bSound = store().getBool(kSettingSound);
     return;
   }
-  g_nYourCoin = 20000;
-  store().setFloat(kSettingCoins, 20000.0f);
+  g_nYourCoin = kFirstStartCoins;
+  store().setFloat(kSettingCoins, static_cast<float>(kFirstStartCoins));
   store().setBool(kSettingFirstRun, true);
   m_bSound = true;
   m_bMusic = true;

@@ -7,6 +7,9 @@
 
 class GameSetting {
  public:
+  /// The balance of the first start (and of a new bankroll after losing every coin).
+  static constexpr int kFirstStartCoins = 20000;
+
   static GameSetting* shared();
 
   /// Seeds the store on the first start (20000 coins, music and sound on) or reads it back.

@@ -5,6 +5,7 @@
 #include "NoticeLayer.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Tools.h"
 #include "engine/Director.h"
@@ -21,8 +22,8 @@ constexpr float kTitleRow = 44, kTextRow = 124, kOkRow = 196;
 constexpr float kTextRoom = 430;
 }  // namespace
 
-NoticeLayer* NoticeLayer::create(const std::string& title, const std::string& text) {
-  return initAndAutorelease(new NoticeLayer(title, text));
+NoticeLayer* NoticeLayer::create(const std::string& title, const std::string& text, Dismissed onDismiss) {
+  return initAndAutorelease(new NoticeLayer(title, text, std::move(onDismiss)));
 }
 
 NoticeLayer* NoticeLayer::current() {
@@ -30,19 +31,20 @@ NoticeLayer* NoticeLayer::current() {
   return scene ? dynamic_cast<NoticeLayer*>(scene->getChildByTag(kTag)) : nullptr;
 }
 
-bool NoticeLayer::show(const std::string& title, const std::string& text) {
+bool NoticeLayer::show(const std::string& title, const std::string& text, Dismissed onDismiss) {
   Scene* scene = Director::shared().getRunningScene();
   if (!scene) {
     logDebug("notice (no scene to show it on): %s: %s", title.c_str(), text.c_str());
     return false;
   }
   if (NoticeLayer* open = current()) scene->removeChild(open, true);
-  scene->addChild(create(title, text), kZOrder, kTag);
+  scene->addChild(create(title, text, std::move(onDismiss)), kZOrder, kTag);
   return true;
 }
 
 bool NoticeLayer::init() {
   if (!Layer::init()) return false;
+  setKeyboardEnabled(true);
   const Size win = Director::shared().getWinSize();
   const float sx = win.width / 1024.f, sy = win.height / 768.f, s = std::min(sx, sy);
   const Point centre(win.width * 0.5f, win.height * 0.5f);
@@ -84,5 +86,16 @@ bool NoticeLayer::init() {
 
 void NoticeLayer::onClickOk(Ref*) {
   play_effect(nullptr);
+  // The handler may open another notice: it runs once this one is gone.
+  Dismissed dismissed = std::move(m_onDismiss);
+  m_onDismiss = nullptr;
+  RefGuard keep(this);
   removeFromParentAndCleanup(true);
+  if (dismissed) dismissed();
+}
+
+bool NoticeLayer::keyPressed(Key key) {
+  // The same press as a finger on OK.
+  if (key == Key::Enter || key == Key::Escape) Director::shared().pressItem(m_pOkItem);
+  return true;
 }

@@ -3,12 +3,15 @@
 // Hosts show it for a message box when the platform has none to show (the headless driver, a
 // desktop whose system message box fails). It is modal: it dims the whole window, and its menu
 // (with the OK button) is the topmost menu of the scene and takes every touch that begins while
-// the notice is open, so none reaches the screen below. OK removes it. The game keeps running
+// the notice is open, so none reaches the screen below; it also takes every key (Enter and Escape
+// press OK). OK removes it and then runs the notice's dismissal handler. The game keeps running
 // underneath.
 #pragma once
 
 #include <string>
+#include <utility>
 
+#include "engine/Host.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -21,15 +24,17 @@ class NoticeLayer : public engine::Layer {
   /// Above every layer a screen adds to its scene.
   static constexpr int kZOrder = 1000;
 
-  /// Shows a notice over the running scene, in place of one already open; false (and a log line)
-  /// when no scene runs.
-  static bool show(const std::string& title, const std::string& text);
+  /// Shows a notice over the running scene, in place of one already open (which is then never
+  /// dismissed); false (and a log line) when no scene runs. `onDismiss` runs after OK.
+  static bool show(const std::string& title, const std::string& text, engine::Dismissed onDismiss = {});
   /// The notice open in the running scene, or null.
   static NoticeLayer* current();
 
-  static NoticeLayer* create(const std::string& title, const std::string& text);
+  static NoticeLayer* create(const std::string& title, const std::string& text, engine::Dismissed onDismiss = {});
   bool init() override;
   void onClickOk(engine::Ref* sender);
+  /// Every key is the notice's; Enter and Escape press OK.
+  bool keyPressed(engine::Key key) override;
 
   engine::Sprite* m_pPanel = nullptr;
   engine::Label* m_pTitleLabel = nullptr;
@@ -37,6 +42,8 @@ class NoticeLayer : public engine::Layer {
   engine::MenuItemImage* m_pOkItem = nullptr;
 
  private:
-  NoticeLayer(const std::string& title, const std::string& text) : m_title(title), m_text(text) {}
+  NoticeLayer(const std::string& title, const std::string& text, engine::Dismissed onDismiss)
+      : m_title(title), m_text(text), m_onDismiss(std::move(onDismiss)) {}
   std::string m_title, m_text;
+  engine::Dismissed m_onDismiss;
 };

@@ -1,6 +1,8 @@
-// PlayLayer.cpp - the table screen: creation sequence, art, rack, label, pause overlay, frame step.
+// PlayLayer.cpp - the table screen: creation sequence, art, rack, label, pause overlay, frame step,
+// the keyboard and the new bankroll after every coin is lost.
 #include "PlayLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "DlgNode.h"
@@ -9,6 +11,7 @@
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/Host.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/String.h"
@@ -34,6 +37,10 @@ const Point kBubblePos[kBetKindCount + 1] = {
     {420, 540}, {500, 540}, {580, 540}, {580, 540}, {670, 540}, {130, 310}, {220, 310}, {130, 340}, {220, 340},
     {130, 210}, {220, 210}, {130, 260}, {220, 260}, {210, 390}, {210, 150}, {300, 190}};
 
+// The help line of the pause overlay.
+const char* const kKeysHelp =
+    "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets";
+
 }  // namespace
 
 Scene* PlayLayer::scene() {
@@ -52,6 +59,7 @@ bool PlayLayer::init() {
   }
   m_bPointOn = false;
   setTouchEnabled(true);
+  setKeyboardEnabled(true);
   initPhysics();
   createTempBody();
   initVariable();
@@ -185,6 +193,7 @@ void PlayLayer::initMenuItem() {
   const Size p = pause->getContentSize();
   pause->setPosition(winW - 10 * g_rX - 0.5f * p.width, winH - (0.5f * p.height + 10) * g_rY);
   pause->setScale(g_rSMin);
+  m_pPauseItem = pause;
   Menu* pauseMenu = Menu::create({pause});
   pauseMenu->setPosition(0, 0);
   addChild(pauseMenu, 1);
@@ -241,10 +250,23 @@ void PlayLayer::createPauseOverlay() {
                                                 Tools::imageName("Pause_btn_resume2"), this, &PlayLayer::onClickResume);
   resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
   resume->setScale(g_rSMin);
+  m_pResumeItem = resume;
   m_pPauseMenu = Menu::create({mainMenu, resume});
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
+
+  // The keyboard's help, on the mask below the panel (shrunk to the window's width if need be), in
+  // a size the loading screen rasterised.
+  const float F = 20 * g_rSMin;
+  m_pKeysLabel = Label::create(kKeysHelp, "Arial Rounded MT Bold", F * 4 / 5);
+  m_pKeysLabel->setColor(Color3B(251, 244, 220));
+  const float panelBottom = winH * 0.5f - 0.5f * m_pPauseBg->getContentSize().height * g_rSMin;
+  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, panelBottom - 22 * g_rSMin));
+  const float room = winW - 20 * g_rSMin, width = m_pKeysLabel->getContentSize().width;
+  if (width > room) m_pKeysLabel->setScale(room / width);
+  m_pKeysLabel->setVisible(false);
+  addChild(m_pKeysLabel, 20);
 }
 
 void PlayLayer::onClickPause(Ref*) {
@@ -274,11 +296,13 @@ void PlayLayer::update(float dt) {
     m_pPauseBg->setVisible(true);
     m_pPauseMask->setVisible(true);
     m_pPauseMenu->setVisible(true);
+    m_pKeysLabel->setVisible(true);
     return;
   }
   m_pPauseBg->setVisible(false);
   m_pPauseMask->setVisible(false);
   m_pPauseMenu->setVisible(false);
+  m_pKeysLabel->setVisible(false);
 
   // 2. The random value the throw button aims with.
   m_nThrowRand = Random::nextInt();
@@ -363,8 +387,69 @@ void PlayLayer::update(float dt) {
   if (m_pLDice && m_pLDiceOn) m_pLDiceOn->setPosition(m_pLDice->getPosition());
   if (m_pRDice && m_pRDiceOn) m_pRDiceOn->setPosition(m_pRDice->getPosition());
 
-  // 13. Store the balance.
+  // 13. Every coin lost: the notice of a new bankroll, once each time it happens.
+  if (!isOutOfCoins()) {
+    m_bNewBankrollOffered = false;
+  } else if (!m_bNewBankrollOffered) {
+    m_bNewBankrollOffered = true;
+    offerNewBankroll();
+  }
+
+  // 14. Store the balance.
   GameSetting::shared()->saveCoins();
+}
+
+// ---- a dead end ----
+
+const char* const kNewBankrollTitle = "Out of Coins";
+const char* const kNewBankrollText = "You have lost every coin. OK starts a new bankroll of 20000.";
+
+bool PlayLayer::isOutOfCoins() const {
+  if (g_nYourCoin > 0 || m_nTmpBet > 0 || m_nState != kGameStateBet || m_bAdding) return false;
+  if (m_pTempSprite || m_nFlightKind || m_nLoseCoin > 0) return false;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (*betCounter(k) > 0) return false;
+  return true;
+}
+
+void PlayLayer::offerNewBankroll() {
+  // The handler may run after this screen has gone (a page's box closed later): it touches only
+  // the balance, the store and the sound, never the table.
+  messageBox(kNewBankrollTitle, kNewBankrollText, [] {
+    if (g_nYourCoin > 0) return;  // coins came back meanwhile
+    g_nYourCoin = GameSetting::kFirstStartCoins;
+    GameSetting::shared()->saveCoins();
+    if (GameSetting::shared()->isEnableSound()) Audio::shared().playEffect("addingCoin.mp3");
+  });
+}
+
+// ---- the keyboard ----
+
+bool PlayLayer::keyPressed(Key key) {
+  Director& director = Director::shared();
+  auto press = [&director](MenuItem* item) { director.pressItem(item); };
+  switch (key) {
+    case Key::Space:
+      // The finger on the dice at rest, or the Throw button.
+      if (m_nState == kGameStateBet)
+        director.pressAt(m_ptDice);
+      else
+        press(m_pThrowRollItem);
+      break;
+    case Key::Escape:
+      press(m_bPaused ? m_pResumeItem : m_pPauseItem);
+      break;
+    case Key::Enter:
+      if (m_pDlgNode) press(m_pDlgNode->m_pBetItem);
+      break;
+    case Key::Delete:
+      if (m_pDlgNode) press(m_pDlgNode->m_pRemoveItem);
+      break;
+    default:
+      if (const int digit = keyDigit(key)) press(m_pCoinItems[digit - 1]);
+      break;
+  }
+  return true;
 }
 
 void PlayLayer::draw(Renderer& renderer) {

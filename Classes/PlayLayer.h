@@ -57,6 +57,9 @@ class QueryCallback : public b2QueryCallback {
 
 /// Shows the "not enough coin" message box.
 void alertDialog();
+/// The notice of a new bankroll, shown when every coin is lost.
+extern const char* const kNewBankrollTitle;
+extern const char* const kNewBankrollText;
 
 class PlayLayer : public engine::Layer {
  public:
@@ -72,6 +75,9 @@ class PlayLayer : public engine::Layer {
   void touchesMoved(const engine::TouchSet& touches) override;
   void touchesEnded(const engine::TouchSet& touches) override;
   void touchesCancelled(const engine::TouchSet& touches) override;
+  /// The keyboard: each key presses what its button or the finger on the dice would press, at
+  /// that place (Director::pressAt), so a key does nothing where that touch would do nothing.
+  bool keyPressed(engine::Key key) override;
 
   // Creation steps.
   void initVariable();
@@ -113,6 +119,11 @@ class PlayLayer : public engine::Layer {
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
   void onClickMainMenu(engine::Ref* sender);
+
+  // A dead end: no coin in the bankroll, none pending, none on the table, nothing running.
+  bool isOutOfCoins() const;
+  /// Shows the new bankroll's notice; dismissed, it starts a bankroll of the first start's amount.
+  void offerNewBankroll();
 
   // Chip rack and flights.
   void onClickCoin1(engine::Ref* sender);
@@ -340,6 +351,12 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pPauseMask = nullptr;
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
+  engine::MenuItemImage* m_pPauseItem = nullptr;
+  engine::MenuItemImage* m_pResumeItem = nullptr;
+  /// The keyboard's help line on the pause overlay.
+  engine::Label* m_pKeysLabel = nullptr;
+  /// The new bankroll's notice was shown for the dead end the table is in.
+  bool m_bNewBankrollOffered = false;
 
   // Physics.
   b2World* m_pWorld = nullptr;

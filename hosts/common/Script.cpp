@@ -12,6 +12,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "CommandLine.h"
+#include "Keys.h"
+
 namespace host {
 
 namespace {
@@ -120,6 +123,16 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
       if (w.size() != 2) return fail(op + " takes one file name (without spaces)");
       c.kind = op == "dump" ? ScriptCommand::Dump : ScriptCommand::Shot;
       c.file = w[1];
+    } else if (op == "key") {
+      if (w.size() != 2) return fail("key takes one key name");
+      if (!gameKey(w[1]) && !isWindowKey(w[1]))
+        return fail("unknown key '" + w[1] + "' (space, escape, enter, delete, 1 to 9, f11, alt+enter)");
+      c.kind = ScriptCommand::Key;
+      c.file = w[1];
+    } else if (op == "resize") {
+      if (w.size() != 2 || !parseWindowSize(w[1], c.width, c.height))
+        return fail("resize takes WxH with each side from 16 to 8192, for example 1280x800");
+      c.kind = ScriptCommand::Resize;
     } else if (op == "background" || op == "foreground") {
       if (w.size() != 1) return fail(op + " takes nothing");
       c.kind = op == "background" ? ScriptCommand::Background : ScriptCommand::Foreground;

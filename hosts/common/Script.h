@@ -12,6 +12,8 @@
 //   shot FILE     write a PNG of the last frame drawn
 //   background    the application goes to the background (as when its window is minimised)
 //   foreground    and comes back
+//   key NAME      a key pressed and let go (Keys.h: space, escape, enter, delete, 1-9, f11, alt+enter)
+//   resize WxH    the window takes this size in points (a host without a window ignores it)
 #pragma once
 
 #include <cstdint>
@@ -21,12 +23,13 @@
 namespace host {
 
 struct ScriptCommand {
-  enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot, Background, Foreground };
+  enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot, Background, Foreground, Key, Resize };
   Kind kind = Wait;
   int frames = 0;     // Wait (seconds are converted to frames)
   float x = 0, y = 0; // touches
   intptr_t finger = 1;
-  std::string file;   // Dump, Shot
+  std::string file;           // Dump, Shot; the key's name for Key
+  int width = 0, height = 0;  // Resize
   int line = 0;       // where it was written, for messages
 };
 

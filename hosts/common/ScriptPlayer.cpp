@@ -49,6 +49,12 @@ bool ScriptPlayer::step() {
       case ScriptCommand::Foreground:
         m_target.foreground();
         break;
+      case ScriptCommand::Key:
+        m_target.key(c.file);
+        break;
+      case ScriptCommand::Resize:
+        m_target.resize(c.width, c.height);
+        break;
     }
   }
   return false;

@@ -3,7 +3,7 @@
 // The host calls `step` before each frame. The player hands the host every command due before
 // that frame and says whether the script wants the frame drawn. The timing is the same on every
 // host: `wait N` covers N frames; a tap is finger 1 down, one frame, finger 1 up, one frame;
-// touches, dumps, shots, background and foreground take no frame. What a command does is the
+// touches, keys, resizes, dumps, shots, background and foreground take no frame. What a command does is the
 // host's (ScriptTarget): the desktop pushes the SDL events a person would cause, the headless
 // driver queues the touches on the director.
 #pragma once
@@ -31,6 +31,13 @@ class ScriptTarget {
   virtual void shot(const std::string& file) = 0;
   virtual void background() = 0;
   virtual void foreground() = 0;
+  /// A key pressed and let go; `name` is a script name (Keys.h), window keys included.
+  virtual void key(const std::string& name) = 0;
+  /// The window takes this size in points; hosts without a window ignore it.
+  virtual void resize(int width, int height) {
+    (void)width;
+    (void)height;
+  }
 };
 
 class ScriptPlayer {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -49,11 +50,17 @@ std::string assetFolder(const std::string& builtIn, const std::string& exe) {
   return builtIn;
 }
 
-void SdlMessageBox::show(const std::string& title, const std::string& text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) == 0) return;
+void SdlMessageBox::show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), m_window) == 0) {
+    if (onDismiss) onDismiss();
+    return;
+  }
   engine::logDebug("message box (no system box: %s; %s): %s: %s", SDL_GetError(),
                    m_fallback ? "shown in the game" : "not shown", title.c_str(), text.c_str());
-  if (m_fallback) m_fallback(title, text);
+  if (m_fallback)
+    m_fallback(title, text, std::move(onDismiss));
+  else if (onDismiss)
+    onDismiss();  // nothing to wait for
 }
 
 }  // namespace desktop

@@ -24,15 +24,16 @@ std::string assetFolder(const std::string& builtIn);
 /// The same for the executable at `exe` (empty: unknown).
 std::string assetFolder(const std::string& builtIn, const std::string& exe);
 
-/// Modal message boxes through SDL, over the game's window. Where SDL has no message box to show
-/// (a bare X server has no window manager and no fonts for one), the box is logged and handed to
-/// `fallback`, which shows it in the game itself.
+/// Modal message boxes through SDL, over the game's window; SDL's box returns once it is
+/// dismissed, and the dismissal handler runs then. Where SDL has no message box to show (a bare X
+/// server has no window manager and no fonts for one), the box is logged and handed to `fallback`,
+/// which shows it in the game itself and runs the handler when that is dismissed.
 class SdlMessageBox : public engine::MessageBoxBackend {
  public:
-  using Fallback = std::function<void(const std::string& title, const std::string& text)>;
+  using Fallback = std::function<void(const std::string& title, const std::string& text, engine::Dismissed onDismiss)>;
   explicit SdlMessageBox(SDL_Window* window, Fallback fallback = nullptr)
       : m_window(window), m_fallback(std::move(fallback)) {}
-  void show(const std::string& title, const std::string& text) override;
+  void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override;
 
  private:
   SDL_Window* m_window;

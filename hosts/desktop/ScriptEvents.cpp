@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "KeyInput.h"
 #include "SceneDump.h"
 
 namespace desktop {
@@ -25,11 +26,30 @@ std::string ScriptEvents::takeShot() { return std::exchange(m_shot, std::string(
 void ScriptEvents::toWindow(float px, float py, int& x, int& y, float& nx, float& ny) const {
   int w = 1, h = 1;
   SDL_GetWindowSize(m_window, &w, &h);
-  nx = px / m_view.width;
-  ny = (m_view.height - py) / m_view.height;
-  x = static_cast<int>(nx * w);
-  y = static_cast<int>(ny * h);
+  // Where the point is drawn: the view's letterbox in the window, as the renderer and TouchInput
+  // place it.
+  const engine::Letterbox fit =
+      engine::fitLetterbox(m_view, engine::Size(static_cast<float>(w), static_cast<float>(h)), false);
+  const engine::Point at = fit.toBox(engine::Point(px, m_view.height - py));
+  nx = at.x / static_cast<float>(w > 0 ? w : 1);
+  ny = at.y / static_cast<float>(h > 0 ? h : 1);
+  x = static_cast<int>(at.x);
+  y = static_cast<int>(at.y);
 }
+
+void ScriptEvents::key(const std::string& name) {
+  SDL_Event e{};
+  if (!sdlKeyFor(name, e.key.keysym)) return;
+  e.key.windowID = SDL_GetWindowID(m_window);
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+void ScriptEvents::resize(int width, int height) { SDL_SetWindowSize(m_window, width, height); }
 
 void ScriptEvents::pushMouse(Uint32 type, float px, float py) {
   SDL_Event e{};

@@ -2,7 +2,9 @@
 // would cause, pushed at a frame boundary so that they take the same path as real input.
 //
 // Finger 1 is the mouse (button down, motion with the button held, button up); other fingers are
-// touch-screen fingers. Background and foreground are the window being minimised and restored.
+// touch-screen fingers, placed where the view is drawn in the window (its letterbox). Keys are
+// key-down and key-up events; resize sets the window's size. Background and foreground are the
+// window being minimised and restored.
 // A dump is written at once; a shot is of the frame drawn next (`takeShot` after that frame).
 #pragma once
 
@@ -28,6 +30,10 @@ class ScriptEvents : public host::ScriptTarget {
   void shot(const std::string& file) override { m_shot = file; }
   void background() override { pushWindow(SDL_WINDOWEVENT_MINIMIZED); }
   void foreground() override { pushWindow(SDL_WINDOWEVENT_RESTORED); }
+  /// A key-down and a key-up event.
+  void key(const std::string& name) override;
+  /// The window is resized as a person dragging its border would (SDL_SetWindowSize).
+  void resize(int width, int height) override;
 
   /// The file a shot asked to be written from the frame just drawn, once; empty when none.
   std::string takeShot();

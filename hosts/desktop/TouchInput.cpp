@@ -9,17 +9,15 @@ using engine::Director;
 using engine::Point;
 using engine::TouchPhase;
 
-void TouchInput::setWindow(int widthPx, int heightPx, const engine::Size& viewPoints) {
-  m_width = static_cast<float>(widthPx > 0 ? widthPx : 1);
-  m_height = static_cast<float>(heightPx > 0 ? heightPx : 1);
-  m_view = viewPoints;
+void TouchInput::setWindow(int width, int height, const engine::Size& viewPoints) {
+  m_width = static_cast<float>(width > 0 ? width : 1);
+  m_height = static_cast<float>(height > 0 ? height : 1);
+  m_fit = engine::fitLetterbox(viewPoints, engine::Size(m_width, m_height), false);
 }
 
-Point TouchInput::fromWindow(float x, float y) const {
-  return Point(x * m_view.width / m_width, y * m_view.height / m_height);
-}
+Point TouchInput::fromWindow(float x, float y) const { return m_fit.toContent(Point(x, y)); }
 
-Point TouchInput::fromFinger(float nx, float ny) const { return Point(nx * m_view.width, ny * m_view.height); }
+Point TouchInput::fromFinger(float nx, float ny) const { return fromWindow(nx * m_width, ny * m_height); }
 
 bool TouchInput::handle(const SDL_Event& e) {
   Director& director = Director::shared();

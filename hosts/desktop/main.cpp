@@ -3,8 +3,8 @@
 // Start-up: the window and its GL context, then engine::startup with the desktop's services (GL
 // renderer, SDL audio or the null backend, SDL message box with the game's notice where SDL has
 // none, settings file, asset folder, seed), then the application's launch handler. Each loop: SDL
-// events (input, minimise/restore, quit), one director frame of exactly the animation interval,
-// swap, then wait for the next frame's start (FramePacer). Exit: the application goes, then
+// events (touches, keys, window size and full screen, minimise/restore, quit), one director frame of exactly the
+// animation interval, swap, then wait for the next frame's start (FramePacer). Exit: the application goes, then
 // engine::shutdown writes the settings and releases everything while the context still exists,
 // then the context and the window.
 //
@@ -28,6 +28,7 @@
 #include "CommandLine.h"
 #include "DesktopServices.h"
 #include "FramePacer.h"
+#include "KeyInput.h"
 #include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -38,6 +39,7 @@
 #include "engine/Director.h"
 #include "engine/Engine.h"
 #include "engine/GLRenderer.h"
+#include "engine/Log.h"
 #include "engine/Offscreen.h"
 #include "engine/Settings.h"
 
@@ -103,7 +105,7 @@ struct Window {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     window = SDL_CreateWindow("Craps Table", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
       error = std::string("cannot open a window: ") + SDL_GetError();
       close();
@@ -177,7 +179,9 @@ int main(int argc, char** argv) {
   // so closing the window or SIGTERM (SDL turns it into a quit event) still ends the game and
   // writes the settings while a notice is open.
   services.messageBox = std::make_unique<desktop::SdlMessageBox>(
-      window.window, [](const std::string& title, const std::string& text) { NoticeLayer::show(title, text); });
+      window.window, [](const std::string& title, const std::string& text, engine::Dismissed onDismiss) {
+        NoticeLayer::show(title, text, std::move(onDismiss));
+      });
   services.settingsPath = args.settings.empty() ? desktop::settingsFile() : args.settings;
   services.assetRoot = desktop::assetFolder(CRAPS_ASSET_DIR);
   services.seed = args.seed;
@@ -188,6 +192,9 @@ int main(int argc, char** argv) {
   long framesRun = 0;
   double firstFrameMs = 0;
   desktop::TouchInput input;
+  // The layout made at launch stays; a window of another size (or a high-density display's
+  // drawable, larger than the window's points) draws it at the drawable's full resolution,
+  // letterboxed, and mouse and fingers are mapped back through the same letterbox.
   auto resized = [&] {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window.window, &pw, &ph);
@@ -197,6 +204,13 @@ int main(int argc, char** argv) {
     gl.setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
   };
   resized();
+  auto toggleFullScreen = [&] {
+    input.cancelAll();  // a finger's place means something else in the new size
+    const bool full = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+      engine::logDebug("full screen: %s", SDL_GetError());
+    resized();
+  };
   {
     engine::Director& director = engine::Director::shared();
     AppDelegate app;
@@ -252,11 +266,14 @@ int main(int argc, char** argv) {
               input.cancelAll();
               break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
               resized();
               break;
             default:
               break;
           }
+        } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+          if (!background && desktop::handleKey(e).kind == desktop::KeyPress::FullScreen) toggleFullScreen();
         } else {
           input.handle(e);
         }

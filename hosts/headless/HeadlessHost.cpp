@@ -72,6 +72,8 @@ void HeadlessHost::tap(float x, float y) {
   frame();
 }
 
+void HeadlessHost::key(Key key) { Director::shared().queueKey(key); }
+
 NullAudio& HeadlessHost::audio() { return static_cast<NullAudio&>(Audio::shared().backend()); }
 RecordingMessageBox& HeadlessHost::messages() {
   return static_cast<RecordingMessageBox&>(messageBoxBackend());

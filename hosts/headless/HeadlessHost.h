@@ -15,6 +15,7 @@
 #include "engine/Audio.h"
 #include "engine/Geometry.h"
 #include "engine/Host.h"
+#include "engine/Key.h"
 #include "engine/NullRenderer.h"
 
 namespace engine {
@@ -64,6 +65,8 @@ class HeadlessHost {
   void touchCancel(float x, float y, intptr_t id = 1);
   /// Down, one frame, up, one frame.
   void tap(float x, float y);
+  /// A key press, delivered at the start of the next frame (after its touches).
+  void key(engine::Key key);
 
   engine::NullAudio& audio();
   engine::RecordingMessageBox& messages();

@@ -3,12 +3,13 @@
 // Start-up (all in `start`): SDL's Emscripten video for the canvas and its input events, a WebGL 1
 // context (GL ES 2.0), then the engine's start-up with the page's services (the GL renderer, Web
 // Audio, the page's message box, the asset folder the data package unpacks to, the settings file
-// in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the view's size, as `--size` is on the desktop; later
-// resizes draw the same view at the canvas's new pixel size, letterboxed (page.js), and touches
-// are mapped back through the canvas's size.
+// in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the
+// view's size, as `--size` is on the desktop; later resizes draw the same view at the canvas's new pixel size,
+// letterboxed (page.js), and touches are mapped back through the canvas's size.
 //
 // Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
-// TouchInput, which keeps one of a touch and its mouse copy), one director frame of exactly the
+// TouchInput, which keeps one of a touch and its mouse copy; keys through its KeyInput), the
+// handler of a message box the page closed, one director frame of exactly the
 // animation interval when one is due, then the settings file is copied to IndexedDB if a flush
 // wrote it. A hidden page (visibilitychange, pagehide) goes to the background as a minimised
 // window does: frames stop, music and effects pause, the settings are written and stored.
@@ -24,14 +25,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "FramePacer.h"
+#include "KeyInput.h"
+#include "Keys.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -85,14 +90,45 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
 }
 
 // A message box over the game (the page's dialog); the game carries on underneath, as it does
-// after the desktop's box is closed.
+// after the desktop's box is closed. The page shows one box at a time: a box asked for while one is
+// open waits for it to close, so every box is seen and every dismissal handler runs. The page
+// reports OK (web_message_closed) and the handler runs at the start of the next browser frame,
+// before the game's frame.
 class PageMessageBox : public engine::MessageBoxBackend {
  public:
-  void show(const std::string& title, const std::string& text) override {
+  void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override {
     engine::logDebug("message box: %s: %s", title.c_str(), text.c_str());
-    EM_ASM({ if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1)); }, title.c_str(),
-           text.c_str());
+    m_waiting.push_back({title, text, std::move(onDismiss)});
+    if (m_waiting.size() == 1) showFront();
   }
+  void closed(int box) {
+    if (box == m_shown) m_closed = true;
+  }
+  void runClosed() {
+    if (!m_closed || m_waiting.empty()) return;
+    m_closed = false;
+    engine::Dismissed handler = std::move(m_waiting.front().onDismiss);
+    m_waiting.pop_front();
+    if (!m_waiting.empty()) showFront();
+    if (handler) handler();
+  }
+
+ private:
+  struct Box {
+    std::string title, text;
+    engine::Dismissed onDismiss;
+  };
+  void showFront() {
+    m_shown = ++m_boxes;
+    EM_ASM(
+        {
+          if (window.crapsMessage) window.crapsMessage(UTF8ToString($0), UTF8ToString($1), $2);
+        },
+        m_waiting.front().title.c_str(), m_waiting.front().text.c_str(), m_shown);
+  }
+  std::deque<Box> m_waiting;  // the box shown first
+  int m_boxes = 0, m_shown = 0;
+  bool m_closed = false;
 };
 
 // The fixed-step mode's side of a script: touches are given in scene points and queued in view
@@ -112,6 +148,10 @@ class PageScript : public host::ScriptTarget {
   void shot(const std::string& file) override { m_shot(file); }
   void background() override { m_background(); }
   void foreground() override { m_foreground(); }
+  // The page has no window of its own to make full screen: window keys do nothing here.
+  void key(const std::string& name) override {
+    if (const std::optional<engine::Key> k = host::gameKey(name)) engine::Director::shared().queueKey(*k);
+  }
 
  private:
   static void queue(engine::TouchPhase phase, intptr_t id, float x, float y) {
@@ -129,6 +169,7 @@ struct WebHost {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   engine::GLRenderer* renderer = nullptr;  // the engine owns it
   desktop::TouchInput input;
+  PageMessageBox* messages = nullptr;  // the engine owns it
   std::unique_ptr<AppDelegate> app;  // made once the engine has started
   std::unique_ptr<desktop::FramePacer> pacer;
   std::unique_ptr<PageScript> scriptTarget;
@@ -198,10 +239,14 @@ struct WebHost {
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_WINDOWEVENT) {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
+      } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        // The game's keys; full screen is the browser's own (its F11).
+        if (!background) desktop::handleKey(e);
       } else {
         input.handle(e);
       }
     }
+    if (messages) messages->runClosed();
     if (stopped) return;
     if (script) {
       for (int i = 0; i < args.speed && !stopped; ++i) scriptedFrame();
@@ -295,7 +340,9 @@ int start(WebHost& host, int argc, char** argv) {
   services.viewSize = host.view;
   services.renderer = std::move(renderer);
   services.audio = std::make_unique<web::WebAudio>();
-  services.messageBox = std::make_unique<PageMessageBox>();
+  auto messages = std::make_unique<PageMessageBox>();
+  host.messages = messages.get();
+  services.messageBox = std::move(messages);
   // A script starts from the first-start settings every time, as craps-headless does.
   services.settingsPath = commands.empty() ? args.settings : std::string();
   services.assetRoot = kAssetFolder;
@@ -332,6 +379,10 @@ EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
   if (!g_host) return;
   if (hidden) g_host->toBackground();
   else g_host->toForeground();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
+  if (g_host && g_host->messages) g_host->messages->closed(box);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {

@@ -250,3 +250,111 @@ TEST(Input, ViewCoordinatesAreFlippedToSceneCoordinates) {
   const Point p = Director::shared().convertToGL(Point(100, 50));
   EXPECT_EQ(p, Point(100, 750));
 }
+
+namespace {
+
+// A keyboard-enabled layer that notes every key and takes those it is told to.
+class KeyLayer : public Layer {
+ public:
+  static KeyLayer* create(const std::string& name, bool takes) {
+    auto* l = new KeyLayer();
+    l->init();
+    l->setKeyboardEnabled(true);
+    l->m_name = name;
+    l->m_takes = takes;
+    l->autorelease();
+    return l;
+  }
+  bool keyPressed(Key key) override {
+    log->push_back(m_name + " " + std::to_string(static_cast<int>(key)));
+    return m_takes;
+  }
+  std::vector<std::string>* log = nullptr;
+
+ private:
+  std::string m_name;
+  bool m_takes = false;
+};
+
+}  // namespace
+
+TEST(Input, KeysGoToTheTopmostShownKeyboardLayersUntilOneTakesThem) {
+  std::vector<std::string> log;
+  Layer* root = Layer::create();  // its keyboard is not enabled
+  testing_support::SceneFixture f(root);
+  KeyLayer* below = KeyLayer::create("below", true);
+  KeyLayer* above = KeyLayer::create("above", false);
+  KeyLayer* hidden = KeyLayer::create("hidden", true);
+  KeyLayer* under = KeyLayer::create("under", true);
+  for (KeyLayer* l : {below, above, hidden, under}) l->log = &log;
+  root->addChild(below, 1);
+  root->addChild(above, 2);
+  root->addChild(hidden, 3);
+  hidden->setVisible(false);
+  below->addChild(under);  // a child is drawn after its parent
+  f.host.key(Key::Digit3);
+  f.host.key(Key::Escape);
+  f.host.frame();
+  const std::string three = std::to_string(static_cast<int>(Key::Digit3)),
+                    escape = std::to_string(static_cast<int>(Key::Escape));
+  // The hidden layer hears nothing; "above" does not take the keys, "under" (drawn over "below")
+  // does, so "below" never sees them.
+  EXPECT_EQ(log, (std::vector<std::string>{"above " + three, "under " + three, "above " + escape, "under " + escape}));
+  EXPECT_EQ(engine::keyDigit(Key::Digit3), 3);
+  EXPECT_EQ(engine::digitKey(9), Key::Digit9);
+  EXPECT_EQ(engine::keyDigit(Key::Enter), 0);
+}
+
+// A press is a whole tap through the touch dispatch: a shown item's menu takes it, a hidden one
+// lets it through to the layers, as a finger's.
+TEST(Input, PressAtTapsLikeAFinger) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  MenuItemImage* item = makeItem(layer);
+  Menu* menu = Menu::create({item});
+  menu->setPosition(0, 0);
+  layer->addChild(menu, 1);
+  Director::shared().pressAt(Point(210, 310));
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"item"}));
+  EXPECT_FALSE(item->isSelected());
+  item->setVisible(false);
+  layer->log.clear();
+  Director::shared().pressAt(Point(210, 310));
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 210,310", "ended 210,310"}));
+  // A finger held down meanwhile keeps its own touch.
+  layer->log.clear();
+  f.host.touchDown(600, 100);
+  f.host.frame();
+  Director::shared().pressAt(Point(50, 60));
+  f.host.touchUp(600, 100);
+  f.host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 600,100", "began 50,60", "ended 50,60", "ended 600,100"}));
+}
+
+TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
+  const struct {
+    Size content, box;
+    bool whole;
+    Rect area;
+  } cases[] = {
+      {{1024, 768}, {1024, 768}, true, {0, 0, 1024, 768}},
+      {{1024, 768}, {2048, 1536}, true, {0, 0, 2048, 1536}},   // a high-density drawable
+      {{1024, 768}, {1280, 600}, true, {240, 0, 800, 600}},    // bars left and right
+      {{1024, 768}, {1024, 1000}, true, {0, 116, 1024, 768}},  // bars above and below
+      {{1024, 768}, {1001, 1000}, true, {0, 124, 1001, 751}},  // 750.75 rounds; the odd bar is below
+      {{1024, 768}, {1001, 1000}, false, {0, 124.625f, 1001, 750.75f}},
+  };
+  for (const auto& c : cases) {
+    const Letterbox fit = fitLetterbox(c.content, c.box, c.whole);
+    EXPECT_EQ(fit.area, c.area) << c.box.width << "x" << c.box.height << " got " << fit.area.origin.x << ","
+                                << fit.area.origin.y << " " << fit.area.size.width << "x" << fit.area.size.height;
+    const Point corner = fit.toContent(fit.area.origin);
+    EXPECT_NEAR(corner.x, 0, 1e-3);
+    EXPECT_NEAR(corner.y, 0, 1e-3);
+    const Point back = fit.toContent(fit.toBox(Point(300, 200)));
+    EXPECT_NEAR(back.x, 300, 1e-3);
+    EXPECT_NEAR(back.y, 200, 1e-3);
+  }
+  // In a bar a point lies outside the content.
+  EXPECT_LT(fitLetterbox({1024, 768}, {1280, 600}, false).toContent(Point(100, 300)).x, 0);
+}

@@ -72,8 +72,10 @@ TEST(Dialog, BetMovesThePendingStackOrPlacesAQuickBet) {
   for (int coins : {500, 0}) {
     SCOPED_TRACE(coins);
     testing_support::TableOptions o;
-    o.coins = coins;
+    o.coins = coins == 0 ? 10 : coins;
     TableFixture f(o);
+    // With no coin left, 10 on Pass Line keeps it from being the dead end that starts a new bankroll.
+    if (coins == 0) f.book(kBetPassLine, 10);
     press(f, openDialog(f, kBetField)->m_pBetItem);
     if (coins == 0) {
       EXPECT_EQ(f.view().balance, 0);

@@ -2,7 +2,7 @@
 //
 // The stored bankroll is 30. The 25 chip leaves 5, the 50 chip then cannot be paid: the notice
 // opens. A press on the 5 chip while it is open must not reach the rack; OK closes it, and the
-// 5 chip then takes the bankroll to 0. Dumps are written into the working folder.
+// 1 chip then takes the bankroll to 4. Dumps are written into the working folder.
 #pragma once
 
 #include <string>
@@ -32,7 +32,7 @@ inline const char* const kNoticeCloses =
     "dump still.json\n"
     "tap 512 313        # OK\n"
     "wait 5\n"
-    "tap 619 30         # the 5 chip again: 0 left\n"
+    "tap 672 30         # the 1 chip: 4 left (0 would be the dead end of a new bankroll)\n"
     "seconds 1\n"
     "dump closed.json\n";
 
@@ -52,6 +52,15 @@ inline std::string bankrollInDump(const std::string& dump) {
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) return text;
   }
   return "";
+}
+
+/// Whether the first label whose text starts with `prefix` is shown (a label's "visible" follows
+/// its text in a dump).
+inline bool labelShown(const std::string& dump, const std::string& prefix) {
+  const size_t at = dump.find("\"text\": \"" + prefix);
+  if (at == std::string::npos) return false;
+  const size_t visible = dump.find("\"visible\": ", at);
+  return visible != std::string::npos && dump.compare(visible + 11, 4, "true") == 0;
 }
 
 }  // namespace host_tests

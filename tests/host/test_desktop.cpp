@@ -173,29 +173,54 @@ TEST(DesktopInput, MouseAndFingersBecomeTouchesWithoutDuplicates) {
     std::vector<SDL_Event> events;
     std::vector<std::string> touches;  // scene points, origin bottom-left, of a 400 x 300 view
   } cases[] = {
-      {"mouse press, drag, release", 400, 300,
+      {"mouse press, drag, release",
+       400,
+       300,
        {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 20), mouseMotion(30, 40), mouseButton(SDL_MOUSEBUTTONUP, 50, 60)},
        {"began 1 10,280", "moved 1 30,260", "ended 1 50,240"}},
-      {"motion without a press and other buttons are not touches", 400, 300,
+      {"motion without a press and other buttons are not touches",
+       400,
+       300,
        {mouseMotion(5, 5), mouseButton(SDL_MOUSEBUTTONDOWN, 1, 1, 0, SDL_BUTTON_RIGHT)},
        {}},
-      {"SDL's mouse copies of fingers are dropped", 400, 300,
+      {"SDL's mouse copies of fingers are dropped",
+       400,
+       300,
        {finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f), mouseButton(SDL_MOUSEBUTTONDOWN, 200, 150, SDL_TOUCH_MOUSEID),
         mouseMotion(210, 150, SDL_TOUCH_MOUSEID), finger(SDL_FINGERUP, 3, 0.5f, 0.5f),
         mouseButton(SDL_MOUSEBUTTONUP, 200, 150, SDL_TOUCH_MOUSEID)},
        {"began 2 200,150", "ended 2 200,150"}},
-      {"SDL's finger copies of the mouse are dropped", 400, 300,
+      {"SDL's finger copies of the mouse are dropped",
+       400,
+       300,
        {mouseButton(SDL_MOUSEBUTTONDOWN, 100, 100), finger(SDL_FINGERDOWN, 0, 0.25f, 0.33f, SDL_MOUSE_TOUCHID),
         mouseButton(SDL_MOUSEBUTTONUP, 100, 100), finger(SDL_FINGERUP, 0, 0.25f, 0.33f, SDL_MOUSE_TOUCHID)},
        {"began 1 100,200", "ended 1 100,200"}},
-      {"two fingers are two touches", 400, 300,
+      {"two fingers are two touches",
+       400,
+       300,
        {finger(SDL_FINGERDOWN, 11, 0.1f, 0.1f), finger(SDL_FINGERDOWN, 12, 0.9f, 0.9f),
         finger(SDL_FINGERMOTION, 12, 0.8f, 0.9f), finger(SDL_FINGERUP, 11, 0.1f, 0.1f),
         finger(SDL_FINGERUP, 12, 0.8f, 0.9f)},
        {"began 2 40,270", "began 3 360,30", "moved 3 320,30", "ended 2 40,270", "ended 3 320,30"}},
-      {"a window stretched to twice the view", 800, 600,
+      {"a window twice the view",
+       800,
+       600,
        {mouseButton(SDL_MOUSEBUTTONDOWN, 400, 300), mouseButton(SDL_MOUSEBUTTONUP, 400, 300)},
        {"began 1 200,150", "ended 1 200,150"}},
+      // 400 x 300 drawn at 1.5 times, 300 px wide bars left and right.
+      {"a wider window: the view letterboxed",
+       1200,
+       450,
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 300, 0), mouseMotion(900, 450), mouseButton(SDL_MOUSEBUTTONUP, 600, 225),
+        finger(SDL_FINGERDOWN, 4, 0.25f, 0.5f), finger(SDL_FINGERUP, 4, 0.5f, 0.f)},
+       {"began 1 0,300", "moved 1 400,0", "ended 1 200,150", "began 2 0,150", "ended 2 200,300"}},
+      // Bars above and below: 400 x 300 at 1 time in a 400 x 500 window, 100 px bars.
+      {"a taller window: bars above and below",
+       400,
+       500,
+       {mouseButton(SDL_MOUSEBUTTONDOWN, 10, 110), mouseButton(SDL_MOUSEBUTTONUP, 10, 50)},
+       {"began 1 10,290", "ended 1 10,350"}},
   };
   for (const auto& c : cases) {
     headless::Options o;
@@ -330,7 +355,7 @@ TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
   EXPECT_TRUE(host_tests::dumpShowsNotice(still, "You have not enough coin.")) << "a press closed the notice";
   EXPECT_EQ(host_tests::bankrollInDump(still), "5") << "the press under the notice reached the rack";
   EXPECT_EQ(closed.find("NoticeLayer"), std::string::npos) << "OK did not close the notice";
-  EXPECT_EQ(host_tests::bankrollInDump(closed), "0");
+  EXPECT_EQ(host_tests::bankrollInDump(closed), "4");
 
   // The notice's panel is drawn over the table: the screenshot's centre is the panel's dark
   // body, not the felt.
@@ -361,5 +386,61 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   EXPECT_NE(r.output.find("craps: "), std::string::npos) << "no summary line: the game did not end cleanly\n" << r.output;
   const std::string stored = readFile(settings);
   EXPECT_NE(stored.find("<key>Vantrelloquix_Coins</key><real>5</real>"), std::string::npos) << stored;
+  std::filesystem::remove_all(dir);
+}
+
+// A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
+// and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
+// come as SDL key events.
+TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt) {
+  const std::string dir = host_tests::scratchFolder("desktop-resize");
+  std::ofstream(dir + "/resize.txt") << "seconds 4.5   # loading screen, then the main menu\n"
+                                        "tap 220 201   # Play\n"
+                                        "seconds 1\n"
+                                        "resize 1280x600\n"
+                                        "wait 10\n"
+                                        "shot wide.png\n"
+                                        "tap 566 30    # the 25 chip, where it is drawn now\n"
+                                        "seconds 1\n"
+                                        "dump chip.json\n"
+                                        "key 2         # the 5 chip\n"
+                                        "seconds 1\n"
+                                        "key escape\n"
+                                        "wait 3\n"
+                                        "dump paused.json\n"
+                                        "background\n"
+                                        "wait 5\n"
+                                        "foreground\n"
+                                        "wait 3\n"
+                                        "dump restored.json\n";
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", CRAPS_DESKTOP_BIN, "--settings",
+                       dir + "/settings.plist", "--script", dir + "/resize.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(host_tests::bankrollInDump(readFile(dir + "/chip.json")), "19975") << "the tap missed the chip";
+  const std::string paused = readFile(dir + "/paused.json"), restored = readFile(dir + "/restored.json");
+  EXPECT_EQ(host_tests::bankrollInDump(paused), "19970") << "the 2 key did not press the 5 chip";
+  EXPECT_TRUE(host_tests::labelShown(paused, "Keys:")) << "Escape did not pause (no keys help shown)";
+  EXPECT_EQ(host_tests::bankrollInDump(restored), "19970") << "minimise and restore keep the game";
+
+  // 1024 x 768 in 1280 x 600: 800 x 600 in the middle, 240 px bars of the clear colour (black).
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((dir + "/wide.png").c_str(), &w, &h, &n, 4);
+  ASSERT_TRUE(px) << "no screenshot";
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 600);
+  auto sum = [&](int x, int y) {
+    const unsigned char* p = px + (y * w + x) * 4;
+    return p[0] + p[1] + p[2];
+  };
+  long barLit = 0, tableLit = 0;
+  for (int y = 0; y < h; y += 5) {
+    for (int x : {0, 100, 239, 1040, 1200, 1279}) barLit += sum(x, y) > 0;
+    for (int x : {300, 640, 980}) tableLit += sum(x, y) > 60;
+  }
+  stbi_image_free(px);
+  EXPECT_EQ(barLit, 0) << "the bars are not black: the table was stretched";
+  EXPECT_GT(tableLit, 3 * (h / 5) * 2 / 3) << "the table is not drawn in the middle";
   std::filesystem::remove_all(dir);
 }

@@ -177,6 +177,47 @@ TEST(Driver, PrintsMessageBoxesAndShowsTheNoticeUntilOk) {
   EXPECT_TRUE(host_tests::dumpShowsNotice(still, "You have not enough coin.")) << "a press closed the notice";
   EXPECT_EQ(host_tests::bankrollInDump(still), "5") << "the press under the notice reached the rack";
   EXPECT_EQ(closed.find("NoticeLayer"), std::string::npos) << "OK did not close the notice";
-  EXPECT_EQ(host_tests::bankrollInDump(closed), "0");
+  EXPECT_EQ(host_tests::bankrollInDump(closed), "4");
+  std::filesystem::remove_all(dir);
+}
+
+// Keys in a script, and the new bankroll's notice: the stored bankroll is 0 and nothing is on the
+// table, so the table shows the notice; Enter presses its OK and the new bankroll is stored.
+TEST(Driver, KeysDismissTheNewBankrollsNoticeAndPressTheRack) {
+  const std::string dir = host_tests::scratchFolder("driver-keys");
+  writeFile(dir + "/settings.plist",
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Vantrelloquix8442</key><true/>"
+            "<key>Vantrelloquix_Coins</key><real>0</real><key>Vantrelloquix_Sound</key><true/></dict></plist>");
+  writeFile(dir + "/keys.txt",
+            "seconds 4.5\n"
+            "tap 221 200       # Play\n"
+            "wait 5\n"
+            "key 9             # the 5000 chip: under the notice, nothing\n"
+            "wait 40\n"
+            "dump open.json\n"
+            "key enter         # OK\n"
+            "wait 5\n"
+            "key 9             # the 5000 chip\n"
+            "seconds 1\n"
+            "key escape\n"
+            "wait 2\n"
+            "dump end.json\n");
+  const host_tests::RunResult r =
+      host_tests::run({CRAPS_HEADLESS_BIN, "--settings", dir + "/settings.plist", "--script", dir + "/keys.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " &&");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Out of Coins: You have lost every coin. OK starts a new bankroll of 20000.\n"),
+            std::string::npos)
+      << r.output;
+  const std::string open = readFile(dir + "/open.json"), end = readFile(dir + "/end.json");
+  EXPECT_TRUE(host_tests::dumpShowsNotice(open, "You have lost every coin. OK starts a new bankroll of 20000."))
+      << open;
+  EXPECT_EQ(host_tests::bankrollInDump(open), "0");
+  EXPECT_FALSE(host_tests::labelShown(open, "Keys:")) << "the keys help shows only while paused";
+  EXPECT_EQ(end.find("NoticeLayer"), std::string::npos) << "Enter did not press OK";
+  EXPECT_EQ(host_tests::bankrollInDump(end), "15000");
+  EXPECT_TRUE(host_tests::labelShown(end, "Keys:")) << "Escape did not pause";
+  EXPECT_NE(readFile(dir + "/settings.plist").find("<key>Vantrelloquix_Coins</key><real>15000</real>"),
+            std::string::npos);
   std::filesystem::remove_all(dir);
 }

@@ -24,11 +24,14 @@ TEST(HostScript, ParsesEveryCommand) {
       "dump out/a.json\n"
       "shot a.png\n"
       "background\n"
-      "foreground # back\n";
+      "foreground # back\n"
+      "key alt+enter\n"
+      "key 7\n"
+      "resize 1280x600\n";
   std::vector<ScriptCommand> c;
   std::string error;
   ASSERT_TRUE(host::parseScript(text, c, error)) << error;
-  ASSERT_EQ(c.size(), 10u);
+  ASSERT_EQ(c.size(), 13u);
   EXPECT_EQ(c[0].kind, ScriptCommand::Wait);
   EXPECT_EQ(c[0].frames, 3);
   EXPECT_EQ(c[1].frames, 30);
@@ -45,6 +48,11 @@ TEST(HostScript, ParsesEveryCommand) {
   EXPECT_EQ(c[7].line, 10);
   EXPECT_EQ(c[8].kind, ScriptCommand::Background);
   EXPECT_EQ(c[9].kind, ScriptCommand::Foreground);
+  EXPECT_EQ(c[10].kind, ScriptCommand::Key);
+  EXPECT_EQ(c[10].file, "alt+enter");
+  EXPECT_EQ(c[11].file, "7");
+  EXPECT_EQ(c[12].kind, ScriptCommand::Resize);
+  EXPECT_EQ(std::make_pair(c[12].width, c[12].height), std::make_pair(1280, 600));
 }
 
 TEST(HostScript, RejectsBadLinesWithTheirNumber) {
@@ -65,6 +73,11 @@ TEST(HostScript, RejectsBadLinesWithTheirNumber) {
       {"up 1 2 -3", "1: up: the finger id must be a whole number"},
       {"dump", "1: dump takes one file name (without spaces)"},
       {"background now", "1: background takes nothing"},
+      {"key", "1: key takes one key name"},
+      {"key f12", "1: unknown key 'f12' (space, escape, enter, delete, 1 to 9, f11, alt+enter)"},
+      {"key 0", "1: unknown key '0' (space, escape, enter, delete, 1 to 9, f11, alt+enter)"},
+      {"resize 1280 800", "1: resize takes WxH with each side from 16 to 8192, for example 1280x800"},
+      {"resize 9000x800", "1: resize takes WxH with each side from 16 to 8192, for example 1280x800"},
       // A NUL byte once ended the number early and the line was taken as "wait 1".
       {std::string("wait 1\nwait 1\0 garbage", 22), "2: a NUL byte at column 7; a script is text"},
       {std::string("# note \0\n", 10), "1: a NUL byte at column 8; a script is text"},
@@ -142,6 +155,10 @@ class RecordingTarget : public host::ScriptTarget {
   void shot(const std::string& file) override { log.push_back(std::to_string(frame) + " shot " + file); }
   void background() override { log.push_back(std::to_string(frame) + " background"); }
   void foreground() override { log.push_back(std::to_string(frame) + " foreground"); }
+  void key(const std::string& name) override { log.push_back(std::to_string(frame) + " key " + name); }
+  void resize(int w, int h) override {
+    log.push_back(std::to_string(frame) + " resize " + std::to_string(w) + "x" + std::to_string(h));
+  }
 
  private:
   void note(const char* what, float x, float y, intptr_t f) {
@@ -174,11 +191,12 @@ TEST(HostScriptPlayer, WaitsCoverTheirFramesTapsTwoAndEverythingElseNone) {
        "tap 5 6\nshot s.png\n",
        2,
        {"0 down 5,6 #1", "1 up 5,6 #1", "2 shot s.png"}},
-      {"touches, dumps and window events take no frame",
+      {"touches, keys, dumps and window events take no frame",
        "down 1 2 3\nmove 4 5 3\nup 4 5 3\nwait 0\nbackground\n"
-       "foreground\ndump d.json\n",
+       "foreground\nkey space\nresize 800x600\ndump d.json\n",
        0,
-       {"0 down 1,2 #3", "0 move 4,5 #3", "0 up 4,5 #3", "0 background", "0 foreground", "0 dump d.json"}},
+       {"0 down 1,2 #3", "0 move 4,5 #3", "0 up 4,5 #3", "0 background", "0 foreground", "0 key space",
+        "0 resize 800x600", "0 dump d.json"}},
       {"a drag across waits",
        "down 1 1\nwait 2\nmove 9 9\nseconds 0.05\nup 9 9\ntap 7 7\nwait 1\n",
        8,

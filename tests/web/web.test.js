@@ -275,3 +275,42 @@ test('a resized page draws the view letterboxed at the new pixel size and maps t
     await browser.close();
   }
 });
+
+// The first label whose text starts with `prefix`, or null.
+function labelStarting(node, prefix) {
+  if (node.type === 'Label' && (node.text || '').startsWith(prefix)) return node;
+  for (const c of node.children || []) {
+    const found = labelStarting(c, prefix);
+    if (found) return found;
+  }
+  return null;
+}
+
+test('keys in the page: a digit presses its chip, Escape pauses and resumes, Space picks the dice up', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    const finger = new h.Finger(page);
+    await openTable(page, finger);
+    assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas',
+      'the game has the focus');
+    await page.keyboard.press('3');  // the third chip from the smallest: 25
+    await h.frames(page, 40);
+    assert.equal(h.bankroll(await h.scene(page)), 19975);
+    await page.keyboard.press('Escape');
+    await h.frames(page, 3);
+    assert.equal(labelStarting(await h.scene(page), 'Keys:').visible, true, 'paused, with the keys help');
+    await page.keyboard.press('Space');  // paused: the dice stay
+    await page.keyboard.press('Escape');
+    await h.frames(page, 3);
+    assert.equal(labelStarting(await h.scene(page), 'Keys:').visible, false, 'resumed');
+    await page.keyboard.press('Space');
+    await h.frames(page, 40);
+    const scene = await h.scene(page);
+    assert.ok(h.shown(scene, 'Play_btn_throw dice1-ipad.png'), 'the dice are up: Throw is shown');
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});

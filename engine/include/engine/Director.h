@@ -2,7 +2,8 @@
 //
 // The frame, in this order (Director::mainLoop):
 //   1. deliver queued input: a touch that begins on a visible, enabled item of a visible menu is
-//      taken by that menu; the others go, as sets, to the touch-enabled layers;
+//      taken by that menu; the others go, as sets, to the touch-enabled layers; then each queued
+//      key goes to the keyboard-enabled layers, topmost first, until one takes it;
 //   2. scheduler pass with the frame's dt: actions advance, then per-frame steps in registration
 //      order, then interval and one-shot timers;
 //   3. a scene replacement requested during the frame takes effect (at once, or as a fade);
@@ -17,12 +18,14 @@
 #include <vector>
 
 #include "engine/Geometry.h"
+#include "engine/Key.h"
 #include "engine/Scheduler.h"
 #include "engine/Touch.h"
 
 namespace engine {
 
 class Menu;
+class MenuItem;
 class Renderer;
 class Scene;
 
@@ -72,6 +75,20 @@ class Director {
   /// Queues a touch event in view coordinates; it is delivered at the start of the next frame.
   /// Safe to call from any thread (everything else here belongs to the render thread).
   void queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation);
+  /// Queues a key press, delivered at the start of the next frame after the touches. Safe to call
+  /// from any thread.
+  void queueKey(Key key);
+  /// A tap at a scene point, delivered now through the same dispatch as a finger's (menus first,
+  /// then the touch-enabled layers): a touch of its own begins and ends there. Key handlers use it
+  /// to press what a finger would press, so that every rule about touches holds for keys too.
+  void pressAt(const Point& location);
+  /// Presses a menu item as a finger tapping its centre would (`pressAt`), if it can be pressed
+  /// now: it and every node above it are shown and its menu and it are enabled. False when not,
+  /// and then nothing is delivered: a key stands for its button, never for a touch of the screen
+  /// under a hidden one.
+  bool pressItem(MenuItem* item);
+  /// Id of the touches `pressAt` makes (no host's finger has it).
+  static constexpr intptr_t kPressTouch = -1;
 
   /// Runs one frame of `dt` seconds.
   void mainLoop(double dt);
@@ -102,6 +119,7 @@ class Director {
     Color3B color;
   };
   void dispatchTouches();
+  void dispatchKeys();
   void deliver(TouchPhase phase, const std::vector<Touch*>& touches);
   void applyPendingScene();
   void finishFade();
@@ -119,8 +137,9 @@ class Director {
   bool m_displayStats = false;
   Renderer* m_renderer = nullptr;
   Scheduler m_scheduler;
-  std::mutex m_queueLock;  // guards m_queue, filled by any thread and emptied by the frame
+  std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
+  std::vector<Key> m_keys;
   std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
   std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took
   uint64_t m_frames = 0;

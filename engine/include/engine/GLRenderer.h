@@ -54,8 +54,10 @@ class GLRenderer : public Renderer {
   void prepareTextures() override;
 
   /// Size in pixels of the framebuffer drawn to, when it differs from the view's points times the
-  /// content scale (a window the desktop stretched); 0 x 0 goes back to that default. The picture
-  /// is stretched to fill it and scissor boxes follow.
+  /// content scale (a window resized, made full screen or of a high-density display); 0 x 0 goes
+  /// back to that default. The scene is drawn at the framebuffer's own resolution, scaled to fit
+  /// with its aspect kept and centred (engine::fitLetterbox in whole pixels); the bars are the
+  /// clear colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
   void setFramebufferSize(int widthPx, int heightPx);
 
   /// Atlas pages in use.

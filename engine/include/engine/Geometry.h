@@ -98,4 +98,20 @@ struct Affine {
 /// Axis-aligned bounds of a rectangle after a transform.
 Rect transformRect(const Rect& r, const Affine& t);
 
+/// Where a picture of size `content` goes inside a `box` when it is scaled to fit with its aspect
+/// kept and centred, the rest of the box being bars (a window larger or of another shape than the
+/// game's layout). `area` is in box units from the box's top-left corner.
+struct Letterbox {
+  Size content;
+  Rect area;
+  /// A point of the box (top-left origin) in content units (top-left origin); outside the area
+  /// it lies outside the content.
+  Point toContent(const Point& inBox) const;
+  /// A point of the content (top-left origin) in box units (top-left origin).
+  Point toBox(const Point& inContent) const;
+};
+/// With `wholeUnits` (pixels) the area's size is rounded to whole units and its corner to the
+/// whole unit below, so that the bars on opposite sides differ by at most one unit.
+Letterbox fitLetterbox(const Size& content, const Size& box, bool wholeUnits);
+
 }  // namespace engine

@@ -2,8 +2,12 @@
 //
 // The application delegate receives launch, background and foreground. The message box is a
 // narrow service with a real backend per host (SDL on the desktop) and a recording one headless.
+// A message box may carry what to do once the player has dismissed it: every backend calls it
+// once, when its box goes (the recording one at once; a box that is never dismissed, for example
+// because its screen was left, never calls it).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,21 +28,26 @@ class Application {
   bool run();
 };
 
+/// Called once when a message box has been dismissed; may be empty.
+using Dismissed = std::function<void()>;
+
 class MessageBoxBackend {
  public:
   virtual ~MessageBoxBackend() = default;
-  virtual void show(const std::string& title, const std::string& text) = 0;
+  virtual void show(const std::string& title, const std::string& text, Dismissed onDismiss) = 0;
 };
 
-/// Records every message instead of showing it.
+/// Records every message instead of showing it; each is dismissed at once.
 class RecordingMessageBox : public MessageBoxBackend {
  public:
   struct Message {
     std::string title, text;
   };
-  void show(const std::string& title, const std::string& text) override {
-    m_messages.push_back({title, text});
+  void show(const std::string& title, const std::string& text, Dismissed onDismiss) override {
+    record(title, text);
+    if (onDismiss) onDismiss();
   }
+  void record(const std::string& title, const std::string& text) { m_messages.push_back({title, text}); }
   const std::vector<Message>& messages() const { return m_messages; }
   void clear() { m_messages.clear(); }
 
@@ -49,7 +58,7 @@ class RecordingMessageBox : public MessageBoxBackend {
 /// Installs the message box backend (the engine owns it); null installs a recording one.
 void setMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend);
 MessageBoxBackend& messageBoxBackend();
-/// Shows a modal message box with a title and a text.
-void messageBox(const std::string& title, const std::string& text);
+/// Shows a modal message box with a title and a text; `onDismiss` runs once it is dismissed.
+void messageBox(const std::string& title, const std::string& text, Dismissed onDismiss = {});
 
 }  // namespace engine

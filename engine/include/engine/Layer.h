@@ -1,9 +1,11 @@
 // Layer.h - a full-screen node that can receive multi-touch events.
 //
-// Layers with touch enabled receive, as sets, the touches that no menu took. Layers ignore the
-// anchor point (they sit at their position with their origin) and cover the window.
+// Layers with touch enabled receive, as sets, the touches that no menu took; layers with the
+// keyboard enabled receive keys, topmost first, until one takes the key. Layers ignore the anchor
+// point (they sit at their position with their origin) and cover the window.
 #pragma once
 
+#include "engine/Key.h"
 #include "engine/Node.h"
 #include "engine/Touch.h"
 
@@ -22,6 +24,14 @@ class Layer : public Node {
   virtual void touchesEnded(const TouchSet& touches) { (void)touches; }
   virtual void touchesCancelled(const TouchSet& touches) { (void)touches; }
 
+  void setKeyboardEnabled(bool enabled) { m_keyboardEnabled = enabled; }
+  bool isKeyboardEnabled() const { return m_keyboardEnabled; }
+  /// A key was pressed; true when the layer took it (layers below do not see it).
+  virtual bool keyPressed(Key key) {
+    (void)key;
+    return false;
+  }
+
   const char* typeName() const override { return "Layer"; }
 
  protected:
@@ -29,6 +39,7 @@ class Layer : public Node {
 
  private:
   bool m_touchEnabled = false;
+  bool m_keyboardEnabled = false;
 };
 
 }  // namespace engine

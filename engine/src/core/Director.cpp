@@ -70,6 +70,7 @@ void Director::mainLoop(double dt) {
 
   // 1. Input.
   dispatchTouches();
+  dispatchKeys();
   // 2. Actions, per-frame steps, timers.
   m_scheduler.update(dt);
   // 3. Scene changes.
@@ -153,6 +154,11 @@ void Director::draw() {
 void Director::queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation) {
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_queue.push_back({phase, id, viewLocation});
+}
+
+void Director::queueKey(Key key) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_keys.push_back(key);
 }
 
 namespace {
@@ -243,6 +249,60 @@ void Director::dispatchTouches() {
   }
 }
 
+void Director::pressAt(const Point& location) {
+  if (m_touches.count(kPressTouch)) return;  // a press made while one is delivered: the first stands
+  Touch* t = Touch::create(kPressTouch, location);
+  t->retain();
+  m_touches[kPressTouch] = t;
+  deliver(TouchPhase::Began, {t});
+  deliver(TouchPhase::Ended, {t});  // a menu that took it lets it go here
+  auto it = m_touches.find(kPressTouch);
+  if (it != m_touches.end() && it->second == t) m_touches.erase(it);
+  t->release();
+}
+
+bool Director::pressItem(MenuItem* item) {
+  if (!item || !m_running || !inScene(item, m_running) || !visibleChain(item) || !item->isEnabled()) return false;
+  auto* menu = dynamic_cast<Menu*>(item->getParent());
+  if (!menu || !menu->isEnabled()) return false;
+  pressAt(menu->convertToWorldSpace(item->getPosition()));
+  return true;
+}
+
+namespace {
+// Keyboard-enabled layers under `node`, in drawing order.
+void collectKeyboard(Node* node, std::vector<Layer*>& layers) {
+  const auto& children = node->getChildren();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getZOrder() < 0; ++i) collectKeyboard(children[i], layers);
+  if (auto* layer = dynamic_cast<Layer*>(node))
+    if (layer->isKeyboardEnabled()) layers.push_back(layer);
+  for (; i < children.size(); ++i) collectKeyboard(children[i], layers);
+}
+}  // namespace
+
+void Director::dispatchKeys() {
+  std::vector<Key> keys;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    keys.swap(m_keys);
+  }
+  for (Key key : keys) {
+    Scene* scene = m_running;
+    if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
+    RefGuard keepScene(scene);
+    std::vector<Layer*> layers;
+    collectKeyboard(scene, layers);
+    RetainAll keepLayers(layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      Layer* layer = *it;
+      // A hidden layer (an overlay not shown) hears nothing; a handler may remove the others.
+      if (!inScene(layer, scene) || !visibleChain(layer)) continue;
+      if (layer->keyPressed(key) || m_running != scene) break;
+    }
+  }
+}
+
 void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
   Scene* scene = m_running;
   if (!scene || m_fade.active) return;
@@ -316,6 +376,7 @@ void Director::end() {
   {
     std::lock_guard<std::mutex> lock(m_queueLock);
     m_queue.clear();
+    m_keys.clear();
   }
   if (m_fade.active) finishFade();
   if (m_pending) {

@@ -1,4 +1,4 @@
-// Geometry.cpp - transformed bounds.
+// Geometry.cpp - transformed bounds and the letterbox of a layout in a larger window.
 #include "engine/Geometry.h"
 
 #include <algorithm>
@@ -16,6 +16,38 @@ Rect transformRect(const Rect& r, const Affine& t) {
     maxY = std::max(maxY, q.y);
   }
   return Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+Letterbox fitLetterbox(const Size& content, const Size& box, bool wholeUnits) {
+  Letterbox fit;
+  fit.content = content;
+  if (content.width <= 0 || content.height <= 0 || box.width <= 0 || box.height <= 0) {
+    fit.area = Rect(0, 0, std::max(0.f, box.width), std::max(0.f, box.height));
+    return fit;
+  }
+  const float scale = std::min(box.width / content.width, box.height / content.height);
+  float w = content.width * scale, h = content.height * scale;
+  float x = (box.width - w) / 2, y = (box.height - h) / 2;
+  if (wholeUnits) {
+    w = std::max(1.f, std::round(w));
+    h = std::max(1.f, std::round(h));
+    x = std::floor((box.width - w) / 2);
+    y = std::floor((box.height - h) / 2);
+  }
+  fit.area = Rect(x, y, w, h);
+  return fit;
+}
+
+Point Letterbox::toContent(const Point& inBox) const {
+  if (area.size.width <= 0 || area.size.height <= 0) return inBox;
+  return Point((inBox.x - area.origin.x) * content.width / area.size.width,
+               (inBox.y - area.origin.y) * content.height / area.size.height);
+}
+
+Point Letterbox::toBox(const Point& inContent) const {
+  if (content.width <= 0 || content.height <= 0) return inContent;
+  return Point(area.origin.x + inContent.x * area.size.width / content.width,
+               area.origin.y + inContent.y * area.size.height / content.height);
 }
 
 }  // namespace engine

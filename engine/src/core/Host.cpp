@@ -1,6 +1,8 @@
 // Host.cpp - the application delegate registry and the message box service.
 #include "engine/Host.h"
 
+#include <utility>
+
 namespace engine {
 
 namespace {
@@ -22,6 +24,8 @@ void setMessageBoxBackend(std::unique_ptr<MessageBoxBackend> backend) {
   messageBoxes() = backend ? std::move(backend) : std::unique_ptr<MessageBoxBackend>(new RecordingMessageBox());
 }
 MessageBoxBackend& messageBoxBackend() { return *messageBoxes(); }
-void messageBox(const std::string& title, const std::string& text) { messageBoxes()->show(title, text); }
+void messageBox(const std::string& title, const std::string& text, Dismissed onDismiss) {
+  messageBoxes()->show(title, text, std::move(onDismiss));
+}
 
 }  // namespace engine

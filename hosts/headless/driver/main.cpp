@@ -19,6 +19,7 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "HeadlessHost.h"
+#include "Keys.h"
 #include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -65,14 +66,14 @@ struct Pixels {
 };
 
 // Message boxes of a run: each is printed to stderr as "TITLE: TEXT" and shown as the game's own
-// notice, which the script dismisses with a tap on its OK button (scene dumps and screenshots
-// show it while it is open).
+// notice, which the script dismisses with a tap on its OK button or a key (scene dumps and
+// screenshots show it while it is open); its dismissal handler runs then.
 class DriverMessageBox : public engine::RecordingMessageBox {
  public:
-  void show(const std::string& title, const std::string& text) override {
+  void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-    RecordingMessageBox::show(title, text);
-    NoticeLayer::show(title, text);
+    record(title, text);
+    NoticeLayer::show(title, text, std::move(onDismiss));
   }
 };
 
@@ -83,8 +84,9 @@ bool dump(const std::string& path) {
 }
 
 // Script commands in the headless host: touches are queued on the director, dumps and shots are
-// written at once (a shot is of the last frame drawn), and background and foreground call the
-// application's handlers as a real host does.
+// written at once (a shot is of the last frame drawn), keys are queued on the director, and
+// background and foreground call the application's handlers as a real host does; `resize` is
+// ignored (there is no window).
 class DriverScript : public host::ScriptTarget {
  public:
   DriverScript(headless::HeadlessHost& host, engine::Application& app, Pixels& pixels)
@@ -100,6 +102,10 @@ class DriverScript : public host::ScriptTarget {
     engine::Settings::shared().flushNow();
   }
   void foreground() override { m_app.applicationWillEnterForeground(); }
+  // The window's keys (full screen) have no window here.
+  void key(const std::string& name) override {
+    if (const std::optional<engine::Key> k = host::gameKey(name)) m_host.key(*k);
+  }
   /// Whether a dump or a shot could not be written.
   bool failed() const { return m_failed; }
 

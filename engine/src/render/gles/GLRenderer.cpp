@@ -631,11 +631,21 @@ FrameStats GLRenderer::onEndFrame() {
   stats.quads = m->quads;
   if (!m->ready) return stats;
   const Color4F& c = m->options.clearColor;
-  const bool stretched = m->framebufferW > 0 && m->framebufferH > 0;
-  const int viewW = stretched ? m->framebufferW : m->pixelsWide, viewH = stretched ? m->framebufferH : m->pixelsHigh;
+  // The view's place in the framebuffer: all of it, or its letterbox (GL's rows run bottom-up).
+  const bool fitted = m->framebufferW > 0 && m->framebufferH > 0;
+  int viewX = 0, viewY = 0, viewW = m->pixelsWide, viewH = m->pixelsHigh;
+  if (fitted) {
+    const Letterbox fit =
+        fitLetterbox(Size(static_cast<float>(m->pixelsWide), static_cast<float>(m->pixelsHigh)),
+                     Size(static_cast<float>(m->framebufferW), static_cast<float>(m->framebufferH)), true);
+    viewX = static_cast<int>(fit.area.origin.x);
+    viewW = static_cast<int>(fit.area.size.width);
+    viewH = static_cast<int>(fit.area.size.height);
+    viewY = m->framebufferH - static_cast<int>(fit.area.origin.y) - viewH;
+  }
   const float sx = m->pixelsWide > 0 ? static_cast<float>(viewW) / m->pixelsWide : 1.f;
   const float sy = m->pixelsHigh > 0 ? static_cast<float>(viewH) / m->pixelsHigh : 1.f;
-  glViewport(0, 0, viewW, viewH);
+  glViewport(viewX, viewY, viewW, viewH);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -664,8 +674,9 @@ FrameStats GLRenderer::onEndFrame() {
           b.scissor.width != applied.width || b.scissor.height != applied.height) {
         if (b.scissor.enabled) {
           glEnable(GL_SCISSOR_TEST);
-          if (stretched)
-            glScissor(static_cast<GLint>(std::lround(b.scissor.x * sx)), static_cast<GLint>(std::lround(b.scissor.y * sy)),
+          if (fitted)
+            glScissor(viewX + static_cast<GLint>(std::lround(b.scissor.x * sx)),
+                      viewY + static_cast<GLint>(std::lround(b.scissor.y * sy)),
                       static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
                       static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
           else
@@ -691,9 +702,9 @@ FrameStats GLRenderer::onEndFrame() {
 }
 
 bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
-  const bool stretched = m->framebufferW > 0 && m->framebufferH > 0;
-  width = stretched ? m->framebufferW : m->pixelsWide;
-  height = stretched ? m->framebufferH : m->pixelsHigh;
+  const bool fitted = m->framebufferW > 0 && m->framebufferH > 0;
+  width = fitted ? m->framebufferW : m->pixelsWide;
+  height = fitted ? m->framebufferH : m->pixelsHigh;
   if (!m->ready || width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   rgba.resize(row * height);
