@@ -528,8 +528,11 @@ PlayLayer::TableView PlayLayer::view() const {
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
   v.cancelButton = m_pRemoveRollItem;
+  v.pauseButton = m_pPauseItem;
   v.pauseMenu = m_pPauseMenu;
+  v.resumeButton = m_pResumeItem;
   v.pauseMask = m_pPauseMask;
+  v.keysLabel = m_pKeysLabel;
   v.felt = m_pBetTable;
   v.rackBackground = m_pCoinRackBg;
 

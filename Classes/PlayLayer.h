@@ -251,8 +251,11 @@ class PlayLayer : public engine::Layer {
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
-    const engine::Menu* pauseMenu = nullptr;
+    const engine::MenuItemImage* pauseButton = nullptr;
+    const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
+    const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
+    const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
     const engine::Sprite* felt = nullptr;  ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 

@@ -39,11 +39,11 @@ TableOptions withCoins(int coins) {
 void loseTheLast25(TableFixture& f) {
   f.pressChip(2);
   f.host.frames(31);
-  ASSERT_EQ(g_nYourCoin, 0);
-  f.dragPendingTo(f.table->m_ptBetSpots[kBetField]);
+  ASSERT_EQ(f.view().balance, 0);
+  f.dragPendingTo(f.view().spots[kBetField]);
   f.host.frames(20);
-  ASSERT_EQ(g_nFieldBets, 25);
-  f.throwByTouch(3, 4);
+  ASSERT_EQ(f.view().ledger[kBetField], 25);
+  f.rollTo(3, 4);
 }
 
 }  // namespace
@@ -57,13 +57,13 @@ TEST(TableNewBankroll, LosingEveryCoinByTouchStartsANewBankrollOfTheFirstStartsA
   f.resolve();
   f.host.frame();
   EXPECT_EQ(newBankrollNotices(f), 1);
-  EXPECT_EQ(g_nYourCoin, GameSetting::kFirstStartCoins);
+  EXPECT_EQ(f.view().balance, GameSetting::kFirstStartCoins);
   EXPECT_EQ(GameSetting::kFirstStartCoins, 20000);
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), 20000.f) << "the new bankroll is stored";
   EXPECT_EQ(countOf(f.host.audio().effects(), "addingCoin.mp3"), 1) << "the rack's sound";
   f.host.frames(120);
   EXPECT_EQ(newBankrollNotices(f), 1) << "once";
-  EXPECT_EQ(f.table->m_pCoinLabel->getString(), "20000");
+  EXPECT_EQ(f.view().bankrollLabel->getString(), "20000");
 }
 
 // The game's own notice (the driver's and a desktop's without a system box): the new bankroll
@@ -85,17 +85,17 @@ TEST(TableNewBankroll, TheGamesNoticeStartsTheBankrollWhenItsOkIsPressed) {
   EXPECT_EQ(notice->m_pTitleLabel->getString(), kNewBankrollTitle);
   EXPECT_EQ(notice->m_pTextLabel->getString(), kNewBankrollText);
   EXPECT_EQ(newBankrollNotices(f), 1);
-  EXPECT_EQ(g_nYourCoin, 0) << "nothing before OK";
+  EXPECT_EQ(f.view().balance, 0) << "nothing before OK";
   f.host.audio().clear();
   f.tapNode(notice->m_pOkItem);
   EXPECT_EQ(NoticeLayer::current(), nullptr);
-  EXPECT_EQ(g_nYourCoin, 20000);
+  EXPECT_EQ(f.view().balance, 20000);
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), 20000.f);
   EXPECT_EQ(countOf(f.host.audio().effects(), "addingCoin.mp3"), 1);
   // The new coins play as any others.
   f.pressChip(8);
   f.host.frames(31);
-  EXPECT_EQ(g_nYourCoin, 15000);
+  EXPECT_EQ(f.view().balance, 15000);
   EXPECT_EQ(newBankrollNotices(f), 1);
 }
 
@@ -113,8 +113,8 @@ TEST(TableNewBankroll, OnlyWithNothingInTheBankrollPendingOrOnTheTable) {
       {"every coin pending", 25, [](TableFixture& f) { f.pressChip(2); }, false},
       {"the last coin flying to Field as a quick bet", 1,
        [](TableFixture& f) {
-         f.tapAt(f.table->m_ptBetSpots[kBetField]);
-         f.tapNode(f.table->m_pDlgNode->m_pBetItem);
+         f.tapAt(f.view().spots[kBetField]);
+         f.tapNode(f.view().dialog->m_pBetItem);
        },
        false},
   };
@@ -124,7 +124,7 @@ TEST(TableNewBankroll, OnlyWithNothingInTheBankrollPendingOrOnTheTable) {
     if (c.setUp) c.setUp(f);
     f.host.frames(10);
     EXPECT_EQ(newBankrollNotices(f), c.offered ? 1 : 0);
-    EXPECT_EQ(g_nYourCoin == 20000, c.offered) << g_nYourCoin;
+    EXPECT_EQ(f.view().balance == 20000, c.offered) << f.view().balance;
   }
 }
 
@@ -132,13 +132,13 @@ TEST(TableNewBankroll, OnlyWithNothingInTheBankrollPendingOrOnTheTable) {
 TEST(TableNewBankroll, APausedTableOffersItAfterResume) {
   TableFixture f(withCoins(25));
   loseTheLast25(f);
-  f.tapNode(f.table->m_pPauseItem);
+  f.tapNode(f.view().pauseButton);
   f.host.frames(600);
   EXPECT_EQ(newBankrollNotices(f), 0);
-  EXPECT_EQ(g_nYourCoin, 0);
-  f.tapNode(f.table->m_pResumeItem);
+  EXPECT_EQ(f.view().balance, 0);
+  f.tapNode(f.view().resumeButton);
   f.resolve();
   f.host.frame();
   EXPECT_EQ(newBankrollNotices(f), 1);
-  EXPECT_EQ(g_nYourCoin, 20000);
+  EXPECT_EQ(f.view().balance, 20000);
 }
