@@ -111,6 +111,8 @@ class PlayLayer : public engine::Layer {
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
   void onClickMainMenu(engine::Ref* sender);
+  /// Opens the statistics page over the paused table (StatsLayer).
+  void onClickStatistics(engine::Ref* sender);
 
   // Chip rack and flights.
   void onClickCoin1(engine::Ref* sender);
@@ -274,6 +276,10 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pPauseMask = nullptr;
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
+  engine::MenuItemImage* m_pStatisticsItem = nullptr;
+
+  /// The roll being resolved was reported to TableStats (its first pass ran).
+  bool m_bRollRecorded = false;
 
   // Physics.
   b2World* m_pWorld = nullptr;

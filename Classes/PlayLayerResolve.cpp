@@ -6,12 +6,19 @@
 // ends one pass after the last sequence finished.
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
 
 using namespace engine;
 
 void PlayLayer::addingCoin() {
+  // The statistics see the roll as the pass finds it; they change nothing here.
+  TableStats& stats = *TableStats::shared();
+  if (!m_bRollRecorded) {
+    m_bRollRecorded = true;
+    stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
+  }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);
     if (*counter <= 0 || m_bAdding) continue;
@@ -24,8 +31,14 @@ void PlayLayer::addingCoin() {
     const int total = m_nLDice + m_nRDice;
     switch (d.outcome) {
       case BetOutcome::Stand: break;
-      case BetOutcome::Win: startPayout(k); break;
-      case BetOutcome::Lose: startLoss(k); break;
+      case BetOutcome::Win:
+        stats.noteWin(k);
+        startPayout(k);
+        break;
+      case BetOutcome::Lose:
+        stats.noteLoss(k);
+        startLoss(k);
+        break;
       case BetOutcome::EstablishLinePoint: establishLinePoint(total); break;
       case BetOutcome::EstablishComePoint: establishComePoint(total, k); break;
     }
@@ -40,6 +53,8 @@ void PlayLayer::addingCoin() {
     m_bAdding = false;
     m_ptThrow = Point(g_winSize.width / 2, 100 * g_rY);
     removeLoseCoin();
+    stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
+    m_bRollRecorded = false;
   }
   m_nLastTmpBetCount = m_nTmpBetCount;
 }

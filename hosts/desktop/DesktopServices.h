@@ -20,6 +20,10 @@ std::string settingsFile();
 /// The asset folder, by the order above; `builtIn` is the build's folder.
 std::string assetFolder(const std::string& builtIn);
 
+/// Opens a web page in the user's browser through SDL's URL opener (xdg-open on X11 and
+/// Wayland, run without a shell); false (and a log line) when it cannot.
+bool openInBrowser(const std::string& url);
+
 /// Modal message boxes through SDL, over the game's window. Where SDL has no message box to show
 /// (a bare X server has no window manager and no fonts for one), the box is logged and handed to
 /// `fallback`, which shows it in the game itself.
