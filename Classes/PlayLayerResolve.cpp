@@ -53,10 +53,14 @@ void PlayLayer::addingCoin() {
     m_bAdding = false;
     m_ptThrow = Point(g_winSize.width / 2, 100 * g_rY);
     removeLoseCoin();
+  }
+  m_nLastTmpBetCount = m_nTmpBetCount;
+  // The roll's resolution is over once the table is back in the bet state: here, or at once when
+  // a point was established in this pass.
+  if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
   }
-  m_nLastTmpBetCount = m_nTmpBetCount;
 }
 
 void PlayLayer::startPayout(int k) {

@@ -1,8 +1,9 @@
 // DocumentStore.h - one small file of the game's own (a property list) with a write-behind writer.
 //
 // The settings, the local high scores and the table statistics each live in one such file. The
-// owner keeps its values in memory and hands the store a snapshot whenever they change; a writer
-// thread serialises the snapshot and replaces the file through a temporary file, fsync and rename,
+// owner keeps its values in memory and hands the store a snapshot whenever they change; one writer
+// thread shared by every open store (joined when the last one closes) serialises the snapshot and
+// replaces the file through a temporary file, fsync and rename,
 // so a crash at any moment leaves either the old or the new file. Only the latest snapshot is
 // written when several arrive while the writer is busy. A build without threads writes on the
 // caller's thread when the snapshot is handed over.
@@ -20,12 +21,9 @@
 // the store's name ("settings: ...").
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace engine {
 
@@ -76,9 +74,9 @@ class DocumentStore {
   static int writesOfAllStores();
 
  private:
+  struct Writer;
   void startWriter();
   void stopWriter();
-  void writerLoop();
   void write(const std::string& path, const Snapshot& snapshot);
   bool moveAside(const std::string& path);
 
@@ -89,15 +87,11 @@ class DocumentStore {
   Opened m_opened = Opened::InMemory;
   bool m_writable = false;
 
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_idle;
+  // Guarded by the writer's mutex.
   Snapshot m_pending;
   bool m_writing = false;
-  bool m_stop = false;
   int m_writes = 0;
   bool m_writeFailing = false;
-  std::thread m_writer;
 };
 
 }  // namespace engine

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,75 +101,109 @@ void DocumentStore::close() {
   m_opened = Opened::InMemory;
 }
 
+// One writer thread serves every open store (the settings, the scores, the statistics): it runs
+// while at least one store writes to a file and is joined when the last one closes.
+struct DocumentStore::Writer {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::condition_variable idle;
+  std::deque<DocumentStore*> queue;  // stores with a snapshot waiting, each once
+  std::thread thread;
+  int users = 0;
+  bool stop = false;
+
+  static Writer& shared() {
+    static Writer* writer = new Writer();  // never destroyed: stores may close during exit
+    return *writer;
+  }
+
+  void loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [this] { return !queue.empty() || stop; });
+      if (queue.empty()) break;  // stopping with nothing left to write
+      DocumentStore* store = queue.front();
+      queue.pop_front();
+      Snapshot snapshot = std::move(store->m_pending);
+      store->m_pending = nullptr;
+      store->m_writing = true;
+      const std::string path = store->m_path;
+      lock.unlock();
+      store->write(path, snapshot);
+      lock.lock();
+      store->m_writing = false;
+      idle.notify_all();
+    }
+  }
+};
+
 void DocumentStore::save(Snapshot snapshot) {
   if (!m_writable || !snapshot) return;
   if (!kWriterThread) return write(m_path, snapshot);
+  Writer& w = Writer::shared();
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (!m_pending) w.queue.push_back(this);
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
   }
-  m_wake.notify_one();
+  w.wake.notify_one();
 }
 
 void DocumentStore::waitUntilWritten() {
   if (!m_writable || !kWriterThread) return;
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_idle.wait(lock, [this] { return !m_pending && !m_writing; });
+  Writer& w = Writer::shared();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  w.idle.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
 int DocumentStore::writesCompleted() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::mutex> lock(Writer::shared().mutex);
   return m_writes;
 }
 
 bool DocumentStore::lastWriteFailed() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  std::lock_guard<std::mutex> lock(Writer::shared().mutex);
   return m_writeFailing;
 }
 
 void DocumentStore::startWriter() {
   m_writable = true;
-  m_stop = false;
   m_writeFailing = false;
-  if (kWriterThread) m_writer = std::thread([this] { writerLoop(); });
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  if (w.users++ == 0) {
+    w.stop = false;
+    w.thread = std::thread([&w] { w.loop(); });
+  }
 }
 
 void DocumentStore::stopWriter() {
   m_writable = false;
-  if (!m_writer.joinable()) return;
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  std::thread finished;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = true;
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (--w.users > 0) return;
+    w.stop = true;
+    finished = std::move(w.thread);
   }
-  m_wake.notify_one();
-  m_writer.join();
+  w.wake.notify_one();
+  if (finished.joinable()) finished.join();
 }
 
 // Writes one snapshot; the caller's thread in a build without threads, else the writer's.
 void DocumentStore::write(const std::string& path, const Snapshot& snapshot) {
   const bool ok = Files::writeFileAtomic(path, snapshot());
-  std::lock_guard<std::mutex> lock(m_mutex);
-  if (!ok && !m_writeFailing) logDebug("%s: cannot write %s", m_name.c_str(), path.c_str());  // once per failing run
-  m_writeFailing = !ok;
-  ++m_writes;
-  ++g_allWrites;
-}
-
-void DocumentStore::writerLoop() {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  for (;;) {
-    m_wake.wait(lock, [this] { return static_cast<bool>(m_pending) || m_stop; });
-    if (!m_pending) break;  // stopping with nothing left to write
-    Snapshot snapshot = std::move(m_pending);
-    m_pending = nullptr;
-    m_writing = true;
-    const std::string path = m_path;
-    lock.unlock();
-    write(path, snapshot);
-    lock.lock();
-    m_writing = false;
-    m_idle.notify_all();
+  const bool logIt = !ok && !m_writeFailing;  // once per failing run
+  {
+    std::lock_guard<std::mutex> lock(Writer::shared().mutex);
+    m_writeFailing = !ok;
+    ++m_writes;
   }
+  ++g_allWrites;
+  if (logIt) logDebug("%s: cannot write %s", m_name.c_str(), path.c_str());
 }
 
 }  // namespace engine
