@@ -1,6 +1,7 @@
-// AppDelegate.cpp - launch: engine set-up, stored settings, then the loading screen.
+// AppDelegate.cpp - launch: engine set-up, stored settings and the game's documents, then the loading screen.
 #include "AppDelegate.h"
 
+#include "GameDocuments.h"
 #include "GameSetting.h"
 #include "LoadingLayer.h"
 #include "Tools.h"
@@ -10,7 +11,8 @@
 using namespace engine;
 
 AppDelegate::AppDelegate() = default;
-AppDelegate::~AppDelegate() = default;
+// The scores and statistics are written before the engine stops.
+AppDelegate::~AppDelegate() { closeGameDocuments(); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
   Director& director = Director::shared();
@@ -24,6 +26,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   g_winSize = director.getWinSize();
 
   GameSetting::shared()->load();
+  openGameDocuments();
 
   // Creating the loading screen computes the screen metrics before its first frame.
   director.runWithScene(LoadingLayer::scene());
@@ -35,6 +38,7 @@ void AppDelegate::applicationDidEnterBackground() {
   Director::shared().stopAnimation();
   Audio::shared().pauseBackgroundMusic();
   Audio::shared().pauseAllEffects();
+  flushGameDocuments();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

@@ -8,6 +8,7 @@
 #include "DlgNode.h"
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
+#include "StatsLayer.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -251,7 +252,13 @@ void PlayLayer::createPauseOverlay() {
   resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
   resume->setScale(g_rSMin);
   m_pResumeItem = resume;
-  m_pPauseMenu = Menu::create({mainMenu, resume});
+  // Below the panel, so that the panel's rows stay as they are.
+  m_pStatisticsItem = MenuItemImage::create(Tools::imageName("Pause_btn_statistics1"),
+                                            Tools::imageName("Pause_btn_statistics2"), this,
+                                            &PlayLayer::onClickStatistics);
+  m_pStatisticsItem->setPosition(winW * 0.5f, winH * 0.5f - 236 * g_rY);
+  m_pStatisticsItem->setScale(g_rSMin);
+  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem});
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
@@ -278,6 +285,11 @@ void PlayLayer::onClickPause(Ref*) {
 void PlayLayer::onClickResume(Ref*) {
   m_bPaused = false;
   play_effect(nullptr);
+}
+
+void PlayLayer::onClickStatistics(Ref*) {
+  play_effect(nullptr);
+  StatsLayer::show();
 }
 
 void PlayLayer::onClickMainMenu(Ref*) {

@@ -119,6 +119,8 @@ class PlayLayer : public engine::Layer {
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
   void onClickMainMenu(engine::Ref* sender);
+  /// Opens the statistics page over the paused table (StatsLayer).
+  void onClickStatistics(engine::Ref* sender);
 
   // A dead end: no coin in the bankroll, none pending, none on the table, nothing running.
   bool isOutOfCoins() const;
@@ -360,6 +362,10 @@ class PlayLayer : public engine::Layer {
   engine::Label* m_pKeysLabel = nullptr;
   /// The new bankroll's notice was shown for the dead end the table is in.
   bool m_bNewBankrollOffered = false;
+  engine::MenuItemImage* m_pStatisticsItem = nullptr;
+
+  /// The roll being resolved was reported to TableStats (its first pass ran).
+  bool m_bRollRecorded = false;
 
   // Physics.
   b2World* m_pWorld = nullptr;

@@ -6,12 +6,19 @@
 // ends one pass after the last sequence finished.
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
 
 using namespace engine;
 
 void PlayLayer::addingCoin() {
+  // The statistics see the roll as the pass finds it; they change nothing here.
+  TableStats& stats = *TableStats::shared();
+  if (!m_bRollRecorded) {
+    m_bRollRecorded = true;
+    stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
+  }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);
     if (*counter <= 0 || m_bAdding) continue;
@@ -24,8 +31,14 @@ void PlayLayer::addingCoin() {
     const int total = m_nLDice + m_nRDice;
     switch (d.outcome) {
       case BetOutcome::Stand: break;
-      case BetOutcome::Win: startPayout(k); break;
-      case BetOutcome::Lose: startLoss(k); break;
+      case BetOutcome::Win:
+        stats.noteWin(k);
+        startPayout(k);
+        break;
+      case BetOutcome::Lose:
+        stats.noteLoss(k);
+        startLoss(k);
+        break;
       case BetOutcome::EstablishLinePoint: establishLinePoint(total); break;
       case BetOutcome::EstablishComePoint: establishComePoint(total, k); break;
     }
@@ -42,6 +55,12 @@ void PlayLayer::addingCoin() {
     removeLoseCoin();
   }
   m_nLastTmpBetCount = m_nTmpBetCount;
+  // The roll's resolution is over once the table is back in the bet state: here, or at once when
+  // a point was established in this pass.
+  if (m_nState != kGameStateResult) {
+    stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
+    m_bRollRecorded = false;
+  }
 }
 
 void PlayLayer::startPayout(int k) {

@@ -63,4 +63,10 @@ void SdlMessageBox::show(const std::string& title, const std::string& text, engi
     onDismiss();  // nothing to wait for
 }
 
+bool openInBrowser(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  engine::logDebug("desktop: cannot open %s: %s", url.c_str(), SDL_GetError());
+  return false;
+}
+
 }  // namespace desktop

@@ -24,6 +24,10 @@ std::string assetFolder(const std::string& builtIn);
 /// The same for the executable at `exe` (empty: unknown).
 std::string assetFolder(const std::string& builtIn, const std::string& exe);
 
+/// Opens a web page in the user's browser through SDL's URL opener (xdg-open on X11 and
+/// Wayland, run without a shell); false (and a log line) when it cannot.
+bool openInBrowser(const std::string& url);
+
 /// Modal message boxes through SDL, over the game's window; SDL's box returns once it is
 /// dismissed, and the dismissal handler runs then. Where SDL has no message box to show (a bare X
 /// server has no window manager and no fonts for one), the box is logged and handed to `fallback`,

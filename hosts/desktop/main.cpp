@@ -29,6 +29,7 @@
 #include "DesktopServices.h"
 #include "FramePacer.h"
 #include "KeyInput.h"
+#include "LocalSocial.h"
 #include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -186,6 +187,7 @@ int main(int argc, char** argv) {
   services.assetRoot = desktop::assetFolder(CRAPS_ASSET_DIR);
   services.seed = args.seed;
   engine::startup(std::move(services));
+  AndroidSocial::shared()->setHost(makeLocalSocialHost(desktop::openInBrowser));
 
   int status = 0;
   int backgrounds = 0, foregrounds = 0;

@@ -5,5 +5,6 @@
 
 #include "AndroidSocial.h"
 
-/// Logs each leaderboard and catalogue call; opens a page in a new tab.
+/// The local host (LocalSocial.h): the leaderboard page over the game, More Games and web pages
+/// opened in a new tab.
 std::unique_ptr<SocialHost> makeWebSocialHost();

@@ -45,6 +45,7 @@
 #include "WebSocial.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
+#include "engine/DocumentStore.h"
 #include "engine/Engine.h"
 #include "engine/Files.h"
 #include "engine/GLRenderer.h"
@@ -192,9 +193,9 @@ struct WebHost {
     input.setWindow(static_cast<int>(view.width), static_cast<int>(view.height), view);
   }
 
-  // Settings written since the last look are copied to IndexedDB.
+  // Settings, scores or statistics written since the last look are copied to IndexedDB.
   void storeSettings() {
-    const int writes = engine::Settings::shared().writesCompleted();
+    const int writes = engine::DocumentStore::writesOfAllStores();
     if (writes == storedWrites) return;
     storedWrites = writes;
     if (!engine::Settings::shared().path().empty()) EM_ASM({ Module.crapsSyncStorage(); });
@@ -348,7 +349,7 @@ int start(WebHost& host, int argc, char** argv) {
   services.assetRoot = kAssetFolder;
   services.seed = args.seed;
   engine::startup(std::move(services));
-  host.storedWrites = engine::Settings::shared().writesCompleted();
+  host.storedWrites = engine::DocumentStore::writesOfAllStores();
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
   AndroidSocial::shared()->setHost(makeWebSocialHost());
   host.layout();

@@ -23,6 +23,8 @@ PICTURES = (
     + ["Pause_mask", "Pause_ba", "Pause_btn_main menu1", "Pause_btn_main menu2",
        "Pause_btn_resume1", "Pause_btn_resume2", "dlg_bk", "dlg_bk2", "dlg_btn_bet",
        "Notice_ba", "Notice_btn_ok1", "Notice_btn_ok2"]
+    + ["Pause_btn_statistics1", "Pause_btn_statistics2", "Scores_ba", "Stats_ba", "Stats_tile", "Stats_tile_made",
+       "Page_pixel"]
     + ["Main_bg0", "Main_text", "Main_Dice", "Main_btn_play1", "Main_btn_play2", "Main_btn_INSTRUCTION1",
        "Main_btn_HIGH SCORES1", "Main_btn_HIGH SCORES2", "Main_btn_MORE GAMES1", "Main_btn_MORE GAMES2",
        "Main_btn_music_on", "Main_btn_music_off", "Main_btn_Sound_on", "Main_btn_Sound_off"]

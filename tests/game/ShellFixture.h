@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "GameDocuments.h"
 #include "HeadlessHost.h"
 #include "TestScene.h"
 #include "engine/Director.h"
@@ -67,9 +68,13 @@ inline engine::Settings::Values readSettings(const std::string& path) {
   return values;
 }
 
-/// Host options for a window of `size` keeping its settings in `path`; `fresh` removes the file.
+/// Host options for a window of `size` keeping its settings in `path`; `fresh` removes the file and
+/// the scores and statistics beside it.
 inline headless::Options prepare(engine::Size size, const std::string& path, bool fresh) {
-  if (fresh) std::remove(path.c_str());
+  if (fresh) {
+    std::remove(path.c_str());
+    for (const char* stem : {"scores", "stats"}) std::remove(documentBesideSettings(path, stem).c_str());
+  }
   headless::Options o;
   o.size = size;
   o.settingsPath = path;

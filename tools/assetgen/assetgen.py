@@ -36,6 +36,7 @@ import paint  # noqa: E402  (sets up fonts before any other module draws)
 def _jobs():
     import art_instructions as I
     import art_menus as M
+    import art_pages as G
     import art_pieces as D
     import art_table as T
     import layout as L
@@ -89,6 +90,10 @@ def _jobs():
     add(M.dialog, (), ["dlg_bk-ipad.png", "dlg_bk2-ipad.png", "dlg_btn_bet-ipad.png", "dlg_bubble-ipad.png"])
     for n in range(1, 7):
         add(I.page, (n,), ["inst_txt_%d-ipad.png" % n])
+    add(G.scores_panel, (), ["Scores_ba-ipad.png"])
+    add(G.stats_panel, (), ["Stats_ba-ipad.png"])
+    add(G.stats_pieces, (), ["Stats_tile-ipad.png", "Stats_tile_made-ipad.png", "Page_pixel-ipad.png"])
+    add(G.statistics_button, (), ["Pause_btn_statistics1-ipad.png", "Pause_btn_statistics2-ipad.png"])
     add(I.arrow, (), ["inst_arrow-ipad.png"])
     add(I.buttons, (), ["inst_btn_done-ipad.png", "inst_btn_next-ipad.png"])
     return jobs

@@ -1,4 +1,4 @@
-// PropertyList.h - reading XML property lists.
+// PropertyList.h - reading and writing XML property lists.
 //
 // Supports dict, array, string, integer, real, true and false. Dictionaries keep the order of
 // their keys in the file; a key written twice is kept twice (readers can tell) and look-ups find
@@ -76,6 +76,8 @@ PlistValue readPlistFile(const std::string& file);
 /// without reading or parsing it again while the file keeps its size and modification time. The
 /// loading screen reads the shape files through it so that building the table parses nothing.
 const PlistValue& readAssetPlist(const std::string& file);
+/// A property list document holding `root` (what parsePlist reads back as the same value).
+std::string writePlist(const PlistValue& root);
 /// Parses "{x,y}"; false when the text is not a point.
 bool parsePointText(const std::string& text, Point& out);
 

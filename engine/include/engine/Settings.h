@@ -1,8 +1,9 @@
 // Settings.h - the key/value settings store (bool and float by key), kept in a real file.
 //
 // Reads come from memory. Writes only update memory and mark it dirty; `flush` hands the latest
-// state to a writer thread, which writes the file (an XML property list) through a temporary file,
-// fsync and rename, so a crash at any moment leaves either the old or the new file. An unchanged
+// state to the writer thread of its DocumentStore, which writes the file (an XML property list)
+// through a temporary file, fsync and rename, so a crash at any moment leaves either the old or the
+// new file. An unchanged
 // value costs almost nothing. `flushNow` hands the values over the same way and waits until the
 // writer has written them (background, exit).
 //
@@ -17,11 +18,10 @@
 // Temporary files of writes that were killed are removed when the store opens.
 #pragma once
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "engine/DocumentStore.h"
 
 namespace engine {
 
@@ -38,9 +38,9 @@ class Settings {
   void open(const std::string& path);
   /// Writes what is pending, stops the writer and forgets every value.
   void close();
-  const std::string& path() const { return m_path; }
+  const std::string& path() const { return m_store.path(); }
   /// Whether flushes reach the file (false without a path and when `open` left the file alone).
-  bool writesToFile() const { return m_writable; }
+  bool writesToFile() const { return m_store.writesToFile(); }
 
   /// Absent keys read false.
   bool getBool(const std::string& key) const;
@@ -71,30 +71,14 @@ class Settings {
   static bool deserialize(const char* data, size_t size, Values& out);
 
  private:
-  Settings() = default;
-  void writerLoop();
-  /// Writes the values on this thread (builds without threads).
-  void writeHere();
-  void startWriter();
-  void stopWriter();
-
+  Settings();
+  /// Hands the current values to the store's writer and clears the dirty mark.
+  void handOver();
   void set(const std::string& key, const Value& value);
 
   Values m_values;
   bool m_dirty = false;
-  std::string m_path;
-
-  mutable std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::condition_variable m_idle;
-  Values m_pending;
-  bool m_hasPending = false;
-  bool m_writing = false;
-  bool m_stop = false;
-  int m_writes = 0;
-  bool m_writable = false;      // `open` chose to write to the file
-  bool m_writeFailing = false;  // the writer only: the last write failed (logged once)
-  std::thread m_writer;
+  DocumentStore m_store;
 };
 
 }  // namespace engine

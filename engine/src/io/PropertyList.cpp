@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <map>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +304,69 @@ const PlistValue& readAssetPlist(const std::string& file) {
     p.mtimeNs = mtime;
   }
   return p.value;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+void escapeInto(std::string& out, const std::string& s) {
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += c;
+    }
+  }
+}
+
+void writeValue(std::string& out, const PlistValue& v, int depth) {
+  const std::string indent(static_cast<size_t>(depth) * 2, ' ');
+  char buf[64];
+  switch (v.type()) {
+    case PlistValue::Type::Dict:
+      out += "<dict>\n";
+      for (const auto& [key, value] : v.entries()) {
+        out += indent + "  <key>";
+        escapeInto(out, key);
+        out += "</key>";
+        writeValue(out, value, depth + 1);
+      }
+      out += indent + "</dict>\n";
+      return;
+    case PlistValue::Type::Array:
+      out += "<array>\n";
+      for (const PlistValue& value : v.elements()) {
+        out += indent + "  ";
+        writeValue(out, value, depth + 1);
+      }
+      out += indent + "</array>\n";
+      return;
+    case PlistValue::Type::String:
+      out += "<string>";
+      escapeInto(out, v.asString());
+      out += "</string>\n";
+      return;
+    case PlistValue::Type::Integer:
+      out += "<integer>" + v.asString() + "</integer>\n";
+      return;
+    case PlistValue::Type::Real:
+      std::snprintf(buf, sizeof buf, "<real>%.17g</real>\n", v.asDouble());
+      out += buf;
+      return;
+    case PlistValue::Type::Bool: out += v.asBool() ? "<true/>\n" : "<false/>\n"; return;
+    case PlistValue::Type::Null: out += "<string></string>\n"; return;
+  }
+}
+}  // namespace
+
+std::string writePlist(const PlistValue& root) {
+  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
+  writeValue(out, root, 0);
+  out += "</plist>\n";
+  return out;
 }
 
 }  // namespace engine

@@ -1,91 +1,37 @@
-// Settings.cpp - the settings store: values in memory, a writer thread, atomic file replace.
+// Settings.cpp - the settings store: values in memory, written through a DocumentStore.
 #include "engine/Settings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 
 namespace engine {
-
-namespace {
-// Renames a damaged file to "<file>.bad" (".bad.2" ... when taken) so that a new one can be written
-// without losing it; false when it cannot be moved.
-bool moveAside(const std::string& path) {
-  const std::string target = Files::resolveLinks(path);
-  for (int i = 1; i <= 9 && !target.empty(); ++i) {
-    const std::string aside = target + ".bad" + (i == 1 ? std::string() : "." + std::to_string(i));
-    struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
-    if (::rename(target.c_str(), aside.c_str()) != 0) break;
-    logDebug("settings: %s is damaged; kept as %s, starting as on a first start", path.c_str(), aside.c_str());
-    return true;
-  }
-  logDebug("settings: %s is damaged and cannot be moved aside; left as it is, settings kept in memory this run",
-           path.c_str());
-  return false;
-}
-
-// A browser build without threads writes on the caller's thread, in `flush` itself.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kWriterThread = false;
-#else
-constexpr bool kWriterThread = true;
-#endif
-}  // namespace
 
 Settings& Settings::shared() {
   static Settings settings;
   return settings;
 }
 
-Settings::~Settings() { stopWriter(); }
+Settings::Settings() : m_store("settings", kMaxFileBytes) {}
+
+Settings::~Settings() { m_store.close(); }
 
 void Settings::open(const std::string& path) {
   close();
-  m_path = path;
-  if (path.empty()) return;
-  std::vector<char> bytes;
-  int error = 0;
-  switch (Files::readRegularFile(path, bytes, kMaxFileBytes, &error)) {
-    case Files::ReadResult::Missing:
-      break;  // a first start
-    case Files::ReadResult::Ok:
-      if (!deserialize(bytes.data(), bytes.size(), m_values)) {
-        m_values.clear();
-        if (!moveAside(path)) return;
-      }
-      break;
-    case Files::ReadResult::NotRegular:
-      logDebug("settings: %s is not a regular file; left as it is, settings kept in memory this run", path.c_str());
-      return;
-    case Files::ReadResult::TooLarge:
-      logDebug("settings: %s is larger than %zu bytes; left as it is, settings kept in memory this run", path.c_str(),
-               kMaxFileBytes);
-      return;
-    case Files::ReadResult::Failed:
-      logDebug("settings: cannot read %s (%s); left as it is, settings kept in memory this run", path.c_str(),
-               std::strerror(error));
-      return;
-  }
-  if (const int removed = Files::removeTemporaryFiles(path))
-    logDebug("settings: removed %d temporary file(s) of interrupted writes beside %s", removed, path.c_str());
-  startWriter();
+  m_store.open(path, [this](const char* data, size_t size) {
+    Values values;
+    if (!deserialize(data, size, values)) return false;
+    m_values = std::move(values);
+    return true;
+  });
 }
 
 void Settings::close() {
-  if (m_writable) {
-    flushNow();
-    stopWriter();
-  }
+  if (m_store.writesToFile()) flushNow();
+  m_store.close();
   m_values.clear();
   m_dirty = false;
-  m_path.clear();
 }
 
 bool Settings::getBool(const std::string& key) const {
@@ -126,84 +72,21 @@ void Settings::setFloat(const std::string& key, float value) {
   set(key, v);
 }
 
-void Settings::flush() {
-  if (!m_dirty) return;
-  if (m_writable && !kWriterThread) return writeHere();
+void Settings::handOver() {
   m_dirty = false;
-  if (!m_writable) return;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_pending = m_values;
-    m_hasPending = true;
-  }
-  m_wake.notify_one();
+  m_store.save([values = m_values] { return serialize(values); });
+}
+
+void Settings::flush() {
+  if (m_dirty) handOver();
 }
 
 void Settings::flushNow() {
-  if (!m_writable) {
-    m_dirty = false;
-    return;
-  }
-  if (!kWriterThread) return writeHere();
-  std::unique_lock<std::mutex> lock(m_mutex);
-  m_pending = m_values;
-  m_hasPending = true;
-  m_dirty = false;
-  m_wake.notify_one();
-  m_idle.wait(lock, [this] { return !m_hasPending && !m_writing; });
+  handOver();
+  m_store.waitUntilWritten();
 }
 
-int Settings::writesCompleted() const {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return m_writes;
-}
-
-void Settings::startWriter() {
-  m_writable = true;
-  m_stop = false;
-  m_writeFailing = false;
-  if (kWriterThread) m_writer = std::thread([this] { writerLoop(); });
-}
-
-void Settings::stopWriter() {
-  m_writable = false;
-  if (!m_writer.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_stop = true;
-  }
-  m_wake.notify_one();
-  m_writer.join();
-}
-
-void Settings::writeHere() {
-  m_dirty = false;
-  const bool ok = Files::writeFileAtomic(m_path, serialize(m_values));
-  if (!ok && !m_writeFailing) logDebug("settings: cannot write %s", m_path.c_str());
-  m_writeFailing = !ok;
-  std::lock_guard<std::mutex> lock(m_mutex);
-  ++m_writes;
-}
-
-void Settings::writerLoop() {
-  std::unique_lock<std::mutex> lock(m_mutex);
-  for (;;) {
-    m_wake.wait(lock, [this] { return m_hasPending || m_stop; });
-    if (!m_hasPending) break;  // stopping with nothing left to write
-    Values values = std::move(m_pending);
-    m_hasPending = false;
-    m_writing = true;
-    const std::string path = m_path;
-    lock.unlock();
-    const bool ok = Files::writeFileAtomic(path, serialize(values));
-    if (!ok && !m_writeFailing) logDebug("settings: cannot write %s", path.c_str());  // once per failing run
-    m_writeFailing = !ok;
-    lock.lock();
-    m_writing = false;
-    ++m_writes;
-    m_idle.notify_all();
-  }
-}
+int Settings::writesCompleted() const { return m_store.writesCompleted(); }
 
 namespace {
 std::string escape(const std::string& s) {

@@ -1,7 +1,8 @@
 // main.cpp - craps-headless: runs the game without a window, as fast as frames can be stepped.
 //
 // It launches the game in the headless host (fixed 1/60 s frames, null audio, message boxes
-// printed to stderr and shown as the game's notice), plays a script of timed touches, and writes
+// printed to stderr and shown as the game's notice, the local leaderboard, pages to open printed
+// to stderr as "Open page: URL"), plays a script of timed touches, and writes
 // scene dumps (JSON) and screenshots (PNG, drawn by the real GL renderer into an offscreen EGL
 // context). The same script and seed give the same dumps. The options, the script format and its
 // player are the hosts' common ones (hosts/common); see docs/HOSTS.md.
@@ -20,6 +21,7 @@
 #include "CommandLine.h"
 #include "HeadlessHost.h"
 #include "Keys.h"
+#include "LocalSocial.h"
 #include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
@@ -97,7 +99,7 @@ class DriverScript : public host::ScriptTarget {
   void dump(const std::string& file) override { m_failed |= !::dump(file); }
   void shot(const std::string& file) override { m_failed |= !m_pixels.shot(file); }
   void background() override {
-    // The handler stops the frame loop, then the settings are written.
+    // The handler stops the frame loop and writes the game's documents, then the settings are written.
     m_app.applicationDidEnterBackground();
     engine::Settings::shared().flushNow();
   }
@@ -168,6 +170,11 @@ int main(int argc, char** argv) {
   {
     headless::HeadlessHost host(options);
     engine::setMessageBoxBackend(std::make_unique<DriverMessageBox>());
+    // Pages are not opened from a scripted run: the request is printed instead.
+    AndroidSocial::shared()->setHost(makeLocalSocialHost([](const std::string& url) {
+      std::fprintf(stderr, "Open page: %s\n", url.c_str());
+      return true;
+    }));
     if (wantsPixels) {
       auto renderer = std::make_unique<engine::GLRenderer>();
       if (!renderer->init(&error)) {

@@ -1,0 +1,34 @@
+// GameDocuments.cpp
+#include "GameDocuments.h"
+
+#include "Globals.h"
+#include "HighScores.h"
+#include "TableStats.h"
+#include "engine/Settings.h"
+
+std::string documentBesideSettings(const std::string& settingsPath, const std::string& stem) {
+  if (settingsPath.empty()) return std::string();
+  const size_t slash = settingsPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : settingsPath.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? settingsPath : settingsPath.substr(slash + 1);
+  if (name == "settings.plist") return folder + stem + ".plist";
+  const size_t dot = name.rfind(".plist");
+  if (dot != std::string::npos && dot + 6 == name.size()) name.resize(dot);
+  return folder + name + "-" + stem + ".plist";
+}
+
+void openGameDocuments() {
+  const std::string& settings = engine::Settings::shared().path();
+  HighScores::shared()->open(documentBesideSettings(settings, "scores"));
+  TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
+}
+
+void flushGameDocuments() {
+  HighScores::shared()->flush();
+  TableStats::shared()->flush();
+}
+
+void closeGameDocuments() {
+  HighScores::shared()->close();
+  TableStats::shared()->close();
+}

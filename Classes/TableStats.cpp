@@ -1,0 +1,166 @@
+// TableStats.cpp
+#include "TableStats.h"
+
+#include "engine/Log.h"
+#include "engine/PropertyList.h"
+
+using engine::PlistValue;
+
+namespace {
+// Ways two dice make each total, out of 36.
+constexpr int kWays[13] = {0, 0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1};
+
+bool isInteger(const PlistValue* v) { return v && v->type() == PlistValue::Type::Integer; }
+int intOf(const PlistValue* v) { return isInteger(v) && v->asDouble() >= 0 ? v->asInt() : -1; }
+}  // namespace
+
+TableStats* TableStats::shared() {
+  static TableStats* instance = new TableStats();
+  return instance;
+}
+
+int TableStats::Data::rolls() const {
+  int n = 0;
+  for (int t = 2; t <= 12; ++t) n += totals[t];
+  return n;
+}
+
+double TableStats::expected(int total, int rolls) {
+  return total >= 2 && total <= 12 ? rolls * kWays[total] / 36.0 : 0.0;
+}
+
+void TableStats::open(const std::string& path, int bankroll) {
+  close();
+  m_store.open(path, [this](const char* data, size_t size) { return deserialize(data, size, m_data); });
+  m_session.push_back(bankroll);
+}
+
+void TableStats::close() {
+  if (m_store.writesToFile()) save();
+  m_store.close();
+  m_data = Data();
+  m_session.clear();
+  m_bRollOpen = false;
+}
+
+void TableStats::flush() { m_store.waitUntilWritten(); }
+
+void TableStats::beginRoll(int left, int right, int point) {
+  const int total = left + right;
+  if (total < 2 || total > 12) return;
+  m_bRollOpen = true;
+  m_data.totals[total]++;
+  Roll r;
+  r.left = left;
+  r.right = right;
+  r.point = point;
+  r.pointAfter = point;
+  m_data.recent.push_back(r);
+  while (static_cast<int>(m_data.recent.size()) > kRecentRolls) m_data.recent.pop_front();
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (*betCounter(k) > 0) m_data.kinds[k].rolls++;
+  save();
+}
+
+void TableStats::noteWin(int kind) {
+  if (kind >= 1 && kind <= kBetKindCount) m_data.kinds[kind].wins++;
+}
+
+void TableStats::noteLoss(int kind) {
+  if (kind >= 1 && kind <= kBetKindCount) m_data.kinds[kind].losses++;
+}
+
+void TableStats::endRoll(int pointAfter, int bankroll) {
+  if (!m_bRollOpen) return;
+  m_bRollOpen = false;
+  if (!m_data.recent.empty()) m_data.recent.back().pointAfter = pointAfter;
+  if (static_cast<int>(m_session.size()) >= kSessionPoints) {
+    // Every second point goes (the first stays): the plot keeps the whole session's shape.
+    std::vector<int> thinned;
+    for (size_t i = 0; i < m_session.size(); i += 2) thinned.push_back(m_session[i]);
+    m_session.swap(thinned);
+  }
+  m_session.push_back(bankroll);
+  save();
+}
+
+void TableStats::save() {
+  m_store.save([data = m_data] { return serialize(data); });
+}
+
+std::string TableStats::serialize(const Data& data) {
+  PlistValue root = PlistValue::makeDict();
+  PlistValue recent = PlistValue::makeArray();
+  for (const Roll& r : data.recent) {
+    PlistValue roll = PlistValue::makeDict();
+    roll.set("left", PlistValue::makeInteger(r.left));
+    roll.set("right", PlistValue::makeInteger(r.right));
+    roll.set("point", PlistValue::makeInteger(r.point));
+    roll.set("pointAfter", PlistValue::makeInteger(r.pointAfter));
+    recent.push(std::move(roll));
+  }
+  root.set("recentRolls", std::move(recent));
+  PlistValue totals = PlistValue::makeDict();
+  for (int t = 2; t <= 12; ++t) totals.set(std::to_string(t), PlistValue::makeInteger(data.totals[t]));
+  root.set("totals", std::move(totals));
+  PlistValue kinds = PlistValue::makeDict();
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    const Kind& kind = data.kinds[k];
+    if (kind == Kind()) continue;
+    PlistValue entry = PlistValue::makeDict();
+    entry.set("rolls", PlistValue::makeInteger(kind.rolls));
+    entry.set("wins", PlistValue::makeInteger(kind.wins));
+    entry.set("losses", PlistValue::makeInteger(kind.losses));
+    kinds.set(betKind(k).stem, std::move(entry));
+  }
+  root.set("bets", std::move(kinds));
+  return engine::writePlist(root);
+}
+
+bool TableStats::deserialize(const char* bytes, size_t size, Data& out) {
+  const PlistValue root = engine::parsePlist(bytes, size);
+  if (!root.isDict()) return false;
+  const PlistValue* recent = root.find("recentRolls");
+  const PlistValue* totals = root.find("totals");
+  const PlistValue* kinds = root.find("bets");
+  if (!recent || !recent->isArray() || !totals || !totals->isDict() || !kinds || !kinds->isDict()) return false;
+  Data data;
+  for (size_t i = 0; i < recent->count(); ++i) {
+    const PlistValue* r = recent->at(i);
+    Roll roll;
+    if (r->isDict()) {
+      roll.left = intOf(r->find("left"));
+      roll.right = intOf(r->find("right"));
+      roll.point = intOf(r->find("point"));
+      roll.pointAfter = intOf(r->find("pointAfter"));
+    }
+    const bool die = roll.left >= 1 && roll.left <= 6 && roll.right >= 1 && roll.right <= 6;
+    if (!die || roll.point < 0 || roll.point > 12 || roll.pointAfter < 0 || roll.pointAfter > 12) {
+      engine::logDebug("statistics: recent roll %zu is not a roll; left out", i + 1);
+      continue;
+    }
+    data.recent.push_back(roll);
+  }
+  while (static_cast<int>(data.recent.size()) > kRecentRolls) data.recent.pop_front();
+  for (int t = 2; t <= 12; ++t) {
+    const int n = intOf(totals->find(std::to_string(t)));
+    if (n < 0 && totals->find(std::to_string(t))) engine::logDebug("statistics: the count of %d is not a count; left out", t);
+    data.totals[t] = n < 0 ? 0 : n;
+  }
+  for (const auto& [stem, entry] : kinds->entries()) {
+    int code = 0;
+    for (int k = 1; k <= kBetKindCount && !code; ++k)
+      if (stem == betKind(k).stem) code = k;
+    Kind kind;
+    kind.rolls = entry.isDict() ? intOf(entry.find("rolls")) : -1;
+    kind.wins = entry.isDict() ? intOf(entry.find("wins")) : -1;
+    kind.losses = entry.isDict() ? intOf(entry.find("losses")) : -1;
+    if (!code || kind.rolls < 0 || kind.wins < 0 || kind.losses < 0) {
+      engine::logDebug("statistics: bet entry \"%s\" is not a bet's counts; left out", stem.c_str());
+      continue;
+    }
+    data.kinds[code] = kind;
+  }
+  out = std::move(data);
+  return true;
+}

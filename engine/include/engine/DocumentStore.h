@@ -1,0 +1,97 @@
+// DocumentStore.h - one small file of the game's own (a property list) with a write-behind writer.
+//
+// The settings, the local high scores and the table statistics each live in one such file. The
+// owner keeps its values in memory and hands the store a snapshot whenever they change; one writer
+// thread shared by every open store (joined when the last one closes) serialises the snapshot and
+// replaces the file through a temporary file, fsync and rename,
+// so a crash at any moment leaves either the old or the new file. Only the latest snapshot is
+// written when several arrive while the writer is busy. A build without threads writes on the
+// caller's thread when the snapshot is handed over.
+//
+// What `open` finds at the path decides the run; the store never writes over data it could not read:
+// - nothing there (no such file): a first start (Fresh), written from then on;
+// - a file the owner's reader accepts: Loaded;
+// - a file the reader rejects (damaged): renamed to "<file>.bad" (".bad.2" ... when taken) and
+//   logged (SetAside), then a first start written from then on; when it cannot be moved the run
+//   keeps its values in memory (InMemory) and the file stays as it is;
+// - a file that cannot be read, is larger than the limit, or is no regular file (folder, device,
+//   FIFO): logged once, left as it is, InMemory.
+// A symbolic link at the path is followed: the file it names is read and replaced, the link stays.
+// Temporary files of writes that were killed are removed when the store opens. Log lines start with
+// the store's name ("settings: ...").
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class DocumentStore {
+ public:
+  /// What `open` found.
+  enum class Opened {
+    InMemory,  // no path, or a file left alone: nothing is written this run
+    Fresh,     // no file yet: written from now on
+    Loaded,    // the file was read
+    SetAside,  // the file was damaged and moved aside (see setAsidePath); written from now on
+  };
+  /// Parses the file's bytes into the owner's values; false when they are damaged.
+  using Reader = std::function<bool(const char* data, size_t size)>;
+  /// Makes the file's contents from a snapshot; runs on the writer thread.
+  using Snapshot = std::function<std::string()>;
+
+  /// `name` starts the store's log lines ("settings", "scores", ...).
+  explicit DocumentStore(std::string name, size_t maxBytes = 1 << 20);
+  ~DocumentStore();
+  DocumentStore(const DocumentStore&) = delete;
+  DocumentStore& operator=(const DocumentStore&) = delete;
+
+  /// Closes what is open, then reads `path` through `read` and writes there from now on, as
+  /// described above. An empty path keeps the values in memory.
+  Opened open(const std::string& path, const Reader& read);
+  /// Writes the snapshot handed over last (waiting for it) and stops the writer.
+  void close();
+
+  const std::string& path() const { return m_path; }
+  Opened opened() const { return m_opened; }
+  /// Where the damaged file went, when `opened()` is SetAside.
+  const std::string& setAsidePath() const { return m_setAside; }
+  /// Whether snapshots reach the file (false without a path and when `open` left the file alone).
+  bool writesToFile() const { return m_writable; }
+
+  /// Hands a snapshot to the writer and returns at once (a build without threads writes it now).
+  /// Without a file it is dropped.
+  void save(Snapshot snapshot);
+  /// Waits until every snapshot handed over is written.
+  void waitUntilWritten();
+  /// Files written (or attempted) so far by this store.
+  int writesCompleted() const;
+  /// Whether the last write failed (logged once per failing run).
+  bool lastWriteFailed() const;
+  /// Files written so far by every store of the process (a host that copies the folder elsewhere
+  /// after each write watches it).
+  static int writesOfAllStores();
+
+ private:
+  struct Writer;
+  void startWriter();
+  void stopWriter();
+  void write(const std::string& path, const Snapshot& snapshot);
+  bool moveAside(const std::string& path);
+
+  const std::string m_name;
+  const size_t m_maxBytes;
+  std::string m_path;
+  std::string m_setAside;
+  Opened m_opened = Opened::InMemory;
+  bool m_writable = false;
+
+  // Guarded by the writer's mutex.
+  Snapshot m_pending;
+  bool m_writing = false;
+  int m_writes = 0;
+  bool m_writeFailing = false;
+};
+
+}  // namespace engine
