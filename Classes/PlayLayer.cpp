@@ -263,13 +263,14 @@ void PlayLayer::createPauseOverlay() {
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
 
-  // The keyboard's help, on the mask below the panel (shrunk to the window's width if need be), in
-  // a size the loading screen rasterised.
+  // The keyboard's help, on the mask below the panel and its Statistics button (shrunk to the
+  // window's width if need be), in a size the loading screen rasterised.
   const float F = 20 * g_rSMin;
   m_pKeysLabel = Label::create(kKeysHelp, "Arial Rounded MT Bold", F * 4 / 5);
   m_pKeysLabel->setColor(Color3B(251, 244, 220));
-  const float panelBottom = winH * 0.5f - 0.5f * m_pPauseBg->getContentSize().height * g_rSMin;
-  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, panelBottom - 22 * g_rSMin));
+  const float buttonsBottom =
+      m_pStatisticsItem->getPosition().y - 0.5f * m_pStatisticsItem->getContentSize().height * g_rSMin;
+  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, buttonsBottom - 16 * g_rSMin));
   const float room = winW - 20 * g_rSMin, width = m_pKeysLabel->getContentSize().width;
   if (width > room) m_pKeysLabel->setScale(room / width);
   m_pKeysLabel->setVisible(false);
