@@ -440,6 +440,12 @@ public final class JvmHostTest {
         if (System.getProperty("craps.rssToleranceKb") != null) {
             command.add("-Dcraps.rssToleranceKb=" + property("craps.rssToleranceKb"));
         }
+        if (scenario.equals("reload-in-one-process")) {
+            // A Java heap of fixed size, touched at start, one compiler thread: what the rounds add
+            // to resident memory is then the library's, not the JVM growing its heap or compiling
+            // at its own pace on a busy machine.
+            command.addAll(Arrays.asList("-Xms96m", "-Xmx96m", "-XX:+AlwaysPreTouch", "-XX:CICompilerCount=2"));
+        }
         // The child's output goes to a file, which the child may read too (the library logs there).
         Path outputFile = Paths.get(property("craps.settings") + ".out");
         command.add("-Dcraps.output=" + outputFile);
