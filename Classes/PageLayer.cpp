@@ -45,6 +45,7 @@ void PageLayer::onClickClose(Ref*) {
 
 bool PageLayer::initPage(const std::string& panelArt) {
   if (!Layer::init()) return false;
+  setKeyboardEnabled(true);
   const Size win = Director::shared().getWinSize();
   const float sx = win.width / 1024.f, sy = win.height / 768.f;
   m_fScale = std::min(sx, sy);
@@ -95,4 +96,9 @@ Sprite* PageLayer::addBox(float x, float yFromTop, float w, float h, const Color
   box->setColor(color);
   addChild(box, z);
   return box;
+}
+
+bool PageLayer::keyPressed(Key key) {
+  if (key == Key::Escape) Director::shared().pressItem(m_pMaskItem);
+  return true;
 }

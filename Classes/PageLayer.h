@@ -29,6 +29,8 @@ class PageLayer : public engine::Layer {
 
   /// Handler of the mask: removes the page.
   void onClickClose(engine::Ref* sender);
+  /// Escape presses the mask, as a tap does; the page takes every key while it is open.
+  bool keyPressed(engine::Key key) override;
 
   engine::MenuItemImage* m_pMaskItem = nullptr;
   engine::Sprite* m_pPanel = nullptr;

@@ -122,7 +122,13 @@ TEST(LocalScores, HighScoresOpensThePageAndTheListIsKeptAcrossLaunches) {
     auto* page = dynamic_cast<LeaderboardLayer*>(PageLayer::current());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->m_rows.size(), 1u) << "the same bankroll again is ignored";
-    EXPECT_TRUE(PageLayer::closeCurrent());
+    shell.host.key(Key::Space);
+    shell.host.frame();
+    EXPECT_NE(PageLayer::current(), nullptr) << "other keys stay with the open page";
+    shell.host.key(Key::Escape);
+    shell.host.frame();
+    EXPECT_EQ(PageLayer::current(), nullptr) << "Escape closes it";
+    EXPECT_NE(shell.screen<MainMenuLayer>(), nullptr);
     EXPECT_FALSE(PageLayer::closeCurrent());
   }
 }
