@@ -386,6 +386,70 @@ struct GLRenderer::Impl {
     ++batches.back().count;
   }
 
+  // --- submission ----------------------------------------------------------------------------
+
+  // Draws the recorded frame: clear, one draw call per batch. The commands are flushed at the end:
+  // a software driver that is never told to finish (an offscreen context nobody swaps) would
+  // otherwise keep every frame's commands and buffers.
+  void submit() {
+    const Color4F& c = options.clearColor;
+    const bool stretched = framebufferW > 0 && framebufferH > 0;
+    const int viewW = stretched ? framebufferW : pixelsWide, viewH = stretched ? framebufferH : pixelsHigh;
+    const float sx = pixelsWide > 0 ? static_cast<float>(viewW) / pixelsWide : 1.f;
+    const float sy = pixelsHigh > 0 ? static_cast<float>(viewH) / pixelsHigh : 1.f;
+    glViewport(0, 0, viewW, viewH);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!vertices.empty() && points.width > 0 && points.height > 0) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glUseProgram(program);
+      glUniform4f(projection, 2.f / points.width, 2.f / points.height, -1.f, -1.f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLVertex)), vertices.data(),
+                   GL_STREAM_DRAW);
+      glEnableVertexAttribArray(kPosition);
+      glEnableVertexAttribArray(kTexCoord);
+      glEnableVertexAttribArray(kColor);
+      glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
+      glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
+      glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
+      GLuint bound = 0;
+      ScissorBox applied;
+      for (const Batch& b : batches) {
+        if (b.count == 0) continue;
+        if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
+            b.scissor.width != applied.width || b.scissor.height != applied.height) {
+          if (b.scissor.enabled) {
+            glEnable(GL_SCISSOR_TEST);
+            if (stretched)
+              glScissor(static_cast<GLint>(std::lround(b.scissor.x * sx)),
+                        static_cast<GLint>(std::lround(b.scissor.y * sy)),
+                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
+                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
+            else
+              glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
+          } else {
+            glDisable(GL_SCISSOR_TEST);
+          }
+          applied = b.scissor;
+        }
+        if (b.texture != bound) {
+          glBindTexture(GL_TEXTURE_2D, b.texture);
+          bound = b.texture;
+        }
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    glFlush();
+  }
+
   // --- GL objects ----------------------------------------------------------------------------
 
   bool build(std::string* error) {
@@ -626,66 +690,21 @@ void GLRenderer::onScissor(const ScissorBox& box) {
 
 // --- submission ------------------------------------------------------------------------------
 
-FrameStats GLRenderer::onEndFrame() {
+FrameStats GLRenderer::onEndFrame(bool submit) {
   FrameStats stats;
   stats.quads = m->quads;
   if (!m->ready) return stats;
-  const Color4F& c = m->options.clearColor;
-  const bool stretched = m->framebufferW > 0 && m->framebufferH > 0;
-  const int viewW = stretched ? m->framebufferW : m->pixelsWide, viewH = stretched ? m->framebufferH : m->pixelsHigh;
-  const float sx = m->pixelsWide > 0 ? static_cast<float>(viewW) / m->pixelsWide : 1.f;
-  const float sy = m->pixelsHigh > 0 ? static_cast<float>(viewH) / m->pixelsHigh : 1.f;
-  glViewport(0, 0, viewW, viewH);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (!m->vertices.empty() && m->points.width > 0 && m->points.height > 0) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m->program);
-    glUniform4f(m->projection, 2.f / m->points.width, 2.f / m->points.height, -1.f, -1.f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, m->buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(GLVertex)),
-                 m->vertices.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glEnableVertexAttribArray(kTexCoord);
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
-    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
-    GLuint bound = 0;
-    ScissorBox applied;
-    for (const Impl::Batch& b : m->batches) {
-      if (b.count == 0) continue;
-      if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
-          b.scissor.width != applied.width || b.scissor.height != applied.height) {
-        if (b.scissor.enabled) {
-          glEnable(GL_SCISSOR_TEST);
-          if (stretched)
-            glScissor(static_cast<GLint>(std::lround(b.scissor.x * sx)), static_cast<GLint>(std::lround(b.scissor.y * sy)),
-                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
-                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
-          else
-            glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
-        } else {
-          glDisable(GL_SCISSOR_TEST);
-        }
-        applied = b.scissor;
-      }
-      if (b.texture != bound) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        bound = b.texture;
-        ++stats.textureBinds;
-      }
-      glDrawArrays(GL_TRIANGLES, b.first, b.count);
-      ++stats.drawCalls;
+  const bool visible = m->points.width > 0 && m->points.height > 0;
+  GLuint bound = 0;
+  for (const Impl::Batch& b : m->batches) {
+    if (b.count == 0 || !visible) continue;
+    if (b.texture != bound) {
+      bound = b.texture;
+      ++stats.textureBinds;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++stats.drawCalls;
   }
+  if (submit) m->submit();
   if (stats.drawCalls > 1) m->gather();
   return stats;
 }
