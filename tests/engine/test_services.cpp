@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,11 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Notifications.h"
+#include "engine/NullRenderer.h"
 #include "engine/Png.h"
 #include "engine/Random.h"
 #include "engine/String.h"
+#include "engine/Texture.h"
 
 #include <stb/stb_image.h>
 
@@ -176,6 +179,42 @@ TEST(Services, NotificationsReachTheirObserversInOrder) {
   center.removeObserver(&late);
   center.post(kComeToForeground);
   EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
+}
+
+namespace {
+// The null renderer, except that it says it draws pixels (as the GL renderer does).
+class PixelNullRenderer : public NullRenderer {
+ public:
+  bool drawsPixels() const override { return true; }
+};
+
+// Glyph pages (the cache's in-memory textures) that have pixels, and whether any pixel is set.
+std::pair<int, bool> glyphPagesWithPixels() {
+  int pages = 0;
+  bool inked = false;
+  for (const auto& [key, t] : TextureCache::shared().textures()) {
+    if (!t->file().empty() || !t->hasPixels()) continue;
+    ++pages;
+    for (uint8_t b : t->pixels()) inked |= b != 0;
+  }
+  return {pages, inked};
+}
+}  // namespace
+
+// Headless runs without pictures rasterise no glyph; a renderer that draws pixels, installed
+// later, gets every glyph laid out before it, and those laid out after.
+TEST(Services, GlyphsAreRasterisedOnlyForARendererThatDrawsPixels) {
+  testing_support::SceneFixture f;
+  Label* before = Label::create("Bankroll 1234", "Arial", 17);
+  EXPECT_GT(before->getContentSize().width, 0) << "laid out and measured all the same";
+  EXPECT_EQ(glyphPagesWithPixels().first, 0);
+  f.host.setRenderer(std::make_unique<PixelNullRenderer>());
+  EXPECT_EQ(glyphPagesWithPixels(), std::make_pair(1, true));
+  const Size size = before->getContentSize();
+  Label* after = Label::create("Bankroll 1234", "Arial", 17);
+  EXPECT_EQ(after->getContentSize().width, size.width);
+  Label::create("xyz", "Arial Rounded MT Bold", 30);
+  EXPECT_EQ(glyphPagesWithPixels(), std::make_pair(2, true));
 }
 
 TEST(Services, LabelSizeFollowsItsText) {
