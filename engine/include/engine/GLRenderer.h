@@ -10,7 +10,7 @@
 // its quads gets a copy on that page (a GPU copy, made after the frame), so a picture shared by two screens
 // joins the batches of each. A frame is recorded as a list of batches (consecutive quads of one texture
 // under one scissor box) and submitted when it ends, with premultiplied-alpha blending
-// (ONE, ONE_MINUS_SRC_ALPHA), and flushed. A frame ended without submitting is recorded the same
+// (ONE, ONE_MINUS_SRC_ALPHA). A frame ended without submitting is recorded the same
 // way (uploads, copies and statistics included) and only its drawing is left out. Filled polygons
 // share the batches through a white texel on the first page; outlines are drawn as one-pixel quads.
 //

@@ -10,6 +10,8 @@
 // `shot` (or `background`) and the last frame when --screenshot is given. Every other frame is
 // updated and recorded as usual but not drawn (Director::mainLoop), so the pictures are the same
 // as when every frame is drawn (--draw every), at a fraction of the cost.
+#include <GLES2/gl2.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -184,17 +186,23 @@ int main(int argc, char** argv) {
     }
     DriverScript target(host, app, pixels);
     host::ScriptPlayer player(std::move(script), target);
+    // A drawn frame is flushed: nobody swaps the offscreen context, and a driver never told to
+    // finish keeps every frame's commands and buffers (about 14 KB a frame).
+    auto frame = [&host, wantsPixels](bool draw) {
+      host.frame(draw);
+      if (draw && wantsPixels) glFlush();
+    };
     // Which frames are drawn; the null renderer draws (counts) every frame.
     const bool everyFrame = !wantsPixels || args.drawEveryFrame;
     const bool finalPicture = !args.screenshot.empty();
     const long after = *args.frames;
     while (player.step()) {
       const host::ScriptPlayer::Next next = player.afterFrame();
-      host.frame(everyFrame || next == host::ScriptPlayer::Next::Picture ||
-                 (next == host::ScriptPlayer::Next::End && after == 0 && finalPicture));
+      frame(everyFrame || next == host::ScriptPlayer::Next::Picture ||
+            (next == host::ScriptPlayer::Next::End && after == 0 && finalPicture));
     }
     if (target.failed()) status = 1;
-    for (long i = 0; i < after; ++i) host.frame(everyFrame || (i + 1 == after && finalPicture));
+    for (long i = 0; i < after; ++i) frame(everyFrame || (i + 1 == after && finalPicture));
     if (!args.dump.empty() && !dump(args.dump)) status = 1;
     if (!args.screenshot.empty() && !pixels.shot(args.screenshot)) status = 1;
     const engine::FrameStats& last = host.renderer().lastFrameStats();

@@ -388,9 +388,8 @@ struct GLRenderer::Impl {
 
   // --- submission ----------------------------------------------------------------------------
 
-  // Draws the recorded frame: clear, one draw call per batch. The commands are flushed at the end:
-  // a software driver that is never told to finish (an offscreen context nobody swaps) would
-  // otherwise keep every frame's commands and buffers.
+  // Draws the recorded frame: clear, one draw call per batch. Flushing is the host's (a window's
+  // swap does it; the headless driver flushes each frame it draws).
   void submit() {
     const Color4F& c = options.clearColor;
     const bool stretched = framebufferW > 0 && framebufferH > 0;
@@ -447,7 +446,6 @@ struct GLRenderer::Impl {
       glDisable(GL_SCISSOR_TEST);
       glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    glFlush();
   }
 
   // --- GL objects ----------------------------------------------------------------------------
