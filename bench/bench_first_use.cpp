@@ -16,7 +16,6 @@
 // on worker threads), and prints the ratio pages / separate files.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -240,8 +239,8 @@ void report(benchmark::State& state, Session& s) {
 
 // The floor of a GL frame's CPU time on this driver: as many frames as the whole game has, through
 // the same renderer and context, of an empty scene (a clear) or of one full-screen picture (a clear
-// and one draw call), after 60 untimed frames; each followed by an untimed glFinish as above. With the GL session run first,
-// the game's figures over the floor's are printed as ratios.
+// and one draw call), after 60 untimed frames; each followed by an untimed glFinish as above. With the GL session run
+// first, the game's figures over the floor's are printed as ratios.
 void BM_DriverFloor(benchmark::State& state) {
   const bool picture = state.range(0) != 0;
   state.SetLabel(picture ? "one picture: a clear and one draw" : "empty frame: a clear");

@@ -37,9 +37,9 @@
 namespace {
 
 struct Run {
-  double wall = 0;       // seconds
-  double cpu = 0;        // user + system seconds of the child
-  double maxRssMb = 0;   // peak resident memory
+  double wall = 0;      // seconds
+  double cpu = 0;       // user + system seconds of the child
+  double maxRssMb = 0;  // peak resident memory
   double gameSeconds = 0;
   bool ok = false;
 };
@@ -105,13 +105,17 @@ Figure measure(const std::vector<std::string>& args, int runs) {
     rss.push_back(r.maxRssMb);
     game = r.gameSeconds;
   }
-  return {median(wall), median(cpu), median(rss), game, *std::min_element(wall.begin(), wall.end()),
+  return {median(wall),
+          median(cpu),
+          median(rss),
+          game,
+          *std::min_element(wall.begin(), wall.end()),
           *std::max_element(wall.begin(), wall.end())};
 }
 
 void print(const char* name, const Figure& f) {
-  std::printf("%-34s %8.3f s wall (%.3f-%.3f) %8.3f s CPU %7.1f MB  %8.0fx real time (%.0f s of game)\n", name,
-              f.wall, f.lo, f.hi, f.cpu, f.rss, f.realTime(), f.gameSeconds);
+  std::printf("%-34s %8.3f s wall (%.3f-%.3f) %8.3f s CPU %7.1f MB  %8.0fx real time (%.0f s of game)\n", name, f.wall,
+              f.lo, f.hi, f.cpu, f.rss, f.realTime(), f.gameSeconds);
 }
 
 std::string writeScript(const std::string& name, int shots, int secondsApart, const std::string& shotPrefix) {
@@ -164,11 +168,12 @@ int main() {
   }
   std::printf("\nwhole game: %.0fx real time (goal >= 1000x); long session: %.0fx (goal >= 5000x)\n", game.realTime(),
               longSession.realTime());
-  std::printf("pictures, 30 min with ten shots: %.0fx real time (goal >= 1000x), %.0f MB peak\n",
-              pictures.realTime(), pictures.rss);
-  std::printf("drawn as needed / every frame drawn (wall, same session): %.3f; peak memory %.0f MB / %.0f MB; "
-              "shots byte for byte the same: %s\n",
-              shortN.wall / shortE.wall, shortN.rss, shortE.rss, same ? "yes" : "NO");
+  std::printf("pictures, 30 min with ten shots: %.0fx real time (goal >= 1000x), %.0f MB peak\n", pictures.realTime(),
+              pictures.rss);
+  std::printf(
+      "drawn as needed / every frame drawn (wall, same session): %.3f; peak memory %.0f MB / %.0f MB; "
+      "shots byte for byte the same: %s\n",
+      shortN.wall / shortE.wall, shortN.rss, shortE.rss, same ? "yes" : "NO");
   std::printf("memory of the 30 min session / the 57 s one (drawn as needed): %.2f\n", pictures.rss / shortN.rss);
   std::filesystem::remove_all(g_dir);
   return same ? 0 : 1;

@@ -1,5 +1,6 @@
 // Director timing, fades and the small platform services.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,8 +21,6 @@
 #include "engine/Random.h"
 #include "engine/String.h"
 #include "engine/Texture.h"
-
-#include <stb/stb_image.h>
 
 using namespace engine;
 

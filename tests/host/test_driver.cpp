@@ -117,31 +117,42 @@ TEST(Driver, PicturesAreTheSameWhenOnlyTheirFramesAreDrawn) {
     const std::string out = dir + (every ? "/every-" : "/needed-");
     writeFile(out + "session.txt",
               "seconds 1\n"
-              "shot " + out + "loading.png\n"
-              "seconds 3.5\n"
-              "tap 221 200          # Play\n"
-              "wait 9\n"
-              "shot " + out + "fade.png\n"
-              "seconds 1\n"
-              "tap 560 30           # a chip flies to the pending place\n"
-              "wait 6\n"
-              "shot " + out + "chip.png\n"
-              "seconds 1\n"
-              "tap 100 610          # the dice come to the throw line\n"
-              "seconds 0.5\n"
-              "down 512 100\n"
-              "move 520 130\n"
-              "move 545 200\n"
-              "up 545 200\n"
-              "wait 20\n"
-              "shot " + out + "rolling.png\n"
-              "wait 3\n"
-              "background\n"
-              "wait 5\n"
-              "shot " + out + "background.png\n"
-              "foreground\n");
-    std::vector<std::string> argv = {CRAPS_HEADLESS_BIN, "--seed", "3", "--script", out + "session.txt",
-                                     "--frames", "40", "--screenshot", out + "end.png"};
+              "shot " +
+                  out +
+                  "loading.png\n"
+                  "seconds 3.5\n"
+                  "tap 221 200          # Play\n"
+                  "wait 9\n"
+                  "shot " +
+                  out +
+                  "fade.png\n"
+                  "seconds 1\n"
+                  "tap 560 30           # a chip flies to the pending place\n"
+                  "wait 6\n"
+                  "shot " +
+                  out +
+                  "chip.png\n"
+                  "seconds 1\n"
+                  "tap 100 610          # the dice come to the throw line\n"
+                  "seconds 0.5\n"
+                  "down 512 100\n"
+                  "move 520 130\n"
+                  "move 545 200\n"
+                  "up 545 200\n"
+                  "wait 20\n"
+                  "shot " +
+                  out +
+                  "rolling.png\n"
+                  "wait 3\n"
+                  "background\n"
+                  "wait 5\n"
+                  "shot " +
+                  out +
+                  "background.png\n"
+                  "foreground\n");
+    std::vector<std::string> argv = {CRAPS_HEADLESS_BIN,  "--seed",   "3",  "--script",
+                                     out + "session.txt", "--frames", "40", "--screenshot",
+                                     out + "end.png"};
     if (every) argv.insert(argv.end(), {"--draw", "every"});
     const host_tests::RunResult r = host_tests::run(argv);
     ASSERT_EQ(r.status, 0) << r.output;

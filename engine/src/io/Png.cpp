@@ -56,7 +56,7 @@ bool decodePng(const std::string& path, std::vector<uint8_t>& rgba, int& width, 
 }
 
 // Writing: rows unfiltered, compressed by a fast deflate of our own (greedy LZ77 with one probe of a
-// hash table, deflate's fixed Huffman codes, one block). A screenshot takes a few milliseconds
+// hash table, deflate's fixed Huffman codes, one block). A 1024x768 screenshot takes about 20 ms
 // instead of stb_image_write's 150-200, for a file about as large.
 namespace {
 
@@ -90,10 +90,13 @@ class BitWriter {
 
 constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,   17,    25,    33,    49,    65,    97,    129,
-                                        193,  257,  385,  513,  769,  1025, 1537, 2049, 3073,  4097,  6145,  8193,  12289, 16385, 24577};
-constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                      2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                        6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
 uint32_t reversed(uint32_t code, int length) {
   uint32_t r = 0;
@@ -110,18 +113,22 @@ struct FixedCodes {
   FixedCodes() {
     auto symbol = [](int s) {
       int len, base, first;
-      if (s < 144) len = 8, base = 0x30, first = 0;
-      else if (s < 256) len = 9, base = 0x190, first = 144;
-      else if (s < 280) len = 7, base = 0, first = 256;
-      else len = 8, base = 0xc0, first = 280;
+      if (s < 144)
+        len = 8, base = 0x30, first = 0;
+      else if (s < 256)
+        len = 9, base = 0x190, first = 144;
+      else if (s < 280)
+        len = 7, base = 0, first = 256;
+      else
+        len = 8, base = 0xc0, first = 280;
       return reversed(static_cast<uint32_t>(base + s - first), len) | static_cast<uint32_t>(len) << 24;
     };
     for (int s = 0; s <= 256; ++s) literal[s] = symbol(s);
     for (int l = 3, s = 0; l <= 258; ++l) {
       while (s + 1 < 29 && kLengthBase[s + 1] <= l) ++s;
       const uint32_t code = symbol(257 + s), bits = code >> 24;
-      length[l] = (code & 0xffffff) | static_cast<uint32_t>(l - kLengthBase[s]) << bits |
-                  (bits + kLengthExtra[s]) << 24;
+      length[l] =
+          (code & 0xffffff) | static_cast<uint32_t>(l - kLengthBase[s]) << bits | (bits + kLengthExtra[s]) << 24;
     }
     for (int d = 1, s = 0; d <= 32768; ++d) {
       while (s + 1 < 30 && kDistanceBase[s + 1] <= d) ++s;
@@ -196,7 +203,8 @@ std::vector<uint8_t> zlibStream(const uint8_t* data, size_t size) {
     a %= 65521;
     b %= 65521;
   }
-  for (uint32_t v = b << 16 | a, shift = 32; shift > 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> (shift - 8)));
+  for (uint32_t v = b << 16 | a, shift = 32; shift > 0; shift -= 8)
+    out.push_back(static_cast<uint8_t>(v >> (shift - 8)));
   return out;
 }
 
