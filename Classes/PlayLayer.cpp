@@ -221,7 +221,8 @@ void PlayLayer::initMenuItem() {
 }
 
 void PlayLayer::initLabel() {
-  m_pCoinLabel = Label::create(format("%d", g_nYourCoin), "Arial Rounded MT Bold", 20 * g_rSMin);
+  m_nCoinShown = g_nYourCoin;
+  m_pCoinLabel = Label::create(format("%d", m_nCoinShown), "Arial Rounded MT Bold", 20 * g_rSMin);
   m_pCoinLabel->setPosition(m_ptBankroll + Point(40 * g_rX, 4 * g_rY));
   addChild(m_pCoinLabel, 2);
 }
@@ -333,8 +334,11 @@ void PlayLayer::update(float dt) {
   serveDialogRequests();
   if (!m_pDlgNode && m_pDlgBubble) removeSprite(m_pDlgBubble);
 
-  // 7. Bankroll label.
-  m_pCoinLabel->setString(format("%d", g_nYourCoin));
+  // 7. Bankroll label (formatted when the bankroll changed).
+  if (g_nYourCoin != m_nCoinShown) {
+    m_nCoinShown = g_nYourCoin;
+    m_pCoinLabel->setString(format("%d", m_nCoinShown));
+  }
 
   // 8. Betting.
   if (m_nState == kGameStateBet) {

@@ -278,6 +278,7 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
   engine::Label* m_pCoinLabel = nullptr;
+  int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
   engine::Sprite* m_pCoinRackBg = nullptr;
   engine::Sprite* m_pToBet = nullptr;
   engine::Point m_ptTmpBet;

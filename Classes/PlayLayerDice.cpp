@@ -4,6 +4,8 @@
 // The dice are not physics bodies: they move by fixed steps per frame, bounce off the table's
 // edges, slow down and stop; the roll's values are the faces the two timers drew last.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "GameSetting.h"
 #include "PlayLayer.h"
@@ -95,6 +97,16 @@ void PlayLayer::onClickThrowRoll(Ref*) {
 
 namespace {
 
+// The tumbling pictures' file names, 1 to 10, made once instead of every frame of a roll.
+const std::string& tumblingPicture(int n) {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all(11);
+    for (int i = 1; i <= 10; ++i) all[i] = Tools::imageName(format("Play_Dice_ani%d", i));
+    return all;
+  }();
+  return names[n >= 1 && n <= 10 ? n : 0];
+}
+
 // Slows one die: the horizontal speed falls by the decel towards 0 and the vertical speed keeps
 // its ratio to it, so both reach 0 together.
 void slowDown(float& v, float& w, float d) {
@@ -136,8 +148,8 @@ void PlayLayer::rollStep() {
     if (++m_nLDiceAni > 10) m_nLDiceAni = 1;
   }
   // 2. New tumbling pictures over the dice.
-  replaceSprite(m_pLDiceAni, Tools::imageName(format("Play_Dice_ani%d", m_nLDiceAni)), m_pLDice->getPosition(), 5);
-  replaceSprite(m_pRDiceAni, Tools::imageName(format("Play_Dice_ani%d", m_nRDiceAni)), m_pRDice->getPosition(), 5);
+  replaceSprite(m_pLDiceAni, tumblingPicture(m_nLDiceAni), m_pLDice->getPosition(), 5);
+  replaceSprite(m_pRDiceAni, tumblingPicture(m_nRDiceAni), m_pRDice->getPosition(), 5);
   // 3. Count the frame.
   const int f = m_nRollFrame;
   m_nRollFrame = f + 1;

@@ -16,7 +16,6 @@
 // on worker threads), and prints the ratio pages / separate files.
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -40,11 +39,16 @@
 #include "engine/Offscreen.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Sprite.h"
 #include "engine/Texture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+struct Figures {
+  double p50 = 0, p99 = 0, p100 = 0;
+};
+Figures g_glGame;  // the GL session's frame times, for the floor's ratios
 constexpr double kBudgetUs = 830.0;
 constexpr int kLoadingEndFrame = 180;  // the frame whose timer ends the loading screen (t = 3 s)
 
@@ -227,9 +231,43 @@ void report(benchmark::State& state, Session& s) {
   state.counters["worst_frame"] = s.worstFrame;
   state.counters["p100_over_budget"] = s.worst / kBudgetUs;
   state.counters["p100_wall_us"] = s.worstWall;
+  if (s.gl) g_glGame = {sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], s.worst};
   const engine::TextureCache& cache = engine::TextureCache::shared();
   state.counters["decodes_after_loading"] = cache.decodesAfterLoading();
   state.counters["uploads_after_loading"] = cache.uploadsAfterLoading();
+}
+
+// The floor of a GL frame's CPU time on this driver: as many frames as the whole game has, through
+// the same renderer and context, of an empty scene (a clear) or of one full-screen picture (a clear
+// and one draw call), after 60 untimed frames; each followed by an untimed glFinish as above. With the GL session run
+// first, the game's figures over the floor's are printed as ratios.
+void BM_DriverFloor(benchmark::State& state) {
+  const bool picture = state.range(0) != 0;
+  state.SetLabel(picture ? "one picture: a clear and one draw" : "empty frame: a clear");
+  for (auto _ : state) {
+    Session s(true);
+    engine::Scene* scene = engine::Scene::create();
+    if (picture) {
+      engine::Sprite* felt = engine::Sprite::create("Play_play_bg-ipad.png");
+      felt->setPosition(512, 384);
+      scene->addChild(felt);
+    }
+    engine::Director::shared().runWithScene(scene);
+    for (int i = 0; i < 60; ++i) s.frame();  // untimed: the first upload and shader variant
+    s.frameIndex = kLoadingEndFrame;
+    for (int i = 0; i < 9183; ++i) s.frame();
+    std::vector<double> sorted = s.us;
+    std::sort(sorted.begin(), sorted.end());
+    const double p50 = sorted[sorted.size() / 2], p99 = sorted[sorted.size() * 99 / 100], p100 = s.worst;
+    state.counters["p50_us"] = p50;
+    state.counters["p99_us"] = p99;
+    state.counters["p100_us"] = p100;
+    if (g_glGame.p100 > 0) {
+      state.counters["game_over_floor_p50"] = g_glGame.p50 / p50;
+      state.counters["game_over_floor_p99"] = g_glGame.p99 / p99;
+      state.counters["game_over_floor_p100"] = g_glGame.p100 / p100;
+    }
+  }
 }
 
 void BM_WholeGameFirstUse(benchmark::State& state) {
@@ -242,6 +280,7 @@ void BM_WholeGameFirstUse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeGameFirstUse)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriverFloor)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Every picture from its own file vs the atlas pages, decoded on the frame thread one after another,
 // and the pages as the loading screen loads them (worker threads, the frame thread only collects).

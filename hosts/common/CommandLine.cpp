@@ -32,6 +32,7 @@ constexpr OptionName kNames[] = {
     {Option::Script, "--script", "FILE"},
     {Option::DumpScene, "--dump-scene", "FILE"},
     {Option::Screenshot, "--screenshot", "FILE"},
+    {Option::Draw, "--draw", "WHICH"},
 };
 
 const OptionName& nameOf(Option option) {
@@ -89,6 +90,10 @@ bool take(const OptionSpec& spec, const std::string& v, CommandLine& out, std::s
       return true;
     case Option::Screenshot:
       out.screenshot = v;
+      return true;
+    case Option::Draw:
+      if (v != "needed" && v != "every") return error = "--draw wants 'needed' or 'every'" + got, false;
+      out.drawEveryFrame = v == "every";
       return true;
   }
   return true;

@@ -27,6 +27,7 @@ enum class Option {
   Script,      // --script FILE
   DumpScene,   // --dump-scene FILE
   Screenshot,  // --screenshot FILE
+  Draw,        // --draw needed|every: which frames go through the GPU when pictures are taken
 };
 
 struct OptionSpec {
@@ -43,6 +44,7 @@ struct CommandLine {
   std::optional<uint64_t> seed;
   std::optional<long> frames;  // --frames or --seconds
   std::string settings, assets, script, dump, screenshot;
+  bool drawEveryFrame = false;  // --draw every
 };
 
 enum class Parsed { Run, Help, Refused };

@@ -60,4 +60,14 @@ bool ScriptPlayer::step() {
   return false;
 }
 
+ScriptPlayer::Next ScriptPlayer::afterFrame() const {
+  if (m_pendingUp || m_wait > 0) return Next::Frame;
+  for (size_t i = m_next; i < m_commands.size(); ++i) {
+    const ScriptCommand& c = m_commands[i];
+    if ((c.kind == ScriptCommand::Wait && c.frames > 0) || c.kind == ScriptCommand::Tap) return Next::Frame;
+    if (c.kind == ScriptCommand::Shot || c.kind == ScriptCommand::Background) return Next::Picture;
+  }
+  return Next::End;
+}
+
 }  // namespace host

@@ -51,6 +51,12 @@ class ScriptPlayer {
   /// True when every command has been handed over and no frame of a wait or tap is left.
   bool done() const { return m_next >= m_commands.size() && !m_pendingUp && m_wait == 0; }
 
+  /// What the script asks for after the frame `step` said is due: another frame, a picture of this
+  /// frame before any other frame runs (a `shot`, or a `background`, after which frames stop and a
+  /// shot would show this one), or nothing more (the end of the script).
+  enum class Next { Frame, Picture, End };
+  Next afterFrame() const;
+
  private:
   std::vector<ScriptCommand> m_commands;
   ScriptTarget& m_target;

@@ -290,4 +290,50 @@ std::unique_ptr<engine::AudioBackend> openAudioOrNull() {
   return std::make_unique<engine::NullAudio>();
 }
 
+void DeferredAudio::open() {
+  if (m_device) return;
+  m_device = openAudioOrNull();
+  for (const std::string& path : m_preloads) m_device->preloadEffect(path);
+  m_preloads.clear();
+  if (!m_music.empty()) {
+    m_device->playMusic(m_music, m_loop);
+    if (m_paused) m_device->pauseMusic();
+  }
+}
+
+void DeferredAudio::playMusic(const std::string& path, bool loop) {
+  if (m_device) return m_device->playMusic(path, loop);
+  m_music = path;
+  m_loop = loop;
+  m_paused = false;
+}
+void DeferredAudio::stopMusic() {
+  if (m_device) return m_device->stopMusic();
+  m_music.clear();
+}
+void DeferredAudio::pauseMusic() {
+  if (m_device) return m_device->pauseMusic();
+  m_paused = !m_music.empty();
+}
+void DeferredAudio::resumeMusic() {
+  if (m_device) return m_device->resumeMusic();
+  m_paused = false;
+}
+bool DeferredAudio::isMusicPlaying() const {
+  return m_device ? m_device->isMusicPlaying() : !m_music.empty() && !m_paused;
+}
+void DeferredAudio::playEffect(const std::string& path) {
+  if (m_device) m_device->playEffect(path);
+}
+void DeferredAudio::pauseAllEffects() {
+  if (m_device) m_device->pauseAllEffects();
+}
+void DeferredAudio::resumeAllEffects() {
+  if (m_device) m_device->resumeAllEffects();
+}
+void DeferredAudio::preloadEffect(const std::string& path) {
+  if (m_device) return m_device->preloadEffect(path);
+  m_preloads.push_back(path);
+}
+
 }  // namespace desktop

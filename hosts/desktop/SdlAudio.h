@@ -75,4 +75,30 @@ class SdlAudio : public engine::AudioBackend {
 /// The SDL backend, or the null backend after one log line when there is no output device.
 std::unique_ptr<engine::AudioBackend> openAudioOrNull();
 
+/// A backend whose device opens later (`open`, after the first frame is on screen): SDL's search
+/// for an audio driver takes about 100 ms where there is no sound server, which would otherwise
+/// come before the first frame. Until then it keeps the music asked for (paused or not) and the
+/// effects to preload, and hands them to the device when it opens; effects played before that
+/// are not heard.
+class DeferredAudio : public engine::AudioBackend {
+ public:
+  /// Opens the device (openAudioOrNull); later calls do nothing.
+  void open();
+  void playMusic(const std::string& path, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+  bool isMusicPlaying() const override;
+  void playEffect(const std::string& path) override;
+  void pauseAllEffects() override;
+  void resumeAllEffects() override;
+  void preloadEffect(const std::string& path) override;
+
+ private:
+  std::unique_ptr<engine::AudioBackend> m_device;
+  std::string m_music;  // until open: the music asked for, empty for none
+  bool m_loop = false, m_paused = false;
+  std::vector<std::string> m_preloads;
+};
+
 }  // namespace desktop

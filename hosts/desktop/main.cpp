@@ -175,7 +175,10 @@ int main(int argc, char** argv) {
   engine::HostServices services;
   services.viewSize = view;
   services.renderer = std::move(renderer);
-  services.audio = desktop::openAudioOrNull();
+  // The audio device opens once the first frame is on screen (see DeferredAudio).
+  auto audio = std::make_unique<desktop::DeferredAudio>();
+  desktop::DeferredAudio& deferredAudio = *audio;
+  services.audio = std::move(audio);
   // Without a system message box the game shows the notice itself; the frame loop keeps running,
   // so closing the window or SIGTERM (SDL turns it into a quit event) still ends the game and
   // writes the settings while a notice is open.
@@ -298,7 +301,10 @@ int main(int argc, char** argv) {
         if (!shot.empty() && !saveShot(gl, shot)) status = 1;
         if (last && !args.screenshot.empty() && !saveShot(gl, args.screenshot)) status = 1;
         SDL_GL_SwapWindow(window.window);
-        if (framesRun == 1) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (framesRun == 1) {
+          firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+          deferredAudio.open();
+        }
         if (last) running = false;
       } else if (scripted && player.done()) {
         running = false;

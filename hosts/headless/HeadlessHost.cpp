@@ -43,7 +43,7 @@ NullRenderer* HeadlessHost::nullRenderer() { return dynamic_cast<NullRenderer*>(
 
 bool HeadlessHost::launch(Application& app) { return app.run(); }
 
-void HeadlessHost::frame() { Director::shared().mainLoop(kFrame); }
+void HeadlessHost::frame(bool draw) { Director::shared().mainLoop(kFrame, draw); }
 void HeadlessHost::frames(int n) {
   for (int i = 0; i < n; ++i) frame();
 }

@@ -53,8 +53,9 @@ class HeadlessHost {
 
   /// Calls the application's launch handler.
   bool launch(engine::Application& app);
-  /// Runs frames of exactly 1/60 s.
-  void frame();
+  /// Runs frames of exactly 1/60 s. `draw` false records the frame without drawing it
+  /// (Director::mainLoop); the null renderer draws nothing either way.
+  void frame(bool draw = true);
   void frames(int n);
   void seconds(double s);
 

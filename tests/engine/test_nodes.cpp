@@ -1,6 +1,7 @@
 // Scene graph: z order, transforms, bounding boxes, ownership.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "TestScene.h"
@@ -74,6 +75,47 @@ TEST(Nodes, WorldTransformComposesPositionAnchorScaleAndRotation) {
   EXPECT_NEAR(box.origin.y, -10, 1e-3);
   EXPECT_NEAR(box.size.width, 20, 1e-3);
   EXPECT_NEAR(box.size.height, 40, 1e-3);
+}
+
+// The transform is kept between frames: each change made after it was computed must show, the
+// same as on a node given that state from the start.
+TEST(Nodes, KeptTransformFollowsEveryChange) {
+  testing_support::SceneFixture f;
+  const struct {
+    const char* name;
+    std::function<void(Node*)> change;
+  } changes[] = {
+      {"position", [](Node* n) { n->setPosition(-7.5f, 30.f); }},
+      {"scale", [](Node* n) { n->setScale(0.25f); }},
+      {"scale x", [](Node* n) { n->setScaleX(3.f); }},
+      {"scale y", [](Node* n) { n->setScaleY(-2.f); }},
+      {"rotation", [](Node* n) { n->setRotation(33.f); }},
+      {"rotation back to 0", [](Node* n) { n->setRotation(0.f); }},
+      {"anchor", [](Node* n) { n->setAnchorPoint(Point(0.f, 1.f)); }},
+      {"size", [](Node* n) { n->setContentSize(Size(10.f, 4.f)); }},
+  };
+  auto start = [](Node* n) {
+    n->setPosition(100.f, 50.f);
+    n->setRotation(90.f);
+    n->setContentSize(Size(40.f, 20.f));
+    n->setAnchorPoint(Point(0.5f, 0.5f));
+  };
+  for (const auto& c : changes) {
+    Node* kept = Node::create();
+    start(kept);
+    (void)kept->nodeToParentTransform();
+    c.change(kept);
+    Node* fresh = Node::create();
+    start(fresh);
+    c.change(fresh);
+    const Affine a = kept->nodeToParentTransform(), b = fresh->nodeToParentTransform();
+    EXPECT_TRUE(a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty) << c.name;
+    // And the kept one is not the starting state's any more.
+    Node* before = Node::create();
+    start(before);
+    const Affine o = before->nodeToParentTransform();
+    EXPECT_FALSE(a.a == o.a && a.b == o.b && a.c == o.c && a.d == o.d && a.tx == o.tx && a.ty == o.ty) << c.name;
+  }
 }
 
 TEST(Nodes, SpriteContentSizeIsThePictureAndAMissingPictureIsEmpty) {

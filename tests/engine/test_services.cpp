@@ -1,6 +1,12 @@
 // Director timing, fades and the small platform services.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +16,11 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Notifications.h"
+#include "engine/NullRenderer.h"
+#include "engine/Png.h"
 #include "engine/Random.h"
 #include "engine/String.h"
+#include "engine/Texture.h"
 
 using namespace engine;
 
@@ -171,6 +180,42 @@ TEST(Services, NotificationsReachTheirObserversInOrder) {
   EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
 }
 
+namespace {
+// The null renderer, except that it says it draws pixels (as the GL renderer does).
+class PixelNullRenderer : public NullRenderer {
+ public:
+  bool drawsPixels() const override { return true; }
+};
+
+// Glyph pages (the cache's in-memory textures) that have pixels, and whether any pixel is set.
+std::pair<int, bool> glyphPagesWithPixels() {
+  int pages = 0;
+  bool inked = false;
+  for (const auto& [key, t] : TextureCache::shared().textures()) {
+    if (!t->file().empty() || !t->hasPixels()) continue;
+    ++pages;
+    for (uint8_t b : t->pixels()) inked |= b != 0;
+  }
+  return {pages, inked};
+}
+}  // namespace
+
+// Headless runs without pictures rasterise no glyph; a renderer that draws pixels, installed
+// later, gets every glyph laid out before it, and those laid out after.
+TEST(Services, GlyphsAreRasterisedOnlyForARendererThatDrawsPixels) {
+  testing_support::SceneFixture f;
+  Label* before = Label::create("Bankroll 1234", "Arial", 17);
+  EXPECT_GT(before->getContentSize().width, 0) << "laid out and measured all the same";
+  EXPECT_EQ(glyphPagesWithPixels().first, 0);
+  f.host.setRenderer(std::make_unique<PixelNullRenderer>());
+  EXPECT_EQ(glyphPagesWithPixels(), std::make_pair(1, true));
+  const Size size = before->getContentSize();
+  Label* after = Label::create("Bankroll 1234", "Arial", 17);
+  EXPECT_EQ(after->getContentSize().width, size.width);
+  Label::create("xyz", "Arial Rounded MT Bold", 30);
+  EXPECT_EQ(glyphPagesWithPixels(), std::make_pair(2, true));
+}
+
 TEST(Services, LabelSizeFollowsItsText) {
   testing_support::SceneFixture f;
   Label* label = Label::create("20000", "Arial Rounded MT Bold", 20);
@@ -182,4 +227,44 @@ TEST(Services, LabelSizeFollowsItsText) {
   EXPECT_EQ(label->getContentSize().height, five.height);
   label->setString("1\n2");
   EXPECT_GT(label->getContentSize().height, five.height * 1.5f);
+}
+
+// Pictures written as PNG read back the same, whatever their content gives the compressor: no
+// repeats at all, long runs, repeats from far back, sizes that are not a multiple of anything.
+TEST(Services, PngFilesReadBackTheSamePixels) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  const struct {
+    const char* name;
+    int width, height;
+    std::function<uint8_t(int x, int y, int channel)> pixel;
+  } cases[] = {
+      {"one pixel", 1, 1, [](int, int, int c) { return static_cast<uint8_t>(40 * c + 7); }},
+      {"noise", 97, 61, [&](int, int, int) { return static_cast<uint8_t>(next() >> 24); }},
+      {"one colour (runs longer than a match)", 300, 40, [](int, int, int c) { return c == 3 ? 255 : 90; }},
+      {"gradient with alpha", 255, 3, [](int x, int y, int c) { return static_cast<uint8_t>(c == 3 ? x : x + y * c); }},
+      // Rows of noise repeated 8 rows (32008 bytes) later: matches from near the end of the window.
+      {"repeats from far back", 1000, 40,
+       [&](int x, int y, int c) { return static_cast<uint8_t>((x * 31 + (y % 8) * 7 + c * 13) * 2654435761u >> 24); }},
+  };
+  const std::string path = (std::filesystem::temp_directory_path() / "craps-png-test.png").string();
+  for (const auto& c : cases) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(c.width) * c.height * 4);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        for (int k = 0; k < 4; ++k) rgba[(static_cast<size_t>(y) * c.width + x) * 4 + k] = c.pixel(x, y, k);
+    ASSERT_TRUE(writePng(path, rgba, c.width, c.height)) << c.name;
+    int w = 0, h = 0, n = 0;
+    unsigned char* back = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_TRUE(back) << c.name << ": " << stbi_failure_reason();
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+    EXPECT_TRUE(std::equal(rgba.begin(), rgba.end(), back)) << c.name << ": other pixels read back";
+    stbi_image_free(back);
+    int hw = 0, hh = 0;
+    EXPECT_TRUE(readPngSize(path, hw, hh) && hw == c.width && hh == c.height) << c.name;
+  }
+  EXPECT_FALSE(writePng(path, std::vector<uint8_t>(8), 2, 2)) << "fewer pixels than the size says";
+  EXPECT_FALSE(writePng("/nonexistent-folder/x.png", std::vector<uint8_t>(4), 1, 1));
+  std::remove(path.c_str());
 }

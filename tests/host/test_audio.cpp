@@ -183,3 +183,23 @@ TEST_F(Audio, NoDeviceFallsBackToTheNullBackendWithOneLogLine) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("sound is off"), std::string::npos) << lines[0];
 }
+
+// The desktop opens its device after the first frame: what the game asked for before that (the
+// loading screen's music, paused or not) reaches the device when it opens.
+TEST_F(Audio, DeferredDeviceGetsTheMusicAskedForBeforeItOpened) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  for (const bool pausedFirst : {false, true}) {
+    setenv("SDL_DISKAUDIOFILE", (dir + (pausedFirst ? "/paused.raw" : "/playing.raw")).c_str(), 1);
+    desktop::DeferredAudio audio;
+    audio.preloadEffect(dir + "/tone.caf");
+    audio.playMusic(dir + "/tone.wav", true);
+    if (pausedFirst) audio.pauseMusic();
+    EXPECT_EQ(audio.isMusicPlaying(), !pausedFirst);
+    audio.open();
+    EXPECT_EQ(audio.isMusicPlaying(), !pausedFirst) << "the device took the music as it was asked for";
+    audio.resumeMusic();
+    EXPECT_TRUE(audio.isMusicPlaying());
+    audio.stopMusic();
+    EXPECT_FALSE(audio.isMusicPlaying());
+  }
+}

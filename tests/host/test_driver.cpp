@@ -106,6 +106,70 @@ TEST(Driver, SameScriptAndSeedGiveTheSameDumps) {
   std::filesystem::remove_all(dir);
 }
 
+// With pictures the driver draws only the frames a picture is taken of and records the others;
+// the pictures must be the ones drawing every frame gives, byte for byte: on the loading screen,
+// in a fade, with a chip in flight, with the dice rolling, in the background and at the end.
+TEST(Driver, PicturesAreTheSameWhenOnlyTheirFramesAreDrawn) {
+  const std::string dir = host_tests::scratchFolder("driver-draw");
+  const char* const kShots[] = {"loading", "fade", "chip", "rolling", "background"};
+  std::string images[2][6];
+  for (int every = 0; every < 2; ++every) {
+    const std::string out = dir + (every ? "/every-" : "/needed-");
+    writeFile(out + "session.txt",
+              "seconds 1\n"
+              "shot " +
+                  out +
+                  "loading.png\n"
+                  "seconds 3.5\n"
+                  "tap 221 200          # Play\n"
+                  "wait 9\n"
+                  "shot " +
+                  out +
+                  "fade.png\n"
+                  "seconds 1\n"
+                  "tap 560 30           # a chip flies to the pending place\n"
+                  "wait 6\n"
+                  "shot " +
+                  out +
+                  "chip.png\n"
+                  "seconds 1\n"
+                  "tap 100 610          # the dice come to the throw line\n"
+                  "seconds 0.5\n"
+                  "down 512 100\n"
+                  "move 520 130\n"
+                  "move 545 200\n"
+                  "up 545 200\n"
+                  "wait 20\n"
+                  "shot " +
+                  out +
+                  "rolling.png\n"
+                  "wait 3\n"
+                  "background\n"
+                  "wait 5\n"
+                  "shot " +
+                  out +
+                  "background.png\n"
+                  "foreground\n");
+    std::vector<std::string> argv = {CRAPS_HEADLESS_BIN,  "--seed",   "3",  "--script",
+                                     out + "session.txt", "--frames", "40", "--screenshot",
+                                     out + "end.png"};
+    if (every) argv.insert(argv.end(), {"--draw", "every"});
+    const host_tests::RunResult r = host_tests::run(argv);
+    ASSERT_EQ(r.status, 0) << r.output;
+    for (int i = 0; i < 5; ++i) images[every][i] = readFile(out + kShots[i] + ".png");
+    images[every][5] = readFile(out + "end.png");
+  }
+  for (int i = 0; i < 6; ++i) {
+    const char* name = i < 5 ? kShots[i] : "end";
+    EXPECT_FALSE(images[0][i].empty()) << name;
+    EXPECT_TRUE(images[0][i] == images[1][i]) << name << ": the picture differs from drawing every frame";
+  }
+  // Moments apart look apart (a shot of a stale frame would repeat the one before).
+  EXPECT_NE(images[0][2], images[0][3]);
+  EXPECT_NE(images[0][3], images[0][5]);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
   const std::string dir = host_tests::scratchFolder("driver-errors");
   writeFile(dir + "/bad.txt", "wait 1\nfly 2 3\n");

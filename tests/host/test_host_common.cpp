@@ -232,6 +232,27 @@ TEST(HostScriptPlayer, IsDoneAfterTheLastFrameOfTheScript) {
   EXPECT_TRUE(trailing.done());
 }
 
+// A host that draws only the frames pictures are taken of asks, for each frame, what follows it.
+TEST(HostScriptPlayer, SaysWhichFramesAPictureIsTakenOf) {
+  using Next = host::ScriptPlayer::Next;
+  const struct {
+    const char* script;
+    std::vector<Next> frames;  // afterFrame() for each frame step() asks for
+  } cases[] = {
+      {"wait 2\nshot a.png\nwait 1\n", {Next::Frame, Next::Picture, Next::End}},
+      {"tap 1 1\ndown 2 2\nshot a.png\n", {Next::Frame, Next::Picture}},
+      {"wait 1\ndump d.json\nmove 1 1\nbackground\nwait 0\nforeground\nwait 1\n", {Next::Picture, Next::End}},
+      {"wait 1\ndump d.json\n", {Next::End}},
+  };
+  for (const auto& c : cases) {
+    RecordingTarget target;
+    host::ScriptPlayer player(parsed(c.script), target);
+    std::vector<Next> seen;
+    while (player.step()) seen.push_back(player.afterFrame());
+    EXPECT_EQ(seen, c.frames) << c.script;
+  }
+}
+
 namespace {
 
 // A host that takes a size, a seed, frames in either unit and a settings file, but no asset folder.

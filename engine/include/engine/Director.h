@@ -7,7 +7,7 @@
 //   2. scheduler pass with the frame's dt: actions advance, then per-frame steps in registration
 //      order, then interval and one-shot timers;
 //   3. a scene replacement requested during the frame takes effect (at once, or as a fade);
-//   4. the running scene is visited and drawn;
+//   4. the running scene is visited and drawn (or only recorded: see mainLoop);
 //   5. the automatic-release pool is drained.
 // While the frame loop is stopped (the application is in the background) no frame runs.
 #pragma once
@@ -90,8 +90,10 @@ class Director {
   /// Id of the touches `pressAt` makes (no host's finger has it).
   static constexpr intptr_t kPressTouch = -1;
 
-  /// Runs one frame of `dt` seconds.
-  void mainLoop(double dt);
+  /// Runs one frame of `dt` seconds. With `draw` false the frame is recorded but not drawn
+  /// (Renderer::endFrame without submitting): a host that keeps the pixels of a few frames only
+  /// (headless screenshots) skips the drawing of the others and still gets the same pictures.
+  void mainLoop(double dt, bool draw = true);
 
   void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return m_renderer; }
@@ -124,7 +126,7 @@ class Director {
   void applyPendingScene();
   void finishFade();
   void setRunning(Scene* scene);
-  void draw();
+  void draw(bool submit);
 
   Size m_winSize{1024.f, 768.f};
   Scene* m_running = nullptr;

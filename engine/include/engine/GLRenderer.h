@@ -10,8 +10,9 @@
 // its quads gets a copy on that page (a GPU copy, made after the frame), so a picture shared by two screens
 // joins the batches of each. A frame is recorded as a list of batches (consecutive quads of one texture
 // under one scissor box) and submitted when it ends, with premultiplied-alpha blending
-// (ONE, ONE_MINUS_SRC_ALPHA). Filled polygons share the batches through a white texel on the first
-// page; outlines are drawn as one-pixel quads.
+// (ONE, ONE_MINUS_SRC_ALPHA). A frame ended without submitting is recorded the same
+// way (uploads, copies and statistics included) and only its drawing is left out. Filled polygons
+// share the batches through a white texel on the first page; outlines are drawn as one-pixel quads.
 //
 // The renderer draws into whatever framebuffer is bound when the frame ends (a window's, or an
 // offscreen context's) and needs a current GL ES 2.0 context for `init`, every frame and
@@ -74,7 +75,7 @@ class GLRenderer : public Renderer {
   void onQuads(Texture* texture, const Quad* quads, int count) override;
   void onPolygon(const Point* points, int count, const Color4F& color, bool filled) override;
   void onScissor(const ScissorBox& box) override;
-  FrameStats onEndFrame() override;
+  FrameStats onEndFrame(bool submit) override;
 
  private:
   struct Impl;

@@ -47,6 +47,9 @@ class Label : public Node {
 
 /// Drops every loaded font and glyph atlas.
 void clearFontCache();
+/// Rasterises the glyphs that were laid out while the renderer drew no pixels (called when a
+/// renderer that draws them is installed).
+void drawPendingGlyphs();
 
 /// Rasterises `characters` (UTF-8; default: printable ASCII) of a font at the size a label of
 /// `fontSize` points uses, so that labels made later add no glyphs (the loading screen calls it).

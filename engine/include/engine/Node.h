@@ -57,8 +57,8 @@ class Node : public Ref {
 
   /// Rectangle covered by the content, in the parent's space.
   Rect boundingBox() const;
-  /// Local to parent.
-  Affine nodeToParentTransform() const;
+  /// Local to parent; computed again only after the position, scale, rotation, anchor or size changed.
+  const Affine& nodeToParentTransform() const;
   /// Local to scene (world) coordinates.
   Affine nodeToWorldTransform() const;
   Point convertToWorldSpace(const Point& local) const;
@@ -144,6 +144,11 @@ class Node : public Ref {
   float m_rotation = 0.f;
   Point m_anchor;
   Size m_contentSize;
+  // The last local-to-parent transform, and the rotation whose sine and cosine it used.
+  mutable Affine m_transform;
+  mutable bool m_transformDirty = true;
+  mutable float m_sinCosRotation = 0.f;
+  mutable float m_sin = -0.f, m_cos = 1.f;
   bool m_visible = true;
   bool m_running = false;
   int m_tag = -1;

@@ -23,7 +23,7 @@ class NullRenderer : public Renderer {
   void onQuads(Texture* texture, const Quad* quads, int count) override;
   void onPolygon(const Point* points, int count, const Color4F& color, bool filled) override;
   void onScissor(const ScissorBox& box) override;
-  FrameStats onEndFrame() override;
+  FrameStats onEndFrame(bool submit) override;
 
  private:
   FrameStats m_stats;

@@ -48,8 +48,11 @@ class Renderer {
 
   /// Starts a frame showing `points` (the view's size in points) at `contentScale` pixels a point.
   void beginFrame(const Size& points, float contentScale);
-  /// Flushes what is batched and finishes the frame; `lastFrameStats` then describes it.
-  void endFrame();
+  /// Flushes what is batched and finishes the frame; `lastFrameStats` then describes it. With
+  /// `submit` false the frame is recorded but not drawn: the backend keeps everything a drawn frame
+  /// leaves behind (uploads, atlas places, batching state, the statistics) and sends nothing to be
+  /// drawn, so the next drawn frame is the picture it would have been had every frame been drawn.
+  void endFrame(bool submit = true);
 
   // Model-view matrix stack (scene points).
   void pushMatrix();
@@ -99,8 +102,8 @@ class Renderer {
   virtual void onQuads(Texture* texture, const Quad* quads, int count) = 0;
   virtual void onPolygon(const Point* points, int count, const Color4F& color, bool filled) = 0;
   virtual void onScissor(const ScissorBox& box) = 0;
-  /// Must return the frame's statistics.
-  virtual FrameStats onEndFrame() = 0;
+  /// Must return the frame's statistics, the same whether or not the frame is submitted.
+  virtual FrameStats onEndFrame(bool submit) = 0;
 
  private:
   std::vector<Affine> m_stack;

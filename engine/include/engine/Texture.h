@@ -32,8 +32,9 @@ class Texture : public Ref {
   /// Loads a PNG from the asset folder; null (and one log line) when it is missing or bad. Only the
   /// size is read while the active renderer draws no pixels; the pixels follow on `reloadPixels`.
   static Texture* createFromFile(const std::string& file);
-  /// A texture of `width` x `height` pixels made in memory, initially transparent.
-  static Texture* createBlank(int width, int height);
+  /// A texture of `width` x `height` pixels made in memory, initially transparent; without
+  /// `withPixels` its pixels are left for the owner to make (it has none until then).
+  static Texture* createBlank(int width, int height, bool withPixels = true);
   ~Texture() override;
 
   const std::string& file() const { return m_file; }

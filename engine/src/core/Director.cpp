@@ -60,7 +60,7 @@ void Director::replaceScene(Scene* scene, float duration, const Color3B& color) 
 }
 
 // The frame. Hosts call this once per animation interval; tests call it with exactly 1/60 s.
-void Director::mainLoop(double dt) {
+void Director::mainLoop(double dt, bool draw) {
   if (!m_animating) {
     AutoreleasePool::shared().drain();
     return;
@@ -80,7 +80,7 @@ void Director::mainLoop(double dt) {
   }
   applyPendingScene();
   // 4. Draw.
-  draw();
+  this->draw(draw);
   // 5. Release what this frame autoreleased.
   AutoreleasePool::shared().drain();
 }
@@ -131,7 +131,7 @@ void Director::finishFade() {
   }
 }
 
-void Director::draw() {
+void Director::draw(bool submit) {
   if (!m_renderer) return;
   m_renderer->beginFrame(m_winSize, getContentScaleFactor());
   if (m_fade.active) {
@@ -146,7 +146,7 @@ void Director::draw() {
   } else if (m_running) {
     m_running->visit(*m_renderer);
   }
-  m_renderer->endFrame();
+  m_renderer->endFrame(submit);
 }
 
 // The one call a host may make from any thread: the queue is handed over under its lock and

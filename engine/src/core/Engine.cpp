@@ -82,6 +82,7 @@ void setRenderer(std::unique_ptr<Renderer> renderer) {
   Running& r = running();
   if (!renderer) renderer.reset(new NullRenderer());
   Director::shared().setRenderer(renderer.get());
+  if (renderer->drawsPixels()) drawPendingGlyphs();
   r.renderer = std::move(renderer);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -29,29 +30,58 @@ Node* Node::create() { return initAndAutorelease(new Node()); }
 
 bool Node::init() { return true; }
 
-void Node::setPosition(const Point& p) { m_position = p; }
-void Node::setScale(float s) { m_scaleX = m_scaleY = s; }
-void Node::setScaleX(float s) { m_scaleX = s; }
-void Node::setScaleY(float s) { m_scaleY = s; }
-void Node::setRotation(float degrees) { m_rotation = degrees; }
-void Node::setAnchorPoint(const Point& p) { m_anchor = p; }
-void Node::setContentSize(const Size& size) { m_contentSize = size; }
+// Every setter of what the transform is made of marks it for computing again.
+void Node::setPosition(const Point& p) {
+  m_position = p;
+  m_transformDirty = true;
+}
+void Node::setScale(float s) {
+  m_scaleX = m_scaleY = s;
+  m_transformDirty = true;
+}
+void Node::setScaleX(float s) {
+  m_scaleX = s;
+  m_transformDirty = true;
+}
+void Node::setScaleY(float s) {
+  m_scaleY = s;
+  m_transformDirty = true;
+}
+void Node::setRotation(float degrees) {
+  m_rotation = degrees;
+  m_transformDirty = true;
+}
+void Node::setAnchorPoint(const Point& p) {
+  m_anchor = p;
+  m_transformDirty = true;
+}
+void Node::setContentSize(const Size& size) {
+  m_contentSize = size;
+  m_transformDirty = true;
+}
 
-Affine Node::nodeToParentTransform() const {
-  // T(position) * R(clockwise) * S(scale) * T(-anchor in points)
-  const double radians = -static_cast<double>(m_rotation) * M_PI / 180.0;
-  const float c = static_cast<float>(std::cos(radians));
-  const float s = static_cast<float>(std::sin(radians));
+const Affine& Node::nodeToParentTransform() const {
+  if (!m_transformDirty) return m_transform;
+  // T(position) * R(clockwise) * S(scale) * T(-anchor in points); the sine and cosine only when
+  // the rotation changed (a node that moves keeps its rotation).
+  if (std::memcmp(&m_rotation, &m_sinCosRotation, sizeof m_rotation) != 0) {  // -0 is not 0 here
+    const double radians = -static_cast<double>(m_rotation) * M_PI / 180.0;
+    m_cos = static_cast<float>(std::cos(radians));
+    m_sin = static_cast<float>(std::sin(radians));
+    m_sinCosRotation = m_rotation;
+  }
+  const float c = m_cos, s = m_sin;
   const float ax = m_anchor.x * m_contentSize.width;
   const float ay = m_anchor.y * m_contentSize.height;
-  Affine t;
+  Affine& t = m_transform;
   t.a = c * m_scaleX;
   t.b = s * m_scaleX;
   t.c = -s * m_scaleY;
   t.d = c * m_scaleY;
   t.tx = m_position.x - (t.a * ax + t.c * ay);
   t.ty = m_position.y - (t.b * ax + t.d * ay);
-  return t;
+  m_transformDirty = false;
+  return m_transform;
 }
 
 Affine Node::nodeToWorldTransform() const {

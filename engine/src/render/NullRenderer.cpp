@@ -37,6 +37,9 @@ void NullRenderer::onScissor(const ScissorBox& box) {
   m_batchOpen = false;
 }
 
-FrameStats NullRenderer::onEndFrame() { return m_stats; }
+FrameStats NullRenderer::onEndFrame(bool submit) {
+  (void)submit;
+  return m_stats;
+}
 
 }  // namespace engine

@@ -20,9 +20,9 @@ void Renderer::beginFrame(const Size& points, float contentScale) {
   onBeginFrame(points, contentScale);
 }
 
-void Renderer::endFrame() {
+void Renderer::endFrame(bool submit) {
   if (m_scissor.enabled) setScissor(ScissorBox());
-  m_lastStats = onEndFrame();
+  m_lastStats = onEndFrame(submit);
 }
 
 void Renderer::pushMatrix() { m_stack.push_back(m_stack.back()); }

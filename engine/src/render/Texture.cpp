@@ -53,11 +53,11 @@ Texture* Texture::createFromFile(const std::string& file) {
   return t;
 }
 
-Texture* Texture::createBlank(int width, int height) {
+Texture* Texture::createBlank(int width, int height, bool withPixels) {
   Texture* t = new Texture();
   t->m_width = width;
   t->m_height = height;
-  t->m_pixels.assign(static_cast<size_t>(width) * height * 4, 0);
+  if (withPixels) t->m_pixels.assign(static_cast<size_t>(width) * height * 4, 0);
   t->autorelease();
   return t;
 }

@@ -8,6 +8,7 @@
 
 #include "engine/Files.h"
 #include "engine/Log.h"
+#include "engine/Renderer.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -17,6 +18,15 @@ constexpr int kPageSize = 512;
 std::map<std::string, std::unique_ptr<Font>>& fonts() {
   static std::map<std::string, std::unique_ptr<Font>> all;
   return all;
+}
+// Font files by path, read once for every size of the font.
+std::map<std::string, std::weak_ptr<const std::vector<char>>>& files() {
+  static std::map<std::string, std::weak_ptr<const std::vector<char>>> all;
+  return all;
+}
+bool drawsPixels() {
+  const Renderer* r = Renderer::active();
+  return !r || r->drawsPixels();
 }
 
 // Decodes one UTF-8 sequence; invalid bytes read as '?'.
@@ -55,7 +65,16 @@ Font* Font::get(const std::string& file, float pixelSize) {
   return raw;
 }
 
-void Font::clearAll() { fonts().clear(); }
+void Font::clearAll() {
+  fonts().clear();
+  files().clear();
+}
+
+void Font::drawPending() {
+  for (auto& [name, font] : fonts())
+    for (auto& [key, g] : font->m_glyphs)
+      if (!g.drawn && g.page >= 0) font->draw(key, g);
+}
 
 bool Font::load(const std::string& file, float pixelSize) {
   m_size = pixelSize;
@@ -63,14 +82,20 @@ bool Font::load(const std::string& file, float pixelSize) {
   m_ascent = pixelSize * 0.9f;
   m_descent = -pixelSize * 0.25f;
   m_lineHeight = m_ascent - m_descent;
-  std::vector<char> bytes;
-  if (!Files::readFile(Files::fullPath(file), bytes)) {
-    logDebug("font not found: %s", file.c_str());
-    return false;
+  std::weak_ptr<const std::vector<char>>& shared = files()[file];
+  m_data = shared.lock();
+  if (!m_data) {
+    auto bytes = std::make_shared<std::vector<char>>();
+    if (!Files::readFile(Files::fullPath(file), *bytes)) {
+      logDebug("font not found: %s", file.c_str());
+      return false;
+    }
+    m_data = bytes;
+    shared = m_data;
   }
-  m_data.assign(bytes.begin(), bytes.end());
+  const auto* data = reinterpret_cast<const unsigned char*>(m_data->data());
   m_info.reset(new Info());
-  if (!stbtt_InitFont(&m_info->info, m_data.data(), stbtt_GetFontOffsetForIndex(m_data.data(), 0))) {
+  if (!stbtt_InitFont(&m_info->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
     logDebug("font unreadable: %s", file.c_str());
     m_info.reset();
     return false;
@@ -93,7 +118,8 @@ bool Font::place(int w, int h, int& page, int& x, int& y) {
     m_rowHeight = 0;
   }
   if (m_pages.empty() || m_penY + h + 1 > kPageSize) {
-    Texture* t = Texture::createBlank(kPageSize, kPageSize);
+    // Pixels only once a glyph is drawn on it (never with the null renderer).
+    Texture* t = Texture::createBlank(kPageSize, kPageSize, false);
     t->retain();
     m_pages.push_back(t);
     TextureCache::shared().addTexture(t);  // renderers prepare it with the pictures
@@ -128,18 +154,7 @@ const Font::Glyph& Font::glyph(int codepoint, int phase) {
       g.h = h;
       g.xoff = static_cast<float>(x0);
       g.yoff = static_cast<float>(y0);
-      std::vector<unsigned char> alpha(static_cast<size_t>(w) * h);
-      stbtt_MakeCodepointBitmapSubpixel(&m_info->info, alpha.data(), w, h, w, m_scale, m_scale, shift, 0.f,
-                                        codepoint);
-      Texture* page = m_pages[g.page];
-      auto& px = page->mutablePixels();
-      for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col) {
-          const unsigned char a = alpha[static_cast<size_t>(row) * w + col];
-          unsigned char* p = &px[(static_cast<size_t>(g.y + row) * kPageSize + g.x + col) * 4];
-          p[0] = p[1] = p[2] = p[3] = a;  // premultiplied white
-        }
-      page->touch();
+      if (drawsPixels()) draw(key, g);
     }
   } else {
     g.advance = m_size * 0.55f;
@@ -158,6 +173,25 @@ void Font::preload(const std::string& text) {
     if (cp == '\n') continue;
     for (int phase = 0; phase < kPhases; ++phase) glyph(cp, phase);
   }
+}
+
+void Font::draw(int key, Glyph& g) {
+  const int codepoint = key / kPhases;
+  const float shift = static_cast<float>(key % kPhases) / kPhases;
+  std::vector<unsigned char> alpha(static_cast<size_t>(g.w) * g.h);
+  stbtt_MakeCodepointBitmapSubpixel(&m_info->info, alpha.data(), g.w, g.h, g.w, m_scale, m_scale, shift, 0.f,
+                                    codepoint);
+  Texture* page = m_pages[g.page];
+  auto& px = page->mutablePixels();
+  if (px.empty()) px.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);
+  for (int row = 0; row < g.h; ++row)
+    for (int col = 0; col < g.w; ++col) {
+      const unsigned char a = alpha[static_cast<size_t>(row) * g.w + col];
+      unsigned char* p = &px[(static_cast<size_t>(g.y + row) * kPageSize + g.x + col) * 4];
+      p[0] = p[1] = p[2] = p[3] = a;  // premultiplied white
+    }
+  page->touch();
+  g.drawn = true;
 }
 
 Size Font::layout(const std::string& text, std::vector<PlacedQuad>* out) {

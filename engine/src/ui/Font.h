@@ -1,4 +1,8 @@
 // Font.h - TrueType fonts rasterised into glyph atlas textures (engine-private).
+//
+// A font file is read once for all its sizes. While the active renderer draws no pixels (the null
+// renderer of headless runs) glyphs are measured and placed on their pages as usual but not
+// rasterised; `drawPending` rasterises them when a renderer that draws pixels is installed.
 #pragma once
 
 #include <map>
@@ -22,6 +26,8 @@ class Font {
   static Font* get(const std::string& file, float pixelSize);
   /// Drops every font and atlas (between test cases, at exit).
   static void clearAll();
+  /// Rasterises every glyph placed while no pixels were drawn (see above).
+  static void drawPending();
 
   bool isLoaded() const { return m_loaded; }
   float lineHeight() const { return m_lineHeight; }
@@ -42,18 +48,21 @@ class Font {
     int page = -1;
     int x = 0, y = 0, w = 0, h = 0;  // atlas pixels
     float xoff = 0, yoff = 0, advance = 0;
+    bool drawn = false;  // its pixels are on its page
   };
   Font() = default;
   bool load(const std::string& file, float pixelSize);
   const Glyph& glyph(int codepoint, int phase);
   float kerning(int left, int right) const;
   bool place(int w, int h, int& page, int& x, int& y);
+  /// Rasterises the glyph of `key` (codepoint * kPhases + phase) onto its page.
+  void draw(int key, Glyph& g);
 
   bool m_loaded = false;
   float m_size = 12.f;
   float m_scale = 1.f;
   float m_ascent = 0, m_descent = 0, m_lineHeight = 0;
-  std::vector<unsigned char> m_data;
+  std::shared_ptr<const std::vector<char>> m_data;  // the file, shared by its sizes
   struct Info;
   std::unique_ptr<Info> m_info;
   std::map<int, Glyph> m_glyphs;  // by codepoint * kPhases + phase

@@ -14,6 +14,7 @@ std::string fontFileFor(const std::string& fontName) {
 }
 
 void clearFontCache() { Font::clearAll(); }
+void drawPendingGlyphs() { Font::drawPending(); }
 
 void preloadFont(const std::string& fontName, float fontSize, const std::string& characters) {
   std::string text = characters;

@@ -6,6 +6,13 @@
 // scene dumps (JSON) and screenshots (PNG, drawn by the real GL renderer into an offscreen EGL
 // context). The same script and seed give the same dumps. The options, the script format and its
 // player are the hosts' common ones (hosts/common); see docs/HOSTS.md.
+//
+// With pictures, only the frames a picture is taken of go through the GPU: the frame before each
+// `shot` (or `background`) and the last frame when --screenshot is given. Every other frame is
+// updated and recorded as usual but not drawn (Director::mainLoop), so the pictures are the same
+// as when every frame is drawn (--draw every), at a fraction of the cost.
+#include <GLES2/gl2.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +54,7 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Script, "timed input, one command a line (see docs/HOSTS.md)"},
     {host::Option::DumpScene, "write the node tree as JSON at the end"},
     {host::Option::Screenshot, "write a PNG of the last frame at the end"},
+    {host::Option::Draw, "frames drawn through GL with pictures: needed (default) or every (same pictures)"},
 };
 
 // The offscreen context and the GL renderer, made only when a run takes screenshots.
@@ -191,9 +199,23 @@ int main(int argc, char** argv) {
     }
     DriverScript target(host, app, pixels);
     host::ScriptPlayer player(std::move(script), target);
-    while (player.step()) host.frame();
+    // A drawn frame is flushed: nobody swaps the offscreen context, and a driver never told to
+    // finish keeps every frame's commands and buffers (about 14 KB a frame).
+    auto frame = [&host, wantsPixels](bool draw) {
+      host.frame(draw);
+      if (draw && wantsPixels) glFlush();
+    };
+    // Which frames are drawn; the null renderer draws (counts) every frame.
+    const bool everyFrame = !wantsPixels || args.drawEveryFrame;
+    const bool finalPicture = !args.screenshot.empty();
+    const long after = *args.frames;
+    while (player.step()) {
+      const host::ScriptPlayer::Next next = player.afterFrame();
+      frame(everyFrame || next == host::ScriptPlayer::Next::Picture ||
+            (next == host::ScriptPlayer::Next::End && after == 0 && finalPicture));
+    }
     if (target.failed()) status = 1;
-    host.frames(static_cast<int>(*args.frames));
+    for (long i = 0; i < after; ++i) frame(everyFrame || (i + 1 == after && finalPicture));
     if (!args.dump.empty() && !dump(args.dump)) status = 1;
     if (!args.screenshot.empty() && !pixels.shot(args.screenshot)) status = 1;
     const engine::FrameStats& last = host.renderer().lastFrameStats();

@@ -386,6 +386,77 @@ struct GLRenderer::Impl {
     ++batches.back().count;
   }
 
+  // --- submission ----------------------------------------------------------------------------
+
+  // Draws the recorded frame: clear, one draw call per batch. Flushing is the host's (a window's
+  // swap does it; the headless driver flushes each frame it draws).
+  void submit() {
+    const Color4F& c = options.clearColor;
+    // The view's place in the framebuffer: all of it, or its letterbox (GL's rows run bottom-up).
+    const bool fitted = framebufferW > 0 && framebufferH > 0;
+    int viewX = 0, viewY = 0, viewW = pixelsWide, viewH = pixelsHigh;
+    if (fitted) {
+      const Letterbox fit = fitLetterbox(Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)),
+                                         Size(static_cast<float>(framebufferW), static_cast<float>(framebufferH)), true);
+      viewX = static_cast<int>(fit.area.origin.x);
+      viewW = static_cast<int>(fit.area.size.width);
+      viewH = static_cast<int>(fit.area.size.height);
+      viewY = framebufferH - static_cast<int>(fit.area.origin.y) - viewH;
+    }
+    const float sx = pixelsWide > 0 ? static_cast<float>(viewW) / pixelsWide : 1.f;
+    const float sy = pixelsHigh > 0 ? static_cast<float>(viewH) / pixelsHigh : 1.f;
+    glViewport(viewX, viewY, viewW, viewH);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (!vertices.empty() && points.width > 0 && points.height > 0) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glUseProgram(program);
+      glUniform4f(projection, 2.f / points.width, 2.f / points.height, -1.f, -1.f);
+      glActiveTexture(GL_TEXTURE0);
+      glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLVertex)), vertices.data(),
+                   GL_STREAM_DRAW);
+      glEnableVertexAttribArray(kPosition);
+      glEnableVertexAttribArray(kTexCoord);
+      glEnableVertexAttribArray(kColor);
+      glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
+      glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
+      glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
+      GLuint bound = 0;
+      ScissorBox applied;
+      for (const Batch& b : batches) {
+        if (b.count == 0) continue;
+        if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
+            b.scissor.width != applied.width || b.scissor.height != applied.height) {
+          if (b.scissor.enabled) {
+            glEnable(GL_SCISSOR_TEST);
+            if (fitted)
+              glScissor(viewX + static_cast<GLint>(std::lround(b.scissor.x * sx)),
+                        viewY + static_cast<GLint>(std::lround(b.scissor.y * sy)),
+                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
+                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
+            else
+              glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
+          } else {
+            glDisable(GL_SCISSOR_TEST);
+          }
+          applied = b.scissor;
+        }
+        if (b.texture != bound) {
+          glBindTexture(GL_TEXTURE_2D, b.texture);
+          bound = b.texture;
+        }
+        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      }
+      glDisable(GL_SCISSOR_TEST);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+  }
+
   // --- GL objects ----------------------------------------------------------------------------
 
   bool build(std::string* error) {
@@ -626,77 +697,21 @@ void GLRenderer::onScissor(const ScissorBox& box) {
 
 // --- submission ------------------------------------------------------------------------------
 
-FrameStats GLRenderer::onEndFrame() {
+FrameStats GLRenderer::onEndFrame(bool submit) {
   FrameStats stats;
   stats.quads = m->quads;
   if (!m->ready) return stats;
-  const Color4F& c = m->options.clearColor;
-  // The view's place in the framebuffer: all of it, or its letterbox (GL's rows run bottom-up).
-  const bool fitted = m->framebufferW > 0 && m->framebufferH > 0;
-  int viewX = 0, viewY = 0, viewW = m->pixelsWide, viewH = m->pixelsHigh;
-  if (fitted) {
-    const Letterbox fit =
-        fitLetterbox(Size(static_cast<float>(m->pixelsWide), static_cast<float>(m->pixelsHigh)),
-                     Size(static_cast<float>(m->framebufferW), static_cast<float>(m->framebufferH)), true);
-    viewX = static_cast<int>(fit.area.origin.x);
-    viewW = static_cast<int>(fit.area.size.width);
-    viewH = static_cast<int>(fit.area.size.height);
-    viewY = m->framebufferH - static_cast<int>(fit.area.origin.y) - viewH;
-  }
-  const float sx = m->pixelsWide > 0 ? static_cast<float>(viewW) / m->pixelsWide : 1.f;
-  const float sy = m->pixelsHigh > 0 ? static_cast<float>(viewH) / m->pixelsHigh : 1.f;
-  glViewport(viewX, viewY, viewW, viewH);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-  glClear(GL_COLOR_BUFFER_BIT);
-  if (!m->vertices.empty() && m->points.width > 0 && m->points.height > 0) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m->program);
-    glUniform4f(m->projection, 2.f / m->points.width, 2.f / m->points.height, -1.f, -1.f);
-    glActiveTexture(GL_TEXTURE0);
-    glBindBuffer(GL_ARRAY_BUFFER, m->buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m->vertices.size() * sizeof(GLVertex)),
-                 m->vertices.data(), GL_STREAM_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glEnableVertexAttribArray(kTexCoord);
-    glEnableVertexAttribArray(kColor);
-    glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
-    glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
-    glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
-    GLuint bound = 0;
-    ScissorBox applied;
-    for (const Impl::Batch& b : m->batches) {
-      if (b.count == 0) continue;
-      if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
-          b.scissor.width != applied.width || b.scissor.height != applied.height) {
-        if (b.scissor.enabled) {
-          glEnable(GL_SCISSOR_TEST);
-          if (fitted)
-            glScissor(viewX + static_cast<GLint>(std::lround(b.scissor.x * sx)),
-                      viewY + static_cast<GLint>(std::lround(b.scissor.y * sy)),
-                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
-                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
-          else
-            glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
-        } else {
-          glDisable(GL_SCISSOR_TEST);
-        }
-        applied = b.scissor;
-      }
-      if (b.texture != bound) {
-        glBindTexture(GL_TEXTURE_2D, b.texture);
-        bound = b.texture;
-        ++stats.textureBinds;
-      }
-      glDrawArrays(GL_TRIANGLES, b.first, b.count);
-      ++stats.drawCalls;
+  const bool visible = m->points.width > 0 && m->points.height > 0;
+  GLuint bound = 0;
+  for (const Impl::Batch& b : m->batches) {
+    if (b.count == 0 || !visible) continue;
+    if (b.texture != bound) {
+      bound = b.texture;
+      ++stats.textureBinds;
     }
-    glDisable(GL_SCISSOR_TEST);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ++stats.drawCalls;
   }
+  if (submit) m->submit();
   if (stats.drawCalls > 1) m->gather();
   return stats;
 }
