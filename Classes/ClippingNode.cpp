@@ -18,8 +18,8 @@ void ClippingNode::setClippingRegion(const Rect& rect) {
   m_rcClippingRegion = rect;
   setContentSize(rect.size);
   const float s = Director::shared().getContentScaleFactor();
-  m_rcScissor = Rect(rect.origin.x * s * getScaleX(), rect.origin.y * s * getScaleY(), rect.size.width * s * getScaleX(),
-                     rect.size.height * s * getScaleY());
+  m_rcScissor = Rect(rect.origin.x * s * getScaleX(), rect.origin.y * s * getScaleY(),
+                     rect.size.width * s * getScaleX(), rect.size.height * s * getScaleY());
 }
 
 void ClippingNode::setScale(float scale) {

@@ -6,19 +6,15 @@
 #include <initializer_list>
 
 const int kResolutionOrder[kBetKindCount] = {
-    kBetPassLine, kBetDontPass, kBetCome,    kBetDontComeBar, kBetBig6,   kBetBig8,      kBetRec4,    kBetRec5,
-    kBetRec6,     kBetRec8,     kBetRec9,    kBetRec10,       kBetSeuen,  kBet9to1,      kBet9to1_1,  kBet7to1,
-    kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,       kBet15to1_1, kBetCraps,    kBetCE,      kBetField,
+    kBetPassLine, kBetDontPass, kBetCome,    kBetDontComeBar, kBetBig6,    kBetBig8,  kBetRec4,   kBetRec5,
+    kBetRec6,     kBetRec8,     kBetRec9,    kBetRec10,       kBetSeuen,   kBet9to1,  kBet9to1_1, kBet7to1,
+    kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,       kBet15to1_1, kBetCraps, kBetCE,     kBetField,
 };
 
 namespace {
 
-BetDecision win(bool clearLine = false, bool clearCome = false) {
-  return {BetOutcome::Win, clearLine, clearCome};
-}
-BetDecision lose(bool clearLine = false, bool clearCome = false) {
-  return {BetOutcome::Lose, clearLine, clearCome};
-}
+BetDecision win(bool clearLine = false, bool clearCome = false) { return {BetOutcome::Win, clearLine, clearCome}; }
+BetDecision lose(bool clearLine = false, bool clearCome = false) { return {BetOutcome::Lose, clearLine, clearCome}; }
 BetDecision stand() { return {}; }
 BetDecision establish(BetOutcome which) { return {which, false, false}; }
 
@@ -87,26 +83,47 @@ BetDecision decideBet(int kind, int left, int right, const PointState& p) {
       if (s == 7) return win(false, true);
       if (s == p.comePoint) return lose(false, true);
       return stand();
-    case kBetBig6: return numberBet(s, 6);
-    case kBetBig8: return numberBet(s, 8);
-    case kBetRec4: return numberBet(s, 4);
-    case kBetRec5: return numberBet(s, 5);
-    case kBetRec6: return numberBet(s, 6);
-    case kBetRec8: return numberBet(s, 8);
-    case kBetRec9: return numberBet(s, 9);
-    case kBetRec10: return numberBet(s, 10);
-    case kBetSeuen: return oneRoll(s, {7});
-    case kBet9to1: return hardWay(left, right, 3);
-    case kBet9to1_1: return hardWay(left, right, 4);
-    case kBet7to1: return hardWay(left, right, 2);
-    case kBet7to1_1: return hardWay(left, right, 5);
-    case kBet30to1: return oneRoll(s, {2});
-    case kBet30to1_1: return oneRoll(s, {12});
-    case kBet15to1: return oneRoll(s, {3});
-    case kBet15to1_1: return oneRoll(s, {11});
-    case kBetCraps: return oneRoll(s, {2, 3, 12});
-    case kBetCE: return oneRoll(s, {2, 3, 12});
-    case kBetField: return oneRoll(s, {2, 3, 4, 9, 10, 11, 12});
-    default: return stand();
+    case kBetBig6:
+      return numberBet(s, 6);
+    case kBetBig8:
+      return numberBet(s, 8);
+    case kBetRec4:
+      return numberBet(s, 4);
+    case kBetRec5:
+      return numberBet(s, 5);
+    case kBetRec6:
+      return numberBet(s, 6);
+    case kBetRec8:
+      return numberBet(s, 8);
+    case kBetRec9:
+      return numberBet(s, 9);
+    case kBetRec10:
+      return numberBet(s, 10);
+    case kBetSeuen:
+      return oneRoll(s, {7});
+    case kBet9to1:
+      return hardWay(left, right, 3);
+    case kBet9to1_1:
+      return hardWay(left, right, 4);
+    case kBet7to1:
+      return hardWay(left, right, 2);
+    case kBet7to1_1:
+      return hardWay(left, right, 5);
+    case kBet30to1:
+      return oneRoll(s, {2});
+    case kBet30to1_1:
+      return oneRoll(s, {12});
+    case kBet15to1:
+      return oneRoll(s, {3});
+    case kBet15to1_1:
+      return oneRoll(s, {11});
+    case kBetCraps:
+      return oneRoll(s, {2, 3, 12});
+    case kBetCE:
+      return oneRoll(s, {2, 3, 12});
+    case kBetField:
+      return oneRoll(s, {2, 3, 4, 9, 10, 11, 12});
+    default:
+      return stand();
   }
 }

@@ -27,22 +27,32 @@ const DialogText kTexts[kBetKindCount + 1] = {
      "A roll of 7 or 11 wins this bet. A roll of 2, 3 of 12\n loses this bet. Other rolls do not affect this bet."},
     {"Pays - $%d (1 to 1)",
      "A roll of 2 wins this bet. A roll of 7 11 \n loses this bet. Other rolls will establish the point."},
-    {"Pays - $%d (1 to 1)", "A roll of 6 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (1 to 1)", "A roll of 8 wins this bet. A roll of 7 loses this bet.\n Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 4 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 5 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 6 wins this bet. A roll of 7 loses\n this bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 8 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 9 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
-    {"Pays - $%d (2 to 1)", "A roll of 10 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (1 to 1)",
+     "A roll of 6 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (1 to 1)",
+     "A roll of 8 wins this bet. A roll of 7 loses this bet.\n Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 4 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 5 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 6 wins this bet. A roll of 7 loses\n this bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 8 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 9 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
+    {"Pays - $%d (2 to 1)",
+     "A roll of 10 wins this bet. A roll of 7 loses this\n bet. Other rolls do not affect this bet."},
     {"Pays - $%d (7 to 1)",
      "A hard 4 roll (where both dice show a2) wins \n this bet. An easy 4 roll(where both dice\n are not a2) or a roll "
      "of 7 loses this bet. Other rolls\n do not affect this bet."},
     {"Pays - $%d (7 to 1)",
-     "A hard 10 roll (where both dice show a5) wins \n this bet. An easy 10 roll(where both dice are\n not a5) or a roll "
+     "A hard 10 roll (where both dice show a5) wins \n this bet. An easy 10 roll(where both dice are\n not a5) or a "
+     "roll "
      "of 7 loses this bet. Other rolls\n do not affect this bet."},
     {"Pays - $%d (9 to 1)",
-     "A hard 6 roll (where both dice show a3) wins \n this bet. An easy 6 roll (where both dice are not a3)\n or a roll "
+     "A hard 6 roll (where both dice show a3) wins \n this bet. An easy 6 roll (where both dice are not a3)\n or a "
+     "roll "
      "of 7 loses this bet. Other rolls do not \n affect this bet."},
     {"Pays - $%d (9 to 1)",
      "A hard 8 roll (where both dice show a4) wins\n this bet. An easy 8 roll (where both dice are not a4)\n or a roll "
@@ -120,8 +130,8 @@ bool DlgNode::init() {
   m_pBetRowBg->setScale(1.3f * g_rSMin);
   m_pContent->addChild(m_pBetRowBg, 10);
 
-  MenuItemImage* bet =
-      MenuItemImage::create(Tools::imageName("dlg_btn_bet"), Tools::imageName("dlg_btn_bet"), this, &DlgNode::onClickBet);
+  MenuItemImage* bet = MenuItemImage::create(Tools::imageName("dlg_btn_bet"), Tools::imageName("dlg_btn_bet"), this,
+                                             &DlgNode::onClickBet);
   bet->setPosition(-W / 2 + 40 * g_rX, stripY);
   bet->setScale(g_rSMin);
   m_pBetItem = bet;
@@ -135,19 +145,19 @@ bool DlgNode::init() {
                           Point(-W / 2 + 85 * g_rX, stripY - 10 * g_rY), Point(0, 0.5f), 11);
 
   const float rollInfoY = H / 2 - 175 * g_rY;
-  m_pRollInfoLabel = addLabel(m_pContent, "Roll Info", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, rollInfoY),
-                              Point(0, 0.5f), 11);
+  m_pRollInfoLabel =
+      addLabel(m_pContent, "Roll Info", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, rollInfoY), Point(0, 0.5f), 11);
   Sprite* ruleStrip = Sprite::create(Tools::imageName("dlg_bk2"));
   ruleStrip->setPosition(0, rollInfoY - 60 * g_rY);
   ruleStrip->setScale(1.3f);
   m_pContent->addChild(ruleStrip, 11);
-  m_pRuleLabel = addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY),
-                          Point(0.5f, 0.5f), 11);
+  m_pRuleLabel =
+      addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY), Point(0.5f, 0.5f), 11);
 
-  m_pActionLabel = addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 300 * g_rY),
-                            Point(0, 0.5f), 11);
-  MenuItemImage* remove = MenuItemImage::create(Tools::imageName("dlg_bk2"), Tools::imageName("dlg_bk2"), this,
-                                                &DlgNode::onClickRemoveBet);
+  m_pActionLabel =
+      addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 300 * g_rY), Point(0, 0.5f), 11);
+  MenuItemImage* remove =
+      MenuItemImage::create(Tools::imageName("dlg_bk2"), Tools::imageName("dlg_bk2"), this, &DlgNode::onClickRemoveBet);
   remove->setPosition(0, H / 2 - 350 * g_rY);
   remove->setScaleX(1.3f * g_rX);
   remove->setScaleY(1.3f * g_rY);
@@ -155,8 +165,8 @@ bool DlgNode::init() {
   Menu* removeMenu = Menu::create({remove});
   removeMenu->setPosition(0, 0);
   m_pContent->addChild(removeMenu, 11);
-  Label* removeLabel = addLabel(m_pContent, "Remove Bets", ARB, F * 4 / 5, Point(0, H / 2 - 350 * g_rY),
-                                Point(0.5f, 0.5f), 11);
+  Label* removeLabel =
+      addLabel(m_pContent, "Remove Bets", ARB, F * 4 / 5, Point(0, H / 2 - 350 * g_rY), Point(0.5f, 0.5f), 11);
   removeLabel->setColor(Color3B(0, 0, 255));
 
   scheduleUpdate();

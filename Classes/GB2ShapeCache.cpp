@@ -162,7 +162,8 @@ class ShapeFileReader {
     if (fx.find("id") && !readInteger(fx, "id", id)) return false;
     b2FixtureDef basic;
     for (auto [key, field] : {std::pair<const char*, float*>{"friction", &basic.friction},
-                              {"density", &basic.density}, {"restitution", &basic.restitution}})
+                              {"density", &basic.density},
+                              {"restitution", &basic.restitution}})
       if (!readReal(fx.find(key), *field))
         return fail(std::string("has a fixture whose \"") + key + "\" is missing or not a sane number");
     // Only the low 16 bits of the filter values are kept.

@@ -72,10 +72,10 @@ extern bool g_bClickDlgRemoveBet;
 
 /// Identity of one bet kind.
 struct BetKindInfo {
-  const char* stem;   // art and shape stem, e.g. "passline"
-  const char* name;   // the name the player reads, e.g. "PASS LINE"
-  int multiplier;     // a win credits counter x multiplier
-  int* counter;       // the ledger counter
+  const char* stem;  // art and shape stem, e.g. "passline"
+  const char* name;  // the name the player reads, e.g. "PASS LINE"
+  int multiplier;    // a win credits counter x multiplier
+  int* counter;      // the ledger counter
 };
 
 /// The table of kinds, indexed by code 1..24 (entry 0 is empty).

@@ -17,9 +17,8 @@ HighScores* HighScores::shared() {
 
 void HighScores::open(const std::string& path) {
   close();
-  m_store.open(path, [this](const char* data, size_t size) {
-    return deserialize(data, size, m_entries, m_bHasLast, m_nLast);
-  });
+  m_store.open(
+      path, [this](const char* data, size_t size) { return deserialize(data, size, m_entries, m_bHasLast, m_nLast); });
 }
 
 void HighScores::close() {
@@ -73,8 +72,7 @@ std::string HighScores::serialize(const std::vector<Entry>& entries, bool hasLas
   return engine::writePlist(root);
 }
 
-bool HighScores::deserialize(const char* data, size_t size, std::vector<Entry>& entries, bool& hasLast,
-                             long& last) {
+bool HighScores::deserialize(const char* data, size_t size, std::vector<Entry>& entries, bool& hasLast, long& last) {
   const PlistValue root = engine::parsePlist(data, size);
   const PlistValue* list = root.isDict() ? root.find("scores") : nullptr;
   if (!list || !list->isArray()) return false;  // not a score list

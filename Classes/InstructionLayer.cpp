@@ -26,13 +26,12 @@ struct PageLayout {
   bool nextShown, arrowShown;
 };
 const PageLayout kPages[7] = {
-    {0, 0, 0, false, false},
-    {178, -182, 26, true, false},   // 1
-    {193, -202, 86, true, true},    // 2
-    {201, -202, 61, true, false},   // 3
-    {201, -202, 51, true, false},   // 4
-    {201, -202, 66, true, false},   // 5
-    {0, -202, 86, false, false},    // 6
+    {0, 0, 0, false, false},      {178, -182, 26, true, false},  // 1
+    {193, -202, 86, true, true},                                 // 2
+    {201, -202, 61, true, false},                                // 3
+    {201, -202, 51, true, false},                                // 4
+    {201, -202, 66, true, false},                                // 5
+    {0, -202, 86, false, false},                                 // 6
 };
 
 Point buttonPoint(float dx, float dy) { return Point(512 * g_rX + dx * g_rSMin, 384 * g_rY + dy * g_rSMin); }
@@ -88,8 +87,8 @@ void InstructionLayer::initImages() {
   pause->setPosition(W - 10 * gX - p.width / 2, H - 5 * gY - p.height / 2);
 
   // The chip rack runs from right to left, 3 gX apart, starting at chip 1.
-  static const char* const kChips[] = {"Play_Bet button_1",   "Play_Bet button_5",   "Play_Bet button_25",
-                                       "Play_Bet button_50",  "Play_Bet button_75",  "Play_Bet button_100",
+  static const char* const kChips[] = {"Play_Bet button_1",   "Play_Bet button_5",    "Play_Bet button_25",
+                                       "Play_Bet button_50",  "Play_Bet button_75",   "Play_Bet button_100",
                                        "Play_Bet button_500", "Play_Bet button_1000", "Play_Bet button_5000"};
   float x = 512 * gX + 225 * gS - 65 * gS;
   for (size_t i = 0; i < sizeof(kChips) / sizeof(kChips[0]); ++i) {

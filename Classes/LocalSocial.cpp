@@ -28,7 +28,8 @@ class LocalSocial : public SocialHost {
   void sendScores(int, long score) override { sendScore(score); }
   void showMoregame() override {
     if (m_moreGamesUrl.empty()) return engine::messageBox(kNoMoreGamesTitle, kNoMoreGamesText);
-    if (!open(m_moreGamesUrl)) engine::messageBox(kNoMoreGamesTitle, "The page " + m_moreGamesUrl + " cannot be opened.");
+    if (!open(m_moreGamesUrl))
+      engine::messageBox(kNoMoreGamesTitle, "The page " + m_moreGamesUrl + " cannot be opened.");
   }
   void openUrl(const char* url) override {
     engine::logDebug("===== Open web page ======");

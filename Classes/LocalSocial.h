@@ -21,8 +21,7 @@ using UrlOpener = std::function<bool(const std::string& url)>;
 const char* configuredMoreGamesUrl();
 
 /// The local host, opening pages through `opener`; `moreGamesUrl` is the page of More Games.
-std::unique_ptr<SocialHost> makeLocalSocialHost(UrlOpener opener,
-                                                std::string moreGamesUrl = configuredMoreGamesUrl());
+std::unique_ptr<SocialHost> makeLocalSocialHost(UrlOpener opener, std::string moreGamesUrl = configuredMoreGamesUrl());
 
 /// The notice More Games shows without a configured page.
 extern const char* const kNoMoreGamesTitle;

@@ -18,8 +18,8 @@ const char* const kMenuMusic = "music_main.mp3";
 const float kSwitchScale = 0.55f;  // fixed: not multiplied by any screen metric
 
 // A toggle whose first sub-item shows the current state: `onImage` first when `on`.
-MenuItemToggle* makeSwitch(MainMenuLayer* target, void (MainMenuLayer::*handler)(Ref*), bool on,
-                           const char* onImage, const char* offImage) {
+MenuItemToggle* makeSwitch(MainMenuLayer* target, void (MainMenuLayer::*handler)(Ref*), bool on, const char* onImage,
+                           const char* offImage) {
   const std::string first = Tools::imageName(on ? onImage : offImage);
   const std::string second = Tools::imageName(on ? offImage : onImage);
   return MenuItemToggle::create(target, handler,
@@ -59,9 +59,9 @@ void MainMenuLayer::initMenuItem() {
   m_pMoreGamesItem->setPosition(2 * w / 3 + m_pMoreGamesItem->getContentSize().width * 0.5f * g_rX, 80 * g_rY);
   m_pMoreGamesItem->setScale(g_rSMin);
 
-  m_pHighScoresItem = MenuItemImage::create(Tools::imageName("Main_btn_HIGH SCORES1"),
-                                            Tools::imageName("Main_btn_HIGH SCORES2"), this,
-                                            &MainMenuLayer::onLeaderBoard);
+  m_pHighScoresItem =
+      MenuItemImage::create(Tools::imageName("Main_btn_HIGH SCORES1"), Tools::imageName("Main_btn_HIGH SCORES2"), this,
+                            &MainMenuLayer::onLeaderBoard);
   m_pHighScoresItem->setPosition(w / 2, 80 * g_rY);
   m_pHighScoresItem->setScale(g_rSMin);
 
@@ -80,8 +80,8 @@ void MainMenuLayer::initMenuItem() {
   m_pSoundToggle->setPosition(930 * g_rX, h - 60 * g_rY);
   m_pSoundToggle->setScale(kSwitchScale);
 
-  Menu* menu = Menu::create({m_pPlayItem, m_pMoreGamesItem, m_pHighScoresItem, m_pInstructionItem, m_pMusicToggle,
-                             m_pSoundToggle});
+  Menu* menu = Menu::create(
+      {m_pPlayItem, m_pMoreGamesItem, m_pHighScoresItem, m_pInstructionItem, m_pMusicToggle, m_pSoundToggle});
   menu->setPosition(0, 0);
   addChild(menu, 1);
 

@@ -51,7 +51,7 @@ class PageLayer : public engine::Layer {
   /// at a panel point.
   engine::Sprite* addBox(float x, float yFromTop, float w, float h, const engine::Color3B& color, int z = 2);
 
-  float m_fScale = 1.f;  // design points to window points
+  float m_fScale = 1.f;       // design points to window points
   engine::Point m_ptTopLeft;  // the panel's top-left corner in window points
 };
 

@@ -201,9 +201,10 @@ void PlayLayer::initMenuItem() {
 
   static const int kDenominations[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
   using Handler = void (PlayLayer::*)(Ref*);
-  static const Handler kHandlers[9] = {&PlayLayer::onClickCoin1,   &PlayLayer::onClickCoin5,    &PlayLayer::onClickCoin25,
-                                       &PlayLayer::onClickCoin50,  &PlayLayer::onClickCoin75,   &PlayLayer::onClickCoin100,
-                                       &PlayLayer::onClickCoin500, &PlayLayer::onClickCoin1000, &PlayLayer::onClickCoin5000};
+  static const Handler kHandlers[9] = {
+      &PlayLayer::onClickCoin1,   &PlayLayer::onClickCoin5,    &PlayLayer::onClickCoin25,
+      &PlayLayer::onClickCoin50,  &PlayLayer::onClickCoin75,   &PlayLayer::onClickCoin100,
+      &PlayLayer::onClickCoin500, &PlayLayer::onClickCoin1000, &PlayLayer::onClickCoin5000};
   std::vector<MenuItem*> rack;
   float x = 512 * g_rX + 225 * g_rSMin - 65 * g_rSMin;
   for (int i = 0; i < 9; ++i) {
@@ -243,9 +244,9 @@ void PlayLayer::createPauseOverlay() {
   m_pPauseBg->setScale(g_rSMin);
   addChild(m_pPauseBg, 20);
 
-  MenuItemImage* mainMenu = MenuItemImage::create(Tools::imageName("Pause_btn_main menu1"),
-                                                  Tools::imageName("Pause_btn_main menu2"), this,
-                                                  &PlayLayer::onClickMainMenu);
+  MenuItemImage* mainMenu =
+      MenuItemImage::create(Tools::imageName("Pause_btn_main menu1"), Tools::imageName("Pause_btn_main menu2"), this,
+                            &PlayLayer::onClickMainMenu);
   mainMenu->setPosition(winW * 0.5f, winH * 0.5f + 20 * g_rY);
   mainMenu->setScale(g_rSMin);
   MenuItemImage* resume = MenuItemImage::create(Tools::imageName("Pause_btn_resume1"),
@@ -254,9 +255,9 @@ void PlayLayer::createPauseOverlay() {
   resume->setScale(g_rSMin);
   m_pResumeItem = resume;
   // Below the panel, so that the panel's rows stay as they are.
-  m_pStatisticsItem = MenuItemImage::create(Tools::imageName("Pause_btn_statistics1"),
-                                            Tools::imageName("Pause_btn_statistics2"), this,
-                                            &PlayLayer::onClickStatistics);
+  m_pStatisticsItem =
+      MenuItemImage::create(Tools::imageName("Pause_btn_statistics1"), Tools::imageName("Pause_btn_statistics2"), this,
+                            &PlayLayer::onClickStatistics);
   m_pStatisticsItem->setPosition(winW * 0.5f, winH * 0.5f - 236 * g_rY);
   m_pStatisticsItem->setScale(g_rSMin);
   m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem});

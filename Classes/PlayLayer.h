@@ -258,7 +258,7 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
-    const engine::Sprite* felt = nullptr;  ///< the betting layout
+    const engine::Sprite* felt = nullptr;      ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 
     // Places, in window points.

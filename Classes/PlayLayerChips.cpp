@@ -28,16 +28,26 @@ void alertDialog() { messageBox("Notice", "You have not enough coin."); }
 
 const char* PlayLayer::getTmpCoinFileName(int d) {
   switch (d) {
-    case 1: return "Play_Bet button_1";
-    case 5: return "Play_Bet button_5";
-    case 25: return "Play_Bet button_25";
-    case 50: return "Play_Bet button_50";
-    case 75: return "Play_Bet button_75";
-    case 100: return "Play_Bet button_100";
-    case 500: return "Play_Bet button_500";
-    case 1000: return "Play_Bet button_1000";
-    case 5000: return "Play_Bet button_5000";
-    default: return nullptr;
+    case 1:
+      return "Play_Bet button_1";
+    case 5:
+      return "Play_Bet button_5";
+    case 25:
+      return "Play_Bet button_25";
+    case 50:
+      return "Play_Bet button_50";
+    case 75:
+      return "Play_Bet button_75";
+    case 100:
+      return "Play_Bet button_100";
+    case 500:
+      return "Play_Bet button_500";
+    case 1000:
+      return "Play_Bet button_1000";
+    case 5000:
+      return "Play_Bet button_5000";
+    default:
+      return nullptr;
   }
 }
 
@@ -50,11 +60,11 @@ std::string PlayLayer::stackArtName(int amount) {
 
 // ---- the per-kind families ----
 
-#define CRAPS_DEFINE_FAMILY(Stem, code)                                 \
-  void PlayLayer::create##Stem##Bet() { redrawBet(code); }              \
-  void PlayLayer::moveing##Stem##Bet() { slideBet(code); }              \
-  void PlayLayer::adding##Stem##Bet() { multiplyBet(code); }            \
-  void PlayLayer::remove##Stem##Bet() { creditBet(code); }              \
+#define CRAPS_DEFINE_FAMILY(Stem, code)                      \
+  void PlayLayer::create##Stem##Bet() { redrawBet(code); }   \
+  void PlayLayer::moveing##Stem##Bet() { slideBet(code); }   \
+  void PlayLayer::adding##Stem##Bet() { multiplyBet(code); } \
+  void PlayLayer::remove##Stem##Bet() { creditBet(code); }   \
   void PlayLayer::remove##Stem##BetWithLose() { clearBetAfterLoss(code); }
 CRAPS_BET_KINDS(CRAPS_DEFINE_FAMILY)
 #undef CRAPS_DEFINE_FAMILY
@@ -63,12 +73,11 @@ namespace {
 struct Family {
   PlayLayer::Member redraw, slide, multiply, credit, clearAfterLoss;
 };
-const Family kFamilies[kBetKindCount + 1] = {
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
-#define CRAPS_FAMILY_ROW(Stem, code)                                                                 \
+const Family kFamilies[kBetKindCount + 1] = {{nullptr, nullptr, nullptr, nullptr, nullptr},
+#define CRAPS_FAMILY_ROW(Stem, code)                                                             \
   {&PlayLayer::create##Stem##Bet, &PlayLayer::moveing##Stem##Bet, &PlayLayer::adding##Stem##Bet, \
    &PlayLayer::remove##Stem##Bet, &PlayLayer::remove##Stem##BetWithLose},
-    CRAPS_BET_KINDS(CRAPS_FAMILY_ROW)
+                                             CRAPS_BET_KINDS(CRAPS_FAMILY_ROW)
 #undef CRAPS_FAMILY_ROW
 };
 const Family& family(int k) { return kFamilies[k >= 1 && k <= kBetKindCount ? k : 0]; }
@@ -107,8 +116,8 @@ void PlayLayer::slideBet(int k) {
   if (!credit) return;
   const double duration = k == kBetPassLine ? 1.0 : 1.1;
   if (m_pBetStacks[k]) {
-    m_pBetStacks[k]->runAction(Sequence::create(
-        {MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));
+    m_pBetStacks[k]->runAction(
+        Sequence::create({MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));
   } else {
     // No stack drawn (yet): the credit still comes at the end of the slide's time.
     runAction(Sequence::create({DelayTime::create(duration), CallFunc::create(this, credit)}));
@@ -152,9 +161,9 @@ void PlayLayer::returnPendingStack() {
 
 void PlayLayer::bookPendingStack(int k) {
   if (!m_pTmpBetSprite || !redrawMember(k)) return;
-  m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[k]), CallFunc::create(this, redrawMember(k)),
-                                               CallFunc::create(this, &PlayLayer::setNOBSetBet),
-                                               CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+  m_pTmpBetSprite->runAction(Sequence::create(
+      {MoveTo::create(0.3, m_ptBetSpots[k]), CallFunc::create(this, redrawMember(k)),
+       CallFunc::create(this, &PlayLayer::setNOBSetBet), CallFunc::create(this, &PlayLayer::removeTmpBet)}));
 }
 
 void PlayLayer::removeTemp() { removeSprite(m_pTempSprite); }
@@ -217,9 +226,9 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
   const char* art = getTmpCoinFileName(d);
   if (!art) return;
   static const int kSpotOrder[kBetKindCount] = {
-      kBetPassLine, kBetDontPass, kBetField,  kBetBig6,    kBetBig8,  kBetCome,    kBetRec4,    kBetRec5,
-      kBetRec6,     kBetRec8,     kBetRec9,   kBetRec10,   kBetSeuen, kBet9to1,    kBet9to1_1,  kBet7to1,
-      kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,  kBet15to1_1, kBetCraps, kBetCE,      kBetDontComeBar};
+      kBetPassLine, kBetDontPass, kBetField,   kBetBig6,  kBetBig8,    kBetCome,  kBetRec4,   kBetRec5,
+      kBetRec6,     kBetRec8,     kBetRec9,    kBetRec10, kBetSeuen,   kBet9to1,  kBet9to1_1, kBet7to1,
+      kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1, kBet15to1_1, kBetCraps, kBetCE,     kBetDontComeBar};
   int kind = 0;
   for (int k = 0; toSpot && !kind && k < kBetKindCount; ++k)
     if (m_ptBetSpots[kSpotOrder[k]] == to) kind = kSpotOrder[k];
@@ -229,9 +238,9 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
   replaceSprite(m_pTempSprite, Tools::imageName(art), from, 2);
   if (!kind) {
     // To the pending place (a target that is not a bet spot ends there too).
-    m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet),
-                                               CallFunc::create(this, &PlayLayer::createTmpBetSprite),
-                                               CallFunc::create(this, &PlayLayer::removeTemp)}));
+    m_pTempSprite->runAction(
+        Sequence::create({MoveTo::create(0.5, m_ptTmpBet), CallFunc::create(this, &PlayLayer::createTmpBetSprite),
+                          CallFunc::create(this, &PlayLayer::removeTemp)}));
     return;
   }
   // The caller moved the coin to the pending amount; it goes to the kind at once.
@@ -239,8 +248,8 @@ void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool t
   *counter = addCoinsCapped(*counter, 1);
   m_nTmpBet = std::max(0, m_nTmpBet - 1);
   m_nFlightKind = kind;
-  m_pTempSprite->runAction(Sequence::create({MoveTo::create(0.5, m_ptTmpBet), MoveTo::create(0.5, to),
-                                             CallFunc::create(this, &PlayLayer::landQuickBet)}));
+  m_pTempSprite->runAction(Sequence::create(
+      {MoveTo::create(0.5, m_ptTmpBet), MoveTo::create(0.5, to), CallFunc::create(this, &PlayLayer::landQuickBet)}));
 }
 
 void PlayLayer::landQuickBet() {

@@ -24,13 +24,20 @@ const Point kAimPoints[6] = {{400, 300}, {450, 400}, {500, 430}, {600, 450}, {65
 // The kind whose spot a point number's puck or come stack moves to; 0 when there is none (12).
 int numberKind(int n) {
   switch (n) {
-    case 4: return kBetRec4;
-    case 5: return kBetRec5;
-    case 6: return kBetRec6;
-    case 8: return kBetRec8;
-    case 9: return kBetRec9;
-    case 10: return kBetRec10;
-    default: return 0;
+    case 4:
+      return kBetRec4;
+    case 5:
+      return kBetRec5;
+    case 6:
+      return kBetRec6;
+    case 8:
+      return kBetRec8;
+    case 9:
+      return kBetRec9;
+    case 10:
+      return kBetRec10;
+    default:
+      return 0;
   }
 }
 }  // namespace
@@ -43,14 +50,16 @@ void PlayLayer::setStateWithResult() {
 }
 
 void PlayLayer::createRemoveRollAndThrowRoll() {
-  m_pRemoveRollItem = MenuItemImage::create(Tools::imageName("Play_btn_cancel roll1"),
-                                            Tools::imageName("Play_btn_cancel roll2"), this, &PlayLayer::onClickRemoveRoll);
+  m_pRemoveRollItem =
+      MenuItemImage::create(Tools::imageName("Play_btn_cancel roll1"), Tools::imageName("Play_btn_cancel roll2"), this,
+                            &PlayLayer::onClickRemoveRoll);
   const Size c = m_pRemoveRollItem->getContentSize();
   m_pRemoveRollItem->setPosition((c.width / 2 + 20) * g_rX, (c.height / 2 + 10) * g_rY);
   m_pRemoveRollItem->setScale(g_rSMin);
 
-  m_pThrowRollItem = MenuItemImage::create(Tools::imageName("Play_btn_throw dice1"),
-                                           Tools::imageName("Play_btn_throw dice2"), this, &PlayLayer::onClickThrowRoll);
+  m_pThrowRollItem =
+      MenuItemImage::create(Tools::imageName("Play_btn_throw dice1"), Tools::imageName("Play_btn_throw dice2"), this,
+                            &PlayLayer::onClickThrowRoll);
   const Size t = m_pThrowRollItem->getContentSize();
   m_pThrowRollItem->setPosition(g_winSize.width - (t.width / 2 + 20) * g_rX, (t.height / 2 + 10) * g_rY);
   m_pThrowRollItem->setScale(g_rSMin);
@@ -68,10 +77,10 @@ void PlayLayer::pickUpDice() {
   // Picked up while still sliding home after a roll: that slide stops here.
   m_pLDice->stopAllActions();
   m_pRDice->stopAllActions();
-  m_pLDice->runAction(Sequence::create(
-      {MoveTo::create(0.3, m_ptLDiceThrow), CallFunc::create(this, &PlayLayer::setStateWithRoll)}));
-  m_pRDice->runAction(Sequence::create(
-      {MoveTo::create(0.3, m_ptRDiceThrow), CallFunc::create(this, &PlayLayer::setStateWithRoll)}));
+  m_pLDice->runAction(
+      Sequence::create({MoveTo::create(0.3, m_ptLDiceThrow), CallFunc::create(this, &PlayLayer::setStateWithRoll)}));
+  m_pRDice->runAction(
+      Sequence::create({MoveTo::create(0.3, m_ptRDiceThrow), CallFunc::create(this, &PlayLayer::setStateWithRoll)}));
 }
 
 void PlayLayer::onClickRemoveRoll(Ref*) {

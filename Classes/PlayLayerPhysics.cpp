@@ -14,38 +14,38 @@ using namespace engine;
 namespace {
 
 struct AreaRow {
-  float a;     // x = 512 gX + a gS
-  float c;     // y = (H/2 + c gY) / 2
+  float a;  // x = 512 gX + a gS
+  float c;  // y = (H/2 + c gY) / 2
   float bubbleRotation;
   enum Accepts { Always, NoPoint, PointOn } accepts;
 };
 
 const AreaRow kAreas[kBetKindCount + 1] = {
     {0, 0, 0, AreaRow::Always},
-    {-188, -99, 0, AreaRow::NoPoint},      // PassLine
-    {-188.5f, 52, 0, AreaRow::NoPoint},    // DontPass
-    {-188, 172, 0, AreaRow::Always},       // Field
-    {-188, 352, 0, AreaRow::PointOn},      // Come
-    {244, 550, 0, AreaRow::PointOn},       // DontComeBar
-    {245, 28, 0, AreaRow::Always},         // Big6
-    {286, 88, 0, AreaRow::Always},         // Big8
-    {-273, 554, 180, AreaRow::PointOn},    // Rec4
-    {-187, 550, 180, AreaRow::PointOn},    // Rec5
-    {-101, 550, 180, AreaRow::PointOn},    // Rec6
-    {-16, 550, 180, AreaRow::PointOn},     // Rec8
-    {70, 550, 0, AreaRow::PointOn},        // Rec9
-    {155.5f, 550, 0, AreaRow::PointOn},    // Rec10
-    {-467, 170, 180, AreaRow::Always},     // 7to1
-    {-383.5f, 170, 180, AreaRow::Always},  // 7to1_1
-    {-467, 269, 180, AreaRow::Always},     // 9to1
-    {-383.5f, 269, 180, AreaRow::Always},  // 9to1_1
-    {-467, -25, 180, AreaRow::Always},     // 15to1
-    {-383.5f, -25, 180, AreaRow::Always},  // 15to1_1
-    {-467, 75, 180, AreaRow::Always},      // 30to1
-    {-383.5f, 75, 180, AreaRow::Always},   // 30to1_1
-    {-468.5f, 370, 180, AreaRow::Always},  // Seuen
-    {-468.5f, -105, 180, AreaRow::Always}, // Craps
-    {-298, -105, 180, AreaRow::Always},    // CE
+    {-188, -99, 0, AreaRow::NoPoint},       // PassLine
+    {-188.5f, 52, 0, AreaRow::NoPoint},     // DontPass
+    {-188, 172, 0, AreaRow::Always},        // Field
+    {-188, 352, 0, AreaRow::PointOn},       // Come
+    {244, 550, 0, AreaRow::PointOn},        // DontComeBar
+    {245, 28, 0, AreaRow::Always},          // Big6
+    {286, 88, 0, AreaRow::Always},          // Big8
+    {-273, 554, 180, AreaRow::PointOn},     // Rec4
+    {-187, 550, 180, AreaRow::PointOn},     // Rec5
+    {-101, 550, 180, AreaRow::PointOn},     // Rec6
+    {-16, 550, 180, AreaRow::PointOn},      // Rec8
+    {70, 550, 0, AreaRow::PointOn},         // Rec9
+    {155.5f, 550, 0, AreaRow::PointOn},     // Rec10
+    {-467, 170, 180, AreaRow::Always},      // 7to1
+    {-383.5f, 170, 180, AreaRow::Always},   // 7to1_1
+    {-467, 269, 180, AreaRow::Always},      // 9to1
+    {-383.5f, 269, 180, AreaRow::Always},   // 9to1_1
+    {-467, -25, 180, AreaRow::Always},      // 15to1
+    {-383.5f, -25, 180, AreaRow::Always},   // 15to1_1
+    {-467, 75, 180, AreaRow::Always},       // 30to1
+    {-383.5f, 75, 180, AreaRow::Always},    // 30to1_1
+    {-468.5f, 370, 180, AreaRow::Always},   // Seuen
+    {-468.5f, -105, 180, AreaRow::Always},  // Craps
+    {-298, -105, 180, AreaRow::Always},     // CE
 };
 
 Sprite* spriteOf(b2Body* body) { return reinterpret_cast<Sprite*>(body->GetUserData().pointer); }

@@ -30,7 +30,8 @@ void PlayLayer::addingCoin() {
     const BetDecision d = decideBet(k, m_nLDice, m_nRDice, points);
     const int total = m_nLDice + m_nRDice;
     switch (d.outcome) {
-      case BetOutcome::Stand: break;
+      case BetOutcome::Stand:
+        break;
       case BetOutcome::Win:
         stats.noteWin(k);
         startPayout(k);
@@ -39,8 +40,12 @@ void PlayLayer::addingCoin() {
         stats.noteLoss(k);
         startLoss(k);
         break;
-      case BetOutcome::EstablishLinePoint: establishLinePoint(total); break;
-      case BetOutcome::EstablishComePoint: establishComePoint(total, k); break;
+      case BetOutcome::EstablishLinePoint:
+        establishLinePoint(total);
+        break;
+      case BetOutcome::EstablishComePoint:
+        establishComePoint(total, k);
+        break;
     }
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();

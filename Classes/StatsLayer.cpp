@@ -85,7 +85,8 @@ void StatsLayer::initTotals() {
   const TableStats::Data& data = TableStats::shared()->data();
   const int rolls = data.rolls();
   double top = 1;
-  for (int t = 2; t <= 12; ++t) top = std::max({top, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
+  for (int t = 2; t <= 12; ++t)
+    top = std::max({top, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
   const float height = kChartBottom - kChartTop;
   const float slot = kBarsW / 11;
   for (int t = 2; t <= 12; ++t) {
@@ -128,8 +129,8 @@ void StatsLayer::initBankroll() {
   }
   addText(groupedDigits(*hi), kPageTextFont, 13, kPlotX - 6, kChartTop, Point(1, 0.5f), kDim);
   addText(groupedDigits(static_cast<long>(low)), kPageTextFont, 13, kPlotX - 6, kChartBottom, Point(1, 0.5f), kDim);
-  addText("now " + groupedDigits(points.back()), kPageTitleFont, 15, kPlotX + kPlotW, kChartBottom + 14,
-          Point(1, 0.5f), kPageIvory);
+  addText("now " + groupedDigits(points.back()), kPageTitleFont, 15, kPlotX + kPlotW, kChartBottom + 14, Point(1, 0.5f),
+          kPageIvory);
 }
 
 void StatsLayer::initKinds() {
@@ -145,9 +146,11 @@ void StatsLayer::initKinds() {
     const float y = kKindsRow + kKindsStep * static_cast<float>(shown % kKindsPerColumn);
     ++shown;
     m_kindLabels.push_back(addText(betKind(k).name, kPageTextFont, 14, x, y, Point(0, 0.5f), kPageIvory));
-    m_kindLabels.push_back(addText(format("%d", kind.rolls), kPageTextFont, 14, x + 182, y, Point(1, 0.5f), kPageIvory));
+    m_kindLabels.push_back(
+        addText(format("%d", kind.rolls), kPageTextFont, 14, x + 182, y, Point(1, 0.5f), kPageIvory));
     m_kindLabels.push_back(addText(format("%d", kind.wins), kPageTextFont, 14, x + 226, y, Point(1, 0.5f), kPageIvory));
-    m_kindLabels.push_back(addText(format("%d", kind.losses), kPageTextFont, 14, x + 270, y, Point(1, 0.5f), kPageIvory));
+    m_kindLabels.push_back(
+        addText(format("%d", kind.losses), kPageTextFont, 14, x + 270, y, Point(1, 0.5f), kPageIvory));
   }
   if (shown == 0)
     addText("No bets have stood through a roll yet.", kPageTextFont, 18, 480, kKindsRow + 60, Point(0.5f, 0.5f), kDim);

@@ -144,7 +144,8 @@ bool TableStats::deserialize(const char* bytes, size_t size, Data& out) {
   while (static_cast<int>(data.recent.size()) > kRecentRolls) data.recent.pop_front();
   for (int t = 2; t <= 12; ++t) {
     const int n = intOf(totals->find(std::to_string(t)));
-    if (n < 0 && totals->find(std::to_string(t))) engine::logDebug("statistics: the count of %d is not a count; left out", t);
+    if (n < 0 && totals->find(std::to_string(t)))
+      engine::logDebug("statistics: the count of %d is not a count; left out", t);
     data.totals[t] = n < 0 ? 0 : n;
   }
   for (const auto& [stem, entry] : kinds->entries()) {

@@ -41,8 +41,8 @@ class TableStats {
   };
   /// Everything the file keeps.
   struct Data {
-    std::deque<Roll> recent;             // oldest first
-    std::array<int, 13> totals{};        // totals[2..12]: rolls of that total
+    std::deque<Roll> recent;                      // oldest first
+    std::array<int, 13> totals{};                 // totals[2..12]: rolls of that total
     std::array<Kind, kBetKindCount + 1> kinds{};  // by kind code 1..24
     int rolls() const;
     bool operator==(const Data& o) const { return recent == o.recent && totals == o.totals && kinds == o.kinds; }

@@ -8,8 +8,8 @@
 // Every frame from the one that ends the loading screen (t = 3 s, which builds the main menu) is
 // timed on the frame thread (its CPU time, so that the figure does not depend on what else the
 // machine runs; wall time is printed beside it), screen builds included; the figure is the worst
-// one (p100) against the 0.83 ms budget. BENCH_SLOW_US=N lists every frame above N us. The session runs with the GL renderer (offscreen EGL, glFinish untimed after each
-// frame) and with the null renderer of headless runs.
+// one (p100) against the 0.83 ms budget. BENCH_SLOW_US=N lists every frame above N us. The session runs with the GL
+// renderer (offscreen EGL, glFinish untimed after each frame) and with the null renderer of headless runs.
 //
 // The same run times loading every picture: the separate files one after another, and the atlas
 // pages the build packs them into (one after another, and the way the loading screen loads them,
@@ -146,8 +146,8 @@ struct Session {
       std::this_thread::sleep_until(due);
     }
     // Main menu: both switches off and on again, then the instruction pages.
-    for (const char* image : {"Main_btn_Sound_on-ipad.png", "Main_btn_Sound_off-ipad.png",
-                              "Main_btn_music_on-ipad.png", "Main_btn_music_off-ipad.png"}) {
+    for (const char* image : {"Main_btn_Sound_on-ipad.png", "Main_btn_Sound_off-ipad.png", "Main_btn_music_on-ipad.png",
+                              "Main_btn_music_off-ipad.png"}) {
       tapImage(image);
       seconds(0.3);
     }

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "Tools.h"
 #include "Jni.h"
+#include "Tools.h"
 #include "engine/Log.h"
 
 using engine::Jni;

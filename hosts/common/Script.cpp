@@ -115,7 +115,7 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         if (!toCount(w[3], id)) return fail(op + ": the finger id must be a whole number");
         c.finger = static_cast<intptr_t>(id);
       }
-      c.kind = op == "tap" ? ScriptCommand::Tap
+      c.kind = op == "tap"    ? ScriptCommand::Tap
                : op == "down" ? ScriptCommand::Down
                : op == "move" ? ScriptCommand::Move
                               : ScriptCommand::Up;

@@ -25,12 +25,12 @@ namespace host {
 struct ScriptCommand {
   enum Kind { Wait, Tap, Down, Move, Up, Dump, Shot, Background, Foreground, Key, Resize };
   Kind kind = Wait;
-  int frames = 0;     // Wait (seconds are converted to frames)
-  float x = 0, y = 0; // touches
+  int frames = 0;      // Wait (seconds are converted to frames)
+  float x = 0, y = 0;  // touches
   intptr_t finger = 1;
   std::string file;           // Dump, Shot; the key's name for Key
   int width = 0, height = 0;  // Resize
-  int line = 0;       // where it was written, for messages
+  int line = 0;               // where it was written, for messages
 };
 
 /// The most frames one `wait` (or a host's --frames) may ask for: about 19 days of game time.

@@ -45,8 +45,7 @@ struct SoundFile {
     return true;
   }
   SDL_AudioStream* converterTo(int rate) const {
-    return SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels), info.samplerate, AUDIO_F32SYS, 2,
-                              rate);
+    return SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(info.channels), info.samplerate, AUDIO_F32SYS, 2, rate);
   }
 };
 
@@ -89,7 +88,6 @@ std::unique_ptr<SdlAudio> SdlAudio::open(std::string* why) {
     if (why) *why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;  // with no device the destructor leaves the subsystem alone
-
   }
   audio->m_rate = have.freq;
   SDL_PauseAudioDevice(audio->m_device, 0);
@@ -249,8 +247,7 @@ void SdlAudio::mix(float* out, int frames) {
     while (SDL_AudioStreamAvailable(m.converter) < need && !m.drained) {
       const sf_count_t got = sf_readf_float(m.source.file, m.chunk.data(), kChunkFrames);
       if (got > 0) {
-        SDL_AudioStreamPut(m.converter, m.chunk.data(),
-                           static_cast<int>(got * m.source.info.channels * sizeof(float)));
+        SDL_AudioStreamPut(m.converter, m.chunk.data(), static_cast<int>(got * m.source.info.channels * sizeof(float)));
         lapHadFrames = true;
       } else if (m.loop && lapHadFrames && sf_seek(m.source.file, 0, SEEK_SET) == 0) {
         lapHadFrames = false;  // an empty file must not loop forever
@@ -275,9 +272,9 @@ void SdlAudio::mix(float* out, int frames) {
       for (size_t i = 0; i < n * 2; ++i) out[i] += src[i];
       v.position += n;
     }
-    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
-                                  [](const Voice& v) { return v.position >= v.clip->frames(); }),
-                   m_voices.end());
+    m_voices.erase(
+        std::remove_if(m_voices.begin(), m_voices.end(), [](const Voice& v) { return v.position >= v.clip->frames(); }),
+        m_voices.end());
   }
 
   for (size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);

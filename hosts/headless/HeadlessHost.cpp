@@ -49,9 +49,7 @@ void HeadlessHost::frames(int n) {
 }
 void HeadlessHost::seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
 
-Point HeadlessHost::toView(float x, float y) const {
-  return Point(x, Director::shared().getWinSize().height - y);
-}
+Point HeadlessHost::toView(float x, float y) const { return Point(x, Director::shared().getWinSize().height - y); }
 
 void HeadlessHost::touchDown(float x, float y, intptr_t id) {
   Director::shared().queueTouch(TouchPhase::Began, id, toView(x, y));
@@ -75,9 +73,7 @@ void HeadlessHost::tap(float x, float y) {
 void HeadlessHost::key(Key key) { Director::shared().queueKey(key); }
 
 NullAudio& HeadlessHost::audio() { return static_cast<NullAudio&>(Audio::shared().backend()); }
-RecordingMessageBox& HeadlessHost::messages() {
-  return static_cast<RecordingMessageBox&>(messageBoxBackend());
-}
+RecordingMessageBox& HeadlessHost::messages() { return static_cast<RecordingMessageBox&>(messageBoxBackend()); }
 
 namespace {
 Node* findTag(Node* node, int tag) {

@@ -171,7 +171,7 @@ struct WebHost {
   engine::GLRenderer* renderer = nullptr;  // the engine owns it
   desktop::TouchInput input;
   PageMessageBox* messages = nullptr;  // the engine owns it
-  std::unique_ptr<AppDelegate> app;  // made once the engine has started
+  std::unique_ptr<AppDelegate> app;    // made once the engine has started
   std::unique_ptr<desktop::FramePacer> pacer;
   std::unique_ptr<PageScript> scriptTarget;
   std::unique_ptr<host::ScriptPlayer> script;
@@ -183,8 +183,8 @@ struct WebHost {
 
   // The canvas is laid out again for the page; the drawing follows its pixel size.
   void layout() {
-    const int packed = EM_ASM_INT({ return Module.crapsLayout($0, $1); }, static_cast<int>(view.width),
-                                  static_cast<int>(view.height));
+    const int packed =
+        EM_ASM_INT({ return Module.crapsLayout($0, $1); }, static_cast<int>(view.width), static_cast<int>(view.height));
     const int pw = packed / 65536, ph = packed % 65536;
     const bool exact = pw == static_cast<int>(view.width) && ph == static_cast<int>(view.height);
     renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
@@ -231,7 +231,11 @@ struct WebHost {
     director.mainLoop(director.getAnimationInterval());
     ++frames;
     EM_ASM({ window.crapsState.frames = $0; }, static_cast<int>(frames));
-    if (frames == 1) EM_ASM({ window.crapsState.firstFrameAt = performance.now(); if (window.crapsShown) window.crapsShown(); });
+    if (frames == 1)
+      EM_ASM({
+        window.crapsState.firstFrameAt = performance.now();
+        if (window.crapsShown) window.crapsShown();
+      });
     storeSettings();
   }
 
@@ -283,8 +287,10 @@ WebHost* g_host = nullptr;
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   if (!g_host) return 0;
-  if (e->hidden) g_host->toBackground();
-  else g_host->toForeground();
+  if (e->hidden)
+    g_host->toBackground();
+  else
+    g_host->toForeground();
   return 0;
 }
 
@@ -292,7 +298,11 @@ void tick() { g_host->tick(); }
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "craps: %s\n", message.c_str());
-  EM_ASM({ if (window.crapsMessage) window.crapsMessage('The game cannot start', UTF8ToString($0)); }, message.c_str());
+  EM_ASM(
+      {
+        if (window.crapsMessage) window.crapsMessage('The game cannot start', UTF8ToString($0));
+      },
+      message.c_str());
   return 1;
 }
 
@@ -359,8 +369,7 @@ int start(WebHost& host, int argc, char** argv) {
   if (!host.app->run()) return fail("the game did not launch");
   host.pacer = std::make_unique<desktop::FramePacer>(engine::Director::shared().getAnimationInterval());
   if (!commands.empty()) {
-    host.scriptTarget = std::make_unique<PageScript>([&host] { host.toBackground(); },
-                                                     [&host] { host.toForeground(); },
+    host.scriptTarget = std::make_unique<PageScript>([&host] { host.toBackground(); }, [&host] { host.toForeground(); },
                                                      [&host](const std::string& name) { host.shot(name); });
     host.script = std::make_unique<host::ScriptPlayer>(std::move(commands), *host.scriptTarget);
   }
@@ -378,8 +387,10 @@ EMSCRIPTEN_KEEPALIVE void web_resized() {
 
 EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
   if (!g_host) return;
-  if (hidden) g_host->toBackground();
-  else g_host->toForeground();
+  if (hidden)
+    g_host->toBackground();
+  else
+    g_host->toForeground();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {

@@ -96,19 +96,29 @@ TEST(DocumentStore, OpenTellsWhatItFoundAndSetsADamagedFileAside) {
       if (c.logged) {
         EXPECT_NE(log.text().find(std::string("scores: ") + path), std::string::npos) << log.text();
       }
-      if (c.logged) { EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text(); }
-      if (!c.logged) { EXPECT_EQ(log.text(), ""); }
+      if (c.logged) {
+        EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+      }
+      if (!c.logged) {
+        EXPECT_EQ(log.text(), "");
+      }
     }
     EXPECT_EQ(store.writesToFile(), c.writes);
-    if (c.opened == DocumentStore::Opened::Loaded) { EXPECT_EQ(doc.text, "kept"); }
+    if (c.opened == DocumentStore::Opened::Loaded) {
+      EXPECT_EQ(doc.text, "kept");
+    }
     if (c.opened == DocumentStore::Opened::SetAside) {
       EXPECT_EQ(store.setAsidePath(), path + ".bad");
       EXPECT_EQ(readText(path + ".bad"), "garbage") << "the damaged file is kept whole";
     }
     store.save([] { return std::string("doc:new"); });
     store.close();
-    if (c.writes) { EXPECT_EQ(readText(path), "doc:new"); }
-    if (!c.writes) { EXPECT_TRUE(fs::is_directory(path)) << "left as it was"; }
+    if (c.writes) {
+      EXPECT_EQ(readText(path), "doc:new");
+    }
+    if (!c.writes) {
+      EXPECT_TRUE(fs::is_directory(path)) << "left as it was";
+    }
   }
 }
 

@@ -42,8 +42,8 @@ class TouchLayer : public Layer {
 // A 100 x 50 item at (200, 300) made from a real picture of the generated assets, or sized by hand
 // when it is missing, so that input tests do not depend on the art.
 MenuItemImage* makeItem(TouchLayer* layer) {
-  MenuItemImage* item = MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png", layer,
-                                              &TouchLayer::onItem);
+  MenuItemImage* item =
+      MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png", layer, &TouchLayer::onItem);
   item->setContentSize(Size(100, 50));
   item->setPosition(200, 300);
   return item;
@@ -117,8 +117,8 @@ TEST(Input, ModalMenuTakesEveryTouchAndOnlyItsPressingFingerActivates) {
     top->setPosition(0, 0);
     top->setModal(modal);
     layer->addChild(top, 2);
-    f.host.tap(100, 100);  // on no item
-    f.host.tap(200, 300);  // on the item below
+    f.host.tap(100, 100);           // on no item
+    f.host.tap(200, 300);           // on the item below
     f.host.touchDown(600, 300, 1);  // presses the item of the top menu
     f.host.frame();
     f.host.touchDown(610, 305, 2);  // a second finger on it
@@ -129,9 +129,8 @@ TEST(Input, ModalMenuTakesEveryTouchAndOnlyItsPressingFingerActivates) {
     f.host.touchUp(600, 300, 1);
     f.host.frame();
     const std::vector<std::string> expected =
-        modal ? std::vector<std::string>{"item"}
-              : std::vector<std::string>{"began 100,100", "ended 100,100", "item", "began 610,305", "ended 610,305",
-                                         "item"};
+        modal ? std::vector<std::string>{"item"} : std::vector<std::string>{"began 100,100", "ended 100,100", "item",
+                                                                            "began 610,305", "ended 610,305", "item"};
     EXPECT_EQ(layer->log, expected) << (modal ? "modal" : "plain");
   }
 }
@@ -215,8 +214,8 @@ TEST(Input, LayersRemovedDuringADispatchAreSkipped) {
     if (which == Victim::WatcherFromAMenuItem) {
       // Finger 1 ends on an item whose call-back removes the watcher; finger 2 ends in the same
       // set and goes on to the layers.
-      MenuItemImage* item = MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png",
-                                                  remover, &Remover::onItem);
+      MenuItemImage* item =
+          MenuItemImage::create("Play_btn_pause1-ipad.png", "Play_btn_pause2-ipad.png", remover, &Remover::onItem);
       item->setContentSize(Size(100, 50));
       item->setPosition(200, 300);
       remover->addChild(Menu::create({item}), 1);

@@ -41,8 +41,9 @@ TEST(PropertyList, ReadsEveryValueTypeInFileOrder) {
 }
 
 TEST(PropertyList, ARepeatedKeyIsKeptInOrderAndLookUpsFindTheLaterOne) {
-  const PlistValue v = parse("<plist><dict><key>a</key><integer>1</integer><key>b</key><true/>"
-                             "<key>a</key><integer>2</integer></dict></plist>");
+  const PlistValue v = parse(
+      "<plist><dict><key>a</key><integer>1</integer><key>b</key><true/>"
+      "<key>a</key><integer>2</integer></dict></plist>");
   ASSERT_EQ(v.count(), 3u);
   EXPECT_EQ(v.entries()[0].first, "a");
   EXPECT_EQ(v.entries()[2].first, "a");
@@ -57,9 +58,10 @@ TEST(PropertyList, StringsAsNumbersAndPoints) {
     bool isPoint;
     Point point;
   } cases[] = {
-      {"42", 42, 42.f, false, {}},        {"-3.75", -3, -3.75f, false, {}},  {"65535", 65535, 65535.f, false, {}},
-      {"{1.5,-2}", 0, 0.f, true, {1.5f, -2.f}}, {"{ 3 , 4 }", 0, 0.f, true, {3, 4}}, {"{3}", 0, 0.f, false, {}},
-      {"abc", 0, 0.f, false, {}},         {"", 0, 0.f, false, {}},
+      {"42", 42, 42.f, false, {}},          {"-3.75", -3, -3.75f, false, {}},
+      {"65535", 65535, 65535.f, false, {}}, {"{1.5,-2}", 0, 0.f, true, {1.5f, -2.f}},
+      {"{ 3 , 4 }", 0, 0.f, true, {3, 4}},  {"{3}", 0, 0.f, false, {}},
+      {"abc", 0, 0.f, false, {}},           {"", 0, 0.f, false, {}},
   };
   for (const Case& c : cases) {
     const PlistValue s = PlistValue::makeString(c.text);
@@ -77,8 +79,8 @@ TEST(PropertyList, MalformedInputIsEmptyWithOneLogLine) {
   const char* bad[] = {
       "",
       "not xml at all",
-      "<plist><dict><key>a</key></dict></plist>",                  // key without value
-      "<plist><dict><string>x</string></dict></plist>",            // value without key
+      "<plist><dict><key>a</key></dict></plist>",        // key without value
+      "<plist><dict><string>x</string></dict></plist>",  // value without key
       "<plist><dict><key>a</key><integer>x</integer></dict></plist>",
       "<plist><dict><key>a</key><real>.</real></dict></plist>",
       "<plist><dict><key>a</key><blob/></dict></plist>",

@@ -107,7 +107,8 @@ TEST(Services, LogsMessageBoxAndFormat) {
   logPlatform(3, "game", "Android : sendScore() start");
   setLogSink(nullptr);
   setLogQuiet(false);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Assert failed: Format not supported", "D/game: Android : sendScore() start"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"Assert failed: Format not supported", "D/game: Android : sendScore() start"}));
 
   testing_support::SceneFixture f;
   messageBox("Notice", "You have not enough coin.");
@@ -127,7 +128,9 @@ TEST(Services, Utf16AndUtf8Conversions) {
   const Case both[] = {
       {"ASCII", u"/data/settings.plist", "/data/settings.plist"},
       {"two and three bytes", u"\u00e9\u20ac", "\xc3\xa9\xe2\x82\xac"},
-      {"outside the BMP: one four-byte sequence", u"a\U0001F3B2b", "a\xf0\x9f\x8e\xb2" "b"},
+      {"outside the BMP: one four-byte sequence", u"a\U0001F3B2b",
+       "a\xf0\x9f\x8e\xb2"
+       "b"},
       {"highest character", u"\U0010FFFF", "\xf4\x8f\xbf\xbf"},
       {"empty", u"", ""},
   };
@@ -146,7 +149,8 @@ TEST(Services, Utf16AndUtf8Conversions) {
     std::string utf8;
     std::u16string utf16;
   } illFormed[] = {
-      {"a surrogate pair as the JVM's modified UTF-8 writes it", "\xed\xa0\xbc\xed\xbe\xb2", u"\xfffd\xfffd\xfffd\xfffd\xfffd\xfffd"},
+      {"a surrogate pair as the JVM's modified UTF-8 writes it", "\xed\xa0\xbc\xed\xbe\xb2",
+       u"\xfffd\xfffd\xfffd\xfffd\xfffd\xfffd"},
       {"overlong slash", "\xc0\xaf/", u"\xfffd\xfffd/"},
       {"overlong three bytes", "\xe0\x80\xaf", u"\xfffd\xfffd\xfffd"},
       {"past U+10FFFF", "\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"},

@@ -1,7 +1,6 @@
 // The settings store: round trips through a real file, absent keys, and what it does with whatever
 // it finds at its path (damaged, unreadable and non-regular files, links, leftovers of killed writes).
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

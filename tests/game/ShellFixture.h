@@ -85,8 +85,7 @@ inline headless::Options prepare(engine::Size size, const std::string& path, boo
 struct Shell {
   explicit Shell(engine::Size size = engine::Size(1024, 768), const std::string& settings = std::string(),
                  bool fresh = true)
-      : settingsPath(settings.empty() ? settingsFile() : settings),
-        host(prepare(size, settingsPath, fresh)) {}
+      : settingsPath(settings.empty() ? settingsFile() : settings), host(prepare(size, settingsPath, fresh)) {}
 
   void launch() { ASSERT_TRUE(host.launch(app)); }
   /// Launches and runs until the main menu is fully shown.

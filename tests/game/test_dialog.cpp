@@ -50,7 +50,8 @@ TEST(Dialog, TextsForAnExistingBetAndForAQuickBet) {
     EXPECT_EQ(d->m_pBetLabel->getString(), c.bet);
     EXPECT_EQ(d->m_pPaysLabel->getString(), c.pays);
   }
-  EXPECT_STREQ(DlgNode::ruleText(kBetRec4), "A roll of 4 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet.");
+  EXPECT_STREQ(DlgNode::ruleText(kBetRec4),
+               "A roll of 4 wins this bet. A roll of 7 loses \nthis bet. Other rolls do not affect this bet.");
   EXPECT_STREQ(DlgNode::ruleText(kBet15to1_1), "A roll of 11 wins this bet. Any other roll loses\n this bet.");
 }
 

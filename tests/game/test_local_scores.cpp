@@ -164,8 +164,12 @@ TEST(LocalScores, ADamagedFileIsSetAsideAndReportedAndBadEntriesAreLeftOut) {
     shell.launchToMenu();
     EXPECT_EQ(scoresOf(HighScores::shared()->entries()), c.loaded);
     EXPECT_EQ(std::filesystem::exists(file + ".bad"), c.setAside);
-    if (c.setAside) { EXPECT_EQ(readText(file + ".bad"), c.contents); }
-    if (!c.setAside) { EXPECT_EQ(log.matching("scores: entry 1 is not a score").size(), 1u); }
+    if (c.setAside) {
+      EXPECT_EQ(readText(file + ".bad"), c.contents);
+    }
+    if (!c.setAside) {
+      EXPECT_EQ(log.matching("scores: entry 1 is not a score").size(), 1u);
+    }
     AndroidSocial::shared()->showLeaderboard();
     auto* page = dynamic_cast<LeaderboardLayer*>(PageLayer::current());
     ASSERT_NE(page, nullptr);
@@ -215,11 +219,12 @@ TEST(LocalScores, TheHeadlessDriverShowsTheLeaderboardAndTheNotice) {
   std::remove(settings.c_str());
   std::ofstream(script) << "seconds 4\n"
                            "tap 512 80\n"  // High Scores
-                           "dump " << dump << "\n"
+                           "dump "
+                        << dump
+                        << "\n"
                            "tap 512 400\n"  // closes the page
                            "tap 803 80\n";  // More Games
-  const host_tests::RunResult r =
-      host_tests::run({CRAPS_HEADLESS_BIN, "--script", script, "--settings", settings});
+  const host_tests::RunResult r = host_tests::run({CRAPS_HEADLESS_BIN, "--script", script, "--settings", settings});
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string json = readText(dump);
   EXPECT_NE(json.find("\"LeaderboardLayer\""), std::string::npos);

@@ -21,11 +21,16 @@ struct Case {
 
 const char* name(O o) {
   switch (o) {
-    case O::Stand: return "stand";
-    case O::Win: return "win";
-    case O::Lose: return "lose";
-    case O::EstablishLinePoint: return "line point";
-    case O::EstablishComePoint: return "come point";
+    case O::Stand:
+      return "stand";
+    case O::Win:
+      return "win";
+    case O::Lose:
+      return "lose";
+    case O::EstablishLinePoint:
+      return "line point";
+    case O::EstablishComePoint:
+      return "come point";
   }
   return "?";
 }
@@ -146,10 +151,12 @@ TEST(Rules, MultipliersAndNames) {
   struct {
     int kind, multiplier;
     const char* name;
-  } rows[] = {{kBetPassLine, 1, "PASS LINE"}, {kBetBig8, 1, "Big8"},        {kBetRec4, 2, "Number 4"},
-              {kBet7to1, 7, "Hard 4"},       {kBet9to1_1, 9, "Hard 8"},     {kBet15to1_1, 15, "One time 11"},
-              {kBet30to1, 30, "One time 2"}, {kBetSeuen, 4, "Any Seven"},   {kBetCraps, 3, "Any Craps"},
-              {kBetCE, 7, "C and E"},        {kBetDontPass, 1, "Don't Pass Bar"}};
+  } rows[] = {{kBetPassLine, 1, "PASS LINE"},     {kBetBig8, 1, "Big8"},
+              {kBetRec4, 2, "Number 4"},          {kBet7to1, 7, "Hard 4"},
+              {kBet9to1_1, 9, "Hard 8"},          {kBet15to1_1, 15, "One time 11"},
+              {kBet30to1, 30, "One time 2"},      {kBetSeuen, 4, "Any Seven"},
+              {kBetCraps, 3, "Any Craps"},        {kBetCE, 7, "C and E"},
+              {kBetDontPass, 1, "Don't Pass Bar"}};
   for (const auto& r : rows) {
     EXPECT_EQ(betKind(r.kind).multiplier, r.multiplier) << r.kind;
     EXPECT_STREQ(betKind(r.kind).name, r.name) << r.kind;

@@ -20,11 +20,17 @@ namespace {
 std::string fixture(const std::string& type, const std::string& extra, const char* sensor = "0",
                     const char* mask = "65535", const char* group = "-1") {
   return "<dict><key>density</key><real>2.0</real><key>filter_categoryBits</key><integer>1</integer>"
-         "<key>filter_groupIndex</key><integer>" + std::string(group) + "</integer>"
-         "<key>filter_maskBits</key><integer>" + mask + "</integer>"
-         "<key>fixture_type</key><string>" + type + "</string><key>friction</key><real>0.25</real>"
-         "<key>isSensor</key><integer>" + sensor + "</integer><key>restitution</key><real>0.5</real>" +
-         extra + "</dict>";
+         "<key>filter_groupIndex</key><integer>" +
+         std::string(group) +
+         "</integer>"
+         "<key>filter_maskBits</key><integer>" +
+         mask +
+         "</integer>"
+         "<key>fixture_type</key><string>" +
+         type +
+         "</string><key>friction</key><real>0.25</real>"
+         "<key>isSensor</key><integer>" +
+         sensor + "</integer><key>restitution</key><real>0.5</real>" + extra + "</dict>";
 }
 
 std::string polygons(const std::vector<std::vector<std::string>>& polys) {
@@ -82,8 +88,8 @@ struct LoaderTest : ::testing::Test {
 TEST_F(LoaderTest, PolygonsConvertToMetresScaledByTheSpriteScale) {
   for (float smin : {1.f, 0.5f}) {
     g_rSMin = smin;
-    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(
-        write("shape-poly.plist", file(body("a", "{0.25,1.5}", fixture("POLYGON", polygons({kSquare, kSquare, kSquare}))))));
+    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(write(
+        "shape-poly.plist", file(body("a", "{0.25,1.5}", fixture("POLYGON", polygons({kSquare, kSquare, kSquare}))))));
     const BodyDef* a = def("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->anchorPoint, engine::Point(0.25f, 1.5f));
@@ -97,7 +103,8 @@ TEST_F(LoaderTest, PolygonsConvertToMetresScaledByTheSpriteScale) {
       const auto* poly = static_cast<const b2PolygonShape*>(fd->fixture.shape);
       bool found = false;  // Box2D reorders vertices; {64,-32} must be one of them
       for (int i = 0; i < poly->m_count; ++i)
-        found |= std::fabs(poly->m_vertices[i].x - 2 * smin) < 1e-5 && std::fabs(poly->m_vertices[i].y + 1 * smin) < 1e-5;
+        found |=
+            std::fabs(poly->m_vertices[i].x - 2 * smin) < 1e-5 && std::fabs(poly->m_vertices[i].y + 1 * smin) < 1e-5;
       EXPECT_TRUE(found) << "g_rSMin " << smin;
     }
     EXPECT_EQ(n, 3);
@@ -106,12 +113,13 @@ TEST_F(LoaderTest, PolygonsConvertToMetresScaledByTheSpriteScale) {
 
 TEST_F(LoaderTest, CirclesAreNotScaledBySpriteScale) {
   g_rSMin = 0.5f;
-  GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(write(
-      "shape-circle.plist",
-      file(body("c", "{0.5,0.5}",
-                fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>16</real><key>position</key>"
-                                  "<string>{32,0}</string></dict>",
-                        "2")))));
+  GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(
+      write("shape-circle.plist",
+            file(body("c", "{0.5,0.5}",
+                      fixture("CIRCLE",
+                              "<key>circle</key><dict><key>radius</key><real>16</real><key>position</key>"
+                              "<string>{32,0}</string></dict>",
+                              "2")))));
   const BodyDef* c = def("c");
   ASSERT_NE(c, nullptr);
   const auto* circle = static_cast<const b2CircleShape*>(c->fixtures->fixture.shape);
@@ -123,11 +131,11 @@ TEST_F(LoaderTest, CirclesAreNotScaledBySpriteScale) {
 
 TEST_F(LoaderTest, RegistrationRules) {
   GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();
-  cache->addShapesWithFile(write(
-      "shape-rules.plist",
-      file(body("empty", "{0,0}", "") + "<key>nofixtures</key><dict><key>anchorpoint</key><string>{0,0}</string></dict>" +
-           body("odd", "{0,0}", fixture("EDGE", "")) +
-           body("keep", "{0.1,0.1}", fixture("POLYGON", polygons({kSquare}))))));
+  cache->addShapesWithFile(
+      write("shape-rules.plist", file(body("empty", "{0,0}", "") +
+                                      "<key>nofixtures</key><dict><key>anchorpoint</key><string>{0,0}</string></dict>" +
+                                      body("odd", "{0,0}", fixture("EDGE", "")) +
+                                      body("keep", "{0.1,0.1}", fixture("POLYGON", polygons({kSquare}))))));
   EXPECT_EQ(def("empty"), nullptr);
   EXPECT_EQ(def("nofixtures"), nullptr);
   ASSERT_NE(def("odd"), nullptr);
@@ -135,8 +143,8 @@ TEST_F(LoaderTest, RegistrationRules) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "Assert failed: Unknown fixtureType"), 1);
 
   // A second file replaces a registered name; format 2 loads after its report.
-  cache->addShapesWithFile(
-      write("shape-rules2.plist", file(body("keep", "{0.9,0.9}", fixture("POLYGON", polygons({kSquare, kSquare}))), 2)));
+  cache->addShapesWithFile(write("shape-rules2.plist",
+                                 file(body("keep", "{0.9,0.9}", fixture("POLYGON", polygons({kSquare, kSquare}))), 2)));
   EXPECT_EQ(std::count(log.begin(), log.end(), "Assert failed: Format not supported"), 1);
   EXPECT_EQ(def("keep")->anchorPoint, engine::Point(0.9f, 0.9f));
   EXPECT_NE(def("keep")->fixtures->next, nullptr);
@@ -170,20 +178,19 @@ TEST_F(LoaderTest, MalformedFilesRegisterNothingAndSayWhy) {
     return "<plist><dict><key>bodies</key><dict>" + good + "</dict><key>metadata</key><dict>" + entries +
            "</dict></dict></plist>";
   };
-  const std::string circleFixture = "<key>circle</key><dict><key>radius</key><real>16</real>"
-                                    "<key>position</key><string>{32,0}</string></dict>";
+  const std::string circleFixture =
+      "<key>circle</key><dict><key>radius</key><real>16</real>"
+      "<key>position</key><string>{32,0}</string></dict>";
   struct Case {
     const char* what;
     std::string text;
     const char* reason;  // a fragment the log line must carry
   } cases[] = {
       {"no metadata", "<plist><dict><key>bodies</key><dict>" + good + "</dict></dict></plist>", "metadata"},
-      {"format as text", metadata("<key>format</key><string>1</string><key>ptm_ratio</key><real>32</real>"),
-       "format"},
-      {"ptm_ratio 0", metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>0</real>"),
+      {"format as text", metadata("<key>format</key><string>1</string><key>ptm_ratio</key><real>32</real>"), "format"},
+      {"ptm_ratio 0", metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>0</real>"), "ptm_ratio"},
+      {"ptm_ratio not a number", metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>nan</real>"),
        "ptm_ratio"},
-      {"ptm_ratio not a number",
-       metadata("<key>format</key><integer>1</integer><key>ptm_ratio</key><real>nan</real>"), "ptm_ratio"},
       {"bodies an array",
        "<plist><dict><key>bodies</key><array/><key>metadata</key><dict><key>format</key><integer>1</integer>"
        "<key>ptm_ratio</key><real>32</real></dict></dict></plist>",
@@ -199,11 +206,11 @@ TEST_F(LoaderTest, MalformedFilesRegisterNothingAndSayWhy) {
        "anchorpoint"},
       {"anchorpoint not a point", withBad(body("bad", "{0.5}", fixture("POLYGON", polygons({kSquare})))),
        "anchorpoint"},
-      {"anchorpoint infinite", withBad(body("bad", "{inf,0}", fixture("POLYGON", polygons({kSquare})))),
-       "anchorpoint"},
+      {"anchorpoint infinite", withBad(body("bad", "{inf,0}", fixture("POLYGON", polygons({kSquare})))), "anchorpoint"},
       {"fixtures a dict",
        withBad("<key>bad</key><dict><key>anchorpoint</key><string>{0,0}</string><key>fixtures</key><dict>"
-               "<key>a</key>" + fixture("POLYGON", polygons({kSquare})) + "</dict></dict>"),
+               "<key>a</key>" +
+               fixture("POLYGON", polygons({kSquare})) + "</dict></dict>"),
        "fixtures"},
       {"fixture a string", badFixture("<string>POLYGON</string>"), "fixture"},
       {"fixture without friction",
@@ -218,23 +225,23 @@ TEST_F(LoaderTest, MalformedFilesRegisterNothingAndSayWhy) {
       {"fixture_type a number",
        badFixture(replaced(fixture("POLYGON", ""), "<string>POLYGON</string>", "<integer>1</integer>")),
        "fixture_type"},
-      {"polygons a string", badFixture(fixture("POLYGON", "<key>polygons</key><string>{0,0}</string>")),
-       "polygons"},
+      {"polygons a string", badFixture(fixture("POLYGON", "<key>polygons</key><string>{0,0}</string>")), "polygons"},
       // A polygon given as a dictionary of 3 to 8 entries once passed the vertex count and crashed.
       {"polygon a dict",
-       badFixture(fixture("POLYGON", "<key>polygons</key><array><dict><key>a</key><string>{0,0}</string>"
-                                     "<key>b</key><string>{9,0}</string><key>c</key><string>{0,9}</string>"
-                                     "<key>d</key><string>{9,9}</string></dict></array>")),
+       badFixture(fixture("POLYGON",
+                          "<key>polygons</key><array><dict><key>a</key><string>{0,0}</string>"
+                          "<key>b</key><string>{9,0}</string><key>c</key><string>{0,9}</string>"
+                          "<key>d</key><string>{9,9}</string></dict></array>")),
        "polygon"},
       {"vertex a number",
-       badFixture(fixture("POLYGON", "<key>polygons</key><array><array><real>0</real><string>{9,0}</string>"
-                                     "<string>{0,9}</string></array></array>")),
+       badFixture(fixture("POLYGON",
+                          "<key>polygons</key><array><array><real>0</real><string>{9,0}</string>"
+                          "<string>{0,9}</string></array></array>")),
        "vertex"},
       {"vertex not a point", badPolygon({"{0,0}", "{9,}", "{0,9}"}), "vertex"},
       {"two vertices", badPolygon({"{0,0}", "{1,1}"}), "2 vertices"},
       {"nine vertices",
-       badPolygon({"{0,0}", "{9,0}", "{10,1}", "{10,5}", "{9,9}", "{5,10}", "{1,9}", "{0,5}", "{-1,2}"}),
-       "9 vertices"},
+       badPolygon({"{0,0}", "{9,0}", "{10,1}", "{10,5}", "{9,9}", "{5,10}", "{1,9}", "{0,5}", "{-1,2}"}), "9 vertices"},
       {"collinear", badPolygon({"{0,0}", "{1,1}", "{2,2}"}), "degenerate"},
       {"concave", badPolygon({"{0,0}", "{64,0}", "{64,64}", "{32,16}", "{0,64}"}), "concave"},
       // A star: every turn goes the same way, yet it crosses itself.
@@ -245,12 +252,14 @@ TEST_F(LoaderTest, MalformedFilesRegisterNothingAndSayWhy) {
       {"circle without a radius", badFixture(fixture("CIRCLE", "<key>circle</key><dict/>")), "circle"},
       {"circle an array", badFixture(fixture("CIRCLE", "<key>circle</key><array/>")), "circle"},
       {"circle radius negative",
-       badFixture(fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>-1</real>"
-                                    "<key>position</key><string>{0,0}</string></dict>")),
+       badFixture(fixture("CIRCLE",
+                          "<key>circle</key><dict><key>radius</key><real>-1</real>"
+                          "<key>position</key><string>{0,0}</string></dict>")),
        "circle"},
       {"circle far away",
-       badFixture(fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>16</real>"
-                                    "<key>position</key><string>{0,1e30}</string></dict>")),
+       badFixture(fixture("CIRCLE",
+                          "<key>circle</key><dict><key>radius</key><real>16</real>"
+                          "<key>position</key><string>{0,1e30}</string></dict>")),
        "circle"},
   };
   GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();

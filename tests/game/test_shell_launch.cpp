@@ -1,6 +1,5 @@
 // Launch, screen metrics, stored settings across restarts, and the background/foreground handlers.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,8 +61,8 @@ TEST_P(LaunchMetrics, LaunchConfiguresTheEngineAndComputesTheMetrics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LaunchMetrics,
-                         ::testing::Values(MetricsCase{1024, 768, 1, 1, 1},          // the design size
-                                           MetricsCase{2048, 1536, 2, 2, 2},         // twice the design size
+                         ::testing::Values(MetricsCase{1024, 768, 1, 1, 1},   // the design size
+                                           MetricsCase{2048, 1536, 2, 2, 2},  // twice the design size
                                            MetricsCase{1280, 800, 1.25f, 800 / 768.0f, 800 / 768.0f},
                                            MetricsCase{960, 768, 0.9375f, 1, 0.9375f}),  // narrower
                          [](const ::testing::TestParamInfo<MetricsCase>& info) {

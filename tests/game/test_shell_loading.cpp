@@ -47,7 +47,7 @@ TEST(ShellLoading, SplashAtOneSecondFadeAtThreeMenuAtFour) {
   shell.launch();
   LoadingLayer* loading = shell.screen<LoadingLayer>();
   ASSERT_NE(loading, nullptr);
-  RefGuard keep(loading);  // to see it leave
+  RefGuard keep(loading);                       // to see it leave
   EXPECT_TRUE(loading->getChildren().empty());  // t = 0: black
 
   shell.host.frames(59);

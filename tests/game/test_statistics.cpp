@@ -45,7 +45,7 @@ TEST(Statistics, RollsOfRealPlayAreRecordedAndKeptAcrossLaunches) {
       t.host.frames(30);
       t.rollTo(r.left, r.right);
       t.resolve();
-      bankrolls.push_back(g_nYourCoin);  // the bankroll when the roll's resolution ended
+      bankrolls.push_back(g_nYourCoin);                     // the bankroll when the roll's resolution ended
       t.framesUntil([&t] { return !t.table->m_bAdding; });  // a payout started with the point goes on
     }
     recorded = stats.data();

@@ -275,10 +275,12 @@ TEST(Stacks, PictureForEveryAmount) {
   struct {
     int amount;
     const char* art;
-  } cases[] = {{1, "Play_Bet button_1"},       {4, "Play_Bet button_1_1"},       {5, "Play_Bet button_5"},
-               {24, "Play_Bet button_5_1"},    {25, "Play_Bet button_25"},       {55, "Play_Bet button_50_1"},
-               {99, "Play_Bet button_75_1"},   {100, "Play_Bet button_100"},     {499, "Play_Bet button_100_1"},
-               {500, "Play_Bet button_500"},   {4999, "Play_Bet button_1000_1"}, {5000, "Play_Bet button_5000"},
+  } cases[] = {{1, "Play_Bet button_1"},         {4, "Play_Bet button_1_1"},
+               {5, "Play_Bet button_5"},         {24, "Play_Bet button_5_1"},
+               {25, "Play_Bet button_25"},       {55, "Play_Bet button_50_1"},
+               {99, "Play_Bet button_75_1"},     {100, "Play_Bet button_100"},
+               {499, "Play_Bet button_100_1"},   {500, "Play_Bet button_500"},
+               {4999, "Play_Bet button_1000_1"}, {5000, "Play_Bet button_5000"},
                {5001, "Play_Bet button_5000_1"}, {2000000000, "Play_Bet button_5000_1"}};
   for (const auto& c : cases) EXPECT_EQ(PlayLayer::stackArtName(c.amount), c.art) << c.amount;
 }

@@ -128,9 +128,9 @@ TEST(WholeGame, ScriptedSessionPlacesABetThrowsAndSetsThePoint) {
   ASSERT_EQ(host_tests::run({"mkdir", "-p", dir}).status, 0);
   const std::string settings = dir + "/settings.plist", dump = dir + "/end.json";
   std::remove(settings.c_str());
-  const host_tests::RunResult r = host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "3", "--settings", settings, "--script",
-                                                   WHOLE_GAME_SCRIPT, "--dump-scene", dump},
-                                                  "cd " + host_tests::shellQuote(dir) + " &&");
+  const host_tests::RunResult r = host_tests::run(
+      {CRAPS_HEADLESS_BIN, "--seed", "3", "--settings", settings, "--script", WHOLE_GAME_SCRIPT, "--dump-scene", dump},
+      "cd " + host_tests::shellQuote(dir) + " &&");
   ASSERT_EQ(r.status, 0) << r.output;
 
   // The whole scene, mid-drag and at the end, against the golden dumps. At the end seed 3 has rolled

@@ -29,8 +29,8 @@ struct RGBA {
 };
 
 inline std::string describe(const RGBA& c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-         std::to_string(c.a) + ")";
+  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) +
+         ")";
 }
 
 // Pixel checks expect Mesa's software rasteriser whatever GPU the machine has, in these suites
@@ -43,8 +43,7 @@ inline std::string scratchFolder(const std::string& name) {
 #ifdef CRAPS_TEST_TMP_DIR
   if (!root) root = CRAPS_TEST_TMP_DIR;
 #endif
-  const std::string dir =
-      std::string(root ? root : "/tmp") + "/host-" + name + "-" + std::to_string(::getpid());
+  const std::string dir = std::string(root ? root : "/tmp") + "/host-" + name + "-" + std::to_string(::getpid());
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -10,7 +10,7 @@
 namespace host_tests {
 
 struct RunResult {
-  int status = -1;  // exit status, or -1 when the program did not exit normally
+  int status = -1;     // exit status, or -1 when the program did not exit normally
   std::string output;  // standard output and standard error together
 };
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <cstring>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>

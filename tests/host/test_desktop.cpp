@@ -1,6 +1,7 @@
 // The desktop host: its window under a virtual X server, its refusal to run without a display,
 // the translation of SDL mouse and finger events into touches, and its frame pacing.
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,6 @@
 #include "engine/Layer.h"
 #include "engine/Scene.h"
 #include "engine/Touch.h"
-
-#include <stb/stb_image.h>
 
 namespace {
 
@@ -88,10 +87,12 @@ TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
     std::string message;
   } cases[] = {
       {{"--settings", dir + "/folder"}, 1, "craps: cannot write the settings file " + dir + "/folder: it is a folder"},
-      {{"--settings", dir + "/file/settings.plist"}, 1,
+      {{"--settings", dir + "/file/settings.plist"},
+       1,
        "craps: cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
       {{"--settings"}, 2, "craps: missing value after --settings"},
-      {{"--size", "9000x768"}, 2,
+      {{"--size", "9000x768"},
+       2,
        "craps: --size wants WxH with each side from 16 to 8192, for example 1280x800; got '9000x768'"},
       {{"--frames", "-1"}, 2, "craps: --frames wants a whole number from 0 to 100000000; got '-1'"},
       // The driver's options that have no meaning for a window.
@@ -269,8 +270,11 @@ TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
     double work;
     int framesPerSecond;
   } cases[] = {
-      {"60 Hz", 60, 0.002, 60}, {"144 Hz", 144, 0.002, 60}, {"240 Hz", 240, 0.001, 60},
-      {"no vsync", 0, 0.0005, 60}, {"75 Hz, heavy frames", 75, 0.012, 60},
+      {"60 Hz", 60, 0.002, 60},
+      {"144 Hz", 144, 0.002, 60},
+      {"240 Hz", 240, 0.001, 60},
+      {"no vsync", 0, 0.0005, 60},
+      {"75 Hz, heavy frames", 75, 0.012, 60},
   };
   for (const auto& c : cases) {
     desktop::FramePacer pacer(1.0 / 60);
@@ -307,7 +311,10 @@ TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment
   };
   setenv("HOME", (dir + "/home").c_str(), 1);
   for (const auto& c : cases) {
-    if (c.xdg) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
+    if (c.xdg)
+      setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(desktop::settingsFile(), c.expected) << (c.xdg ? c.xdg : "(unset)");
   }
   setenv("XDG_CONFIG_HOME", (dir + "/xdg").c_str(), 1);
@@ -375,15 +382,17 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << "wait 100000\n";
   // The shell under the virtual X server starts the game, waits (at most 60 s) for the dump
   // written once the notice is open, sends SIGTERM and reports how the game ended.
-  const std::string shell =
-      "cd " + host_tests::shellQuote(dir) + " || exit 1; " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
-      " --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
-      "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
+  const std::string shell = "cd " + host_tests::shellQuote(dir) + " || exit 1; " +
+                            host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+                            " --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] "
+                            "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
+                            "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
   const host_tests::RunResult r =
       host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, desktopEnv(dir));
   EXPECT_TRUE(host_tests::dumpShowsNotice(readFile(dir + "/open.json"), "You have not enough coin.")) << r.output;
   EXPECT_NE(r.output.find("game exit status 0"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("craps: "), std::string::npos) << "no summary line: the game did not end cleanly\n" << r.output;
+  EXPECT_NE(r.output.find("craps: "), std::string::npos) << "no summary line: the game did not end cleanly\n"
+                                                         << r.output;
   const std::string stored = readFile(settings);
   EXPECT_NE(stored.find("<key>Vantrelloquix_Coins</key><real>5</real>"), std::string::npos) << stored;
   std::filesystem::remove_all(dir);

@@ -1,6 +1,7 @@
 // The headless driver: scene dumps and scripted runs of the game (the script parser and the
 // option parser it shares with the desktop are tested in test_host_common.cpp).
 #include <gtest/gtest.h>
+#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,8 +16,6 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 
-#include <stb/stb_image.h>
-
 using namespace engine;
 
 namespace {
@@ -28,9 +27,7 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-void writeFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 }  // namespace
 
@@ -49,11 +46,11 @@ TEST(SceneDump, DescribesEveryNodeInDrawingOrder) {
   MenuItemImage* item = MenuItemImage::create("a.png", "missing.png");
   s.layer->addChild(Menu::create({item}));
   const std::string json = host::dumpRunningScene();
-  for (const char* expected : {
-           "\"type\": \"Sprite\",\n", "\"tag\": 27,", "\"image\": \"a.png\",", "\"position\": [10.25, -3],",
-           "\"world\": [110.25, 47],", "\"scaleX\": 0.5,", "\"scaleY\": 1,", "\"rotation\": 0,",
-           "\"anchor\": [0.5, 0.5],", "\"size\": [10, 6],", "\"z\": 2,", "\"text\": \"say \\\"hi\\\"\",",
-           "\"type\": \"MenuItemImage\"", "\"class\": \"Layer\"", "\"visible\": true,"})
+  for (const char* expected :
+       {"\"type\": \"Sprite\",\n", "\"tag\": 27,", "\"image\": \"a.png\",", "\"position\": [10.25, -3],",
+        "\"world\": [110.25, 47],", "\"scaleX\": 0.5,", "\"scaleY\": 1,", "\"rotation\": 0,", "\"anchor\": [0.5, 0.5],",
+        "\"size\": [10, 6],", "\"z\": 2,", "\"text\": \"say \\\"hi\\\"\",", "\"type\": \"MenuItemImage\"",
+        "\"class\": \"Layer\"", "\"visible\": true,"})
     EXPECT_NE(json.find(expected), std::string::npos) << "missing " << expected << " in\n" << json;
   // Children in drawing order: the label (z -1) before the sprite (z 2) before the menu (z 0 ...).
   const size_t label = json.find("\"type\": \"Label\""), spr = json.find("\"type\": \"Sprite\""),
@@ -68,23 +65,25 @@ TEST(Driver, SameScriptAndSeedGiveTheSameDumps) {
   const std::string dir = host_tests::scratchFolder("driver");
   writeFile(dir + "/session.txt",
             "seconds 4.5        # loading screen, then the main menu\n"
-            "dump " + dir + "/menu.json\n"
-            "tap 220 201        # Play\n"
-            "seconds 1.5\n"
-            "tap 565 30         # a chip from the rack\n"
-            "wait 45\n"
-            "down 640 160\n"
-            "move 700 190\n"
-            "wait 2\n"
-            "up 700 190\n"
-            "seconds 1\n"
-            "shot " + dir + "/table.png\n");
+            "dump " +
+                dir +
+                "/menu.json\n"
+                "tap 220 201        # Play\n"
+                "seconds 1.5\n"
+                "tap 565 30         # a chip from the rack\n"
+                "wait 45\n"
+                "down 640 160\n"
+                "move 700 190\n"
+                "wait 2\n"
+                "up 700 190\n"
+                "seconds 1\n"
+                "shot " +
+                dir + "/table.png\n");
   std::string dumps[2];
   for (int i = 0; i < 2; ++i) {
     const std::string out = dir + "/final" + std::to_string(i) + ".json";
-    const host_tests::RunResult r =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "7", "--script", dir + "/session.txt", "--frames", "30",
-                         "--dump-scene", out});
+    const host_tests::RunResult r = host_tests::run(
+        {CRAPS_HEADLESS_BIN, "--seed", "7", "--script", dir + "/session.txt", "--frames", "30", "--dump-scene", out});
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("craps-headless: 501 frames"), std::string::npos) << r.output;
     dumps[i] = readFile(dir + "/menu.json") + readFile(out);
@@ -186,11 +185,15 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
       {{"--script", dir + "/none.txt"}, 2, "none.txt: cannot read the script: No such file or directory"},
       {{"--script", dir + "/folder"}, 2, "folder: cannot read the script: it is a folder"},
       {{"--size", "wide"}, 2, "--size wants WxH with each side from 16 to 8192, for example 1024x768; got 'wide'"},
-      {{"--size", "9000x768"}, 2, "--size wants WxH with each side from 16 to 8192, for example 1024x768; got '9000x768'"},
+      {{"--size", "9000x768"},
+       2,
+       "--size wants WxH with each side from 16 to 8192, for example 1024x768; got '9000x768'"},
       {{"--frames", "99999999999999"}, 2, "--frames wants a whole number from 0 to 100000000; got '99999999999999'"},
       {{"--frames", "-5"}, 2, "--frames wants a whole number from 0 to 100000000; got '-5'"},
       {{"--seed", "-1"}, 2, "--seed wants a whole number from 0 to 18446744073709551615; got '-1'"},
-      {{"--seed", "18446744073709551616"}, 2, "--seed wants a whole number from 0 to 18446744073709551615; got '18446744073709551616'"},
+      {{"--seed", "18446744073709551616"},
+       2,
+       "--seed wants a whole number from 0 to 18446744073709551615; got '18446744073709551616'"},
       {{"--seconds", "nan"}, 2, "--seconds wants a number of seconds from 0 to 1000000; got 'nan'"},
       {{"--frames"}, 2, "missing value after --frames"},
       {{"--bogus"}, 2, "unknown option --bogus"},
@@ -198,7 +201,8 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
       {{"--assets", dir + "/no-such-folder"}, 1, "no asset folder at " + dir + "/no-such-folder"},
       {{"--assets", dir + "/file"}, 1, "no asset folder at " + dir + "/file"},
       // A folder that cannot exist (it lies under a regular file) holds for root too.
-      {{"--settings", dir + "/file/settings.plist"}, 1,
+      {{"--settings", dir + "/file/settings.plist"},
+       1,
        "cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
       {{"--settings", dir + "/folder"}, 1, "cannot write the settings file " + dir + "/folder: it is a folder"},
   };

@@ -23,8 +23,7 @@ const RGBA kWhite{255, 255, 255, 255};
 
 // Where a pixel rectangle [x0, x1) x [y0, y1) must be `inside` and the one-pixel ring around it
 // `outside`; reports the first few wrong pixels.
-void expectRect(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, RGBA outside,
-                const std::string& label) {
+void expectRect(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, RGBA outside, const std::string& label) {
   int wrong = 0;
   for (int y = y0 - 1; y <= y1 && wrong < 5; ++y)
     for (int x = x0 - 1; x <= x1 && wrong < 5; ++x) {
@@ -33,8 +32,8 @@ void expectRect(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, R
       const RGBA got = img.at(x, y);
       if (got != want) {
         ++wrong;
-        ADD_FAILURE() << label << ": pixel (" << x << "," << y << ") expected " << host_tests::describe(want)
-                      << " got " << host_tests::describe(got);
+        ADD_FAILURE() << label << ": pixel (" << x << "," << y << ") expected " << host_tests::describe(want) << " got "
+                      << host_tests::describe(got);
       }
     }
 }
@@ -191,7 +190,10 @@ TEST(GLRenderer, LabelDrawsGlyphsAndPicksUpNewOnes) {
       for (int x = 0; x < img.width; ++x) {
         const RGBA p = img.at(x, y);
         if (p == RGBA{0, 0, 0, 255}) continue;
-        if (p.b == 0 && p.r == p.g) ++yellow; else ++other;
+        if (p.b == 0 && p.r == p.g)
+          ++yellow;
+        else
+          ++other;
         columns.insert(x);
       }
     return columns;
@@ -262,8 +264,7 @@ TEST(GLRenderer, HundredAndFiftySpritesFromOneFolderDrawWithinEightCalls) {
   host_tests::writeSolidPng(s.file("felt.png"), 1024, 768, RGBA{0, 90, 30, 255});
   std::vector<RGBA> colours;
   for (int i = 0; i < 30; ++i) {
-    const RGBA c{static_cast<uint8_t>(40 + i * 7), static_cast<uint8_t>(250 - i * 5), static_cast<uint8_t>(i * 8),
-                 255};
+    const RGBA c{static_cast<uint8_t>(40 + i * 7), static_cast<uint8_t>(250 - i * 5), static_cast<uint8_t>(i * 8), 255};
     colours.push_back(c);
     host_tests::writeSolidPng(s.file("pic" + std::to_string(i) + ".png"), 24 + (i * 13) % 40, 20 + (i * 7) % 36, c);
   }

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "Jni.h"
-#include "engine/Log.h"
-
 #include "SocialBridge.h"
+#include "engine/Log.h"
 
 using engine::Jni;
 

@@ -40,9 +40,7 @@ struct Rect {
   float minY() const { return origin.y; }
   float maxX() const { return origin.x + size.width; }
   float maxY() const { return origin.y + size.height; }
-  bool containsPoint(const Point& p) const {
-    return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();
-  }
+  bool containsPoint(const Point& p) const { return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY(); }
   bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 

@@ -58,8 +58,7 @@ class MenuItemImage : public MenuItem {
   }
   /// An item without a call-back (a toggle's sub-item).
   static MenuItemImage* create(const std::string& normal, const std::string& selected);
-  static MenuItemImage* createWith(const std::string& normal, const std::string& selected,
-                                   Callback callback);
+  static MenuItemImage* createWith(const std::string& normal, const std::string& selected, Callback callback);
   void selected() override;
   void unselected() override;
   std::string currentImage() const override;
@@ -77,8 +76,7 @@ class MenuItemImage : public MenuItem {
 class MenuItemToggle : public MenuItem {
  public:
   template <class T>
-  static MenuItemToggle* create(T* target, void (T::*method)(Ref*),
-                                const std::vector<MenuItem*>& items) {
+  static MenuItemToggle* create(T* target, void (T::*method)(Ref*), const std::vector<MenuItem*>& items) {
     return createWith(bind(target, method), items);
   }
   static MenuItemToggle* createWith(Callback callback, const std::vector<MenuItem*>& items);

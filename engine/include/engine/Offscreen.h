@@ -6,12 +6,12 @@
 // for drawing. Everything here needs libEGL and libGLESv2 (the `engine_gl` target).
 #pragma once
 
-#include "engine/Png.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/Png.h"
 
 namespace engine {
 

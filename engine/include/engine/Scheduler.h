@@ -56,8 +56,7 @@ class Scheduler {
 
   void scheduleUpdate(Node* target);
   void unscheduleUpdate(Node* target);
-  void scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn, double interval,
-                     bool once);
+  void scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn, double interval, bool once);
   void unscheduleTimer(Node* target, const TimerKey& key);
   void unscheduleAll(Node* target);
 

@@ -52,7 +52,7 @@ class Settings {
   /// Hands the current values to the writer if anything changed since the last flush.
   void flush();
   /// Hands the current values to the writer and waits until they are written (the writer thread
-/// does the writing; without a file this only clears the dirty mark).
+  /// does the writing; without a file this only clears the dirty mark).
   void flushNow();
 
   /// Number of files written so far (tests and benchmarks).

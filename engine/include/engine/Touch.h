@@ -25,8 +25,7 @@ class Touch : public Ref {
   }
 
  private:
-  Touch(intptr_t id, const Point& location)
-      : m_id(id), m_location(location), m_previous(location), m_start(location) {}
+  Touch(intptr_t id, const Point& location) : m_id(id), m_location(location), m_previous(location), m_start(location) {}
   intptr_t m_id;
   Point m_location;
   Point m_previous;

@@ -79,9 +79,7 @@ void CallFunc::execute() {
   if (m_fn) m_fn();
 }
 
-Sequence* Sequence::create(std::initializer_list<Action*> actions) {
-  return create(std::vector<Action*>(actions));
-}
+Sequence* Sequence::create(std::initializer_list<Action*> actions) { return create(std::vector<Action*>(actions)); }
 
 Sequence* Sequence::create(const std::vector<Action*>& actions) {
   double total = 0;

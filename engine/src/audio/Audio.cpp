@@ -68,7 +68,9 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> backend) {
   m_backend = backend ? std::move(backend) : std::unique_ptr<AudioBackend>(new NullAudio());
 }
 
-void Audio::playBackgroundMusic(const std::string& file, bool loop) { m_backend->playMusic(Files::fullPath(file), loop); }
+void Audio::playBackgroundMusic(const std::string& file, bool loop) {
+  m_backend->playMusic(Files::fullPath(file), loop);
+}
 void Audio::stopBackgroundMusic() { m_backend->stopMusic(); }
 void Audio::pauseBackgroundMusic() { m_backend->pauseMusic(); }
 void Audio::resumeBackgroundMusic() { m_backend->resumeMusic(); }

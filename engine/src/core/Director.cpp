@@ -139,8 +139,7 @@ void Director::draw(bool submit) {
     Scene* shown = t < 0.5 ? m_fade.from : m_running;
     const float alpha = static_cast<float>(t < 0.5 ? t * 2.0 : (1.0 - t) * 2.0);
     if (shown) shown->visit(*m_renderer);
-    const Point box[4] = {{0, 0}, {m_winSize.width, 0}, {m_winSize.width, m_winSize.height},
-                          {0, m_winSize.height}};
+    const Point box[4] = {{0, 0}, {m_winSize.width, 0}, {m_winSize.width, m_winSize.height}, {0, m_winSize.height}};
     Color4F c{m_fade.color.r / 255.f, m_fade.color.g / 255.f, m_fade.color.b / 255.f, alpha};
     m_renderer->drawPolygon(box, 4, c, true);
   } else if (m_running) {
@@ -359,10 +358,18 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
   for (Layer* layer : layers) {
     if (!inScene(layer, scene)) continue;
     switch (phase) {
-      case TouchPhase::Began: layer->touchesBegan(forLayers); break;
-      case TouchPhase::Moved: layer->touchesMoved(forLayers); break;
-      case TouchPhase::Ended: layer->touchesEnded(forLayers); break;
-      case TouchPhase::Cancelled: layer->touchesCancelled(forLayers); break;
+      case TouchPhase::Began:
+        layer->touchesBegan(forLayers);
+        break;
+      case TouchPhase::Moved:
+        layer->touchesMoved(forLayers);
+        break;
+      case TouchPhase::Ended:
+        layer->touchesEnded(forLayers);
+        break;
+      case TouchPhase::Cancelled:
+        layer->touchesCancelled(forLayers);
+        break;
     }
     if (m_running != scene) break;
   }

@@ -91,9 +91,7 @@ Affine Node::nodeToWorldTransform() const {
 }
 
 Point Node::convertToWorldSpace(const Point& local) const { return nodeToWorldTransform().apply(local); }
-Point Node::convertToNodeSpace(const Point& world) const {
-  return nodeToWorldTransform().inverse().apply(world);
-}
+Point Node::convertToNodeSpace(const Point& world) const { return nodeToWorldTransform().inverse().apply(world); }
 
 Rect Node::boundingBox() const {
   return transformRect(Rect(0, 0, m_contentSize.width, m_contentSize.height), nodeToParentTransform());

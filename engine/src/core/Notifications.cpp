@@ -18,8 +18,9 @@ void Notifications::removeObserver(const void* owner) {
   for (Observer& o : m_observers)
     if (o.owner == owner) o.removed = true;
   if (m_posting == 0)
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 void Notifications::post(const std::string& name) {
@@ -32,8 +33,9 @@ void Notifications::post(const std::string& name) {
     handler();
   }
   if (--m_posting == 0)
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 }  // namespace engine

@@ -76,8 +76,7 @@ void Scheduler::stepActions(double dt) {
 
 void Scheduler::compactActions() {
   std::vector<ActionEntry> dead;
-  auto it = std::stable_partition(m_actions.begin(), m_actions.end(),
-                                  [](const ActionEntry& e) { return !e.dead; });
+  auto it = std::stable_partition(m_actions.begin(), m_actions.end(), [](const ActionEntry& e) { return !e.dead; });
   dead.assign(it, m_actions.end());
   m_actions.erase(it, m_actions.end());
   for (ActionEntry& e : dead) {
@@ -136,8 +135,8 @@ void Scheduler::unscheduleUpdate(Node* target) {
   if (!m_inPass) sweepTimers();
 }
 
-void Scheduler::scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn,
-                              double interval, bool once) {
+void Scheduler::scheduleTimer(Node* target, const TimerKey& key, std::function<void(float)> fn, double interval,
+                              bool once) {
   if (!target) return;
   for (TimerEntry& e : m_timers) {
     if (e.target == target && e.key == key && !e.dead) {

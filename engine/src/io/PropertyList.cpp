@@ -1,15 +1,14 @@
 // PropertyList.cpp - XML property lists read through pugixml into PlistValue trees.
 #include "engine/PropertyList.h"
 
-#include <pugixml.hpp>
-
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <map>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <pugixml.hpp>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -71,15 +70,19 @@ const PlistValue* PlistValue::at(size_t index) const {
 
 std::string PlistValue::asString() const {
   switch (m_type) {
-    case Type::String: return m_string;
-    case Type::Integer: return std::to_string(m_integer);
+    case Type::String:
+      return m_string;
+    case Type::Integer:
+      return std::to_string(m_integer);
     case Type::Real: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.9g", m_real);
       return buf;
     }
-    case Type::Bool: return m_bool ? "true" : "false";
-    default: return "";
+    case Type::Bool:
+      return m_bool ? "true" : "false";
+    default:
+      return "";
   }
 }
 
@@ -89,33 +92,46 @@ int PlistValue::asInt() const {
       const long long v = std::strtoll(m_string.c_str(), nullptr, 10);
       return static_cast<int>(v);
     }
-    case Type::Integer: return static_cast<int>(m_integer);
+    case Type::Integer:
+      return static_cast<int>(m_integer);
     case Type::Real: {
       if (!(m_real > -2147483648.0 && m_real < 2147483648.0)) return 0;
       return static_cast<int>(m_real);
     }
-    case Type::Bool: return m_bool ? 1 : 0;
-    default: return 0;
+    case Type::Bool:
+      return m_bool ? 1 : 0;
+    default:
+      return 0;
   }
 }
 
 double PlistValue::asDouble() const {
   switch (m_type) {
-    case Type::String: return std::strtod(m_string.c_str(), nullptr);
-    case Type::Integer: return static_cast<double>(m_integer);
-    case Type::Real: return m_real;
-    case Type::Bool: return m_bool ? 1.0 : 0.0;
-    default: return 0.0;
+    case Type::String:
+      return std::strtod(m_string.c_str(), nullptr);
+    case Type::Integer:
+      return static_cast<double>(m_integer);
+    case Type::Real:
+      return m_real;
+    case Type::Bool:
+      return m_bool ? 1.0 : 0.0;
+    default:
+      return 0.0;
   }
 }
 
 bool PlistValue::asBool() const {
   switch (m_type) {
-    case Type::Bool: return m_bool;
-    case Type::String: return m_string == "true" || std::strtoll(m_string.c_str(), nullptr, 10) != 0;
-    case Type::Integer: return m_integer != 0;
-    case Type::Real: return m_real != 0;
-    default: return false;
+    case Type::Bool:
+      return m_bool;
+    case Type::String:
+      return m_string == "true" || std::strtoll(m_string.c_str(), nullptr, 10) != 0;
+    case Type::Integer:
+      return m_integer != 0;
+    case Type::Real:
+      return m_real != 0;
+    default:
+      return false;
   }
 }
 
@@ -314,10 +330,17 @@ namespace {
 void escapeInto(std::string& out, const std::string& s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -356,8 +379,12 @@ void writeValue(std::string& out, const PlistValue& v, int depth) {
       std::snprintf(buf, sizeof buf, "<real>%.17g</real>\n", v.asDouble());
       out += buf;
       return;
-    case PlistValue::Type::Bool: out += v.asBool() ? "<true/>\n" : "<false/>\n"; return;
-    case PlistValue::Type::Null: out += "<string></string>\n"; return;
+    case PlistValue::Type::Bool:
+      out += v.asBool() ? "<true/>\n" : "<false/>\n";
+      return;
+    case PlistValue::Type::Null:
+      out += "<string></string>\n";
+      return;
   }
 }
 }  // namespace

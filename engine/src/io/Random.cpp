@@ -43,7 +43,9 @@ void Random::seedFromSystem() {
   seed(s);
 }
 
-void Random::script(const std::vector<uint32_t>& values) { g_script.insert(g_script.end(), values.begin(), values.end()); }
+void Random::script(const std::vector<uint32_t>& values) {
+  g_script.insert(g_script.end(), values.begin(), values.end());
+}
 void Random::clearScript() { g_script.clear(); }
 
 }  // namespace engine

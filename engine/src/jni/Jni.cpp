@@ -18,8 +18,7 @@ JNIEnv* Jni::getEnv() {
   JNIEnv* env = nullptr;
   const jint got = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
   if (got == JNI_OK) return env;
-  if (got == JNI_EDETACHED && g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK)
-    return env;
+  if (got == JNI_EDETACHED && g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) return env;
   logDebug("jni: cannot get the environment of this thread");
   return nullptr;
 }

@@ -30,8 +30,7 @@ void PhysicsDebugDraw::DrawCircle(const b2Vec2& center, float radius, const b2Co
   polygon(v, 16, color, false);
 }
 
-void PhysicsDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis,
-                                       const b2Color& color) {
+void PhysicsDebugDraw::DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& color) {
   (void)axis;
   DrawCircle(center, radius, color);
 }

@@ -43,8 +43,7 @@ bool rendererDrawsPixels() {
 Texture* Texture::createFromFile(const std::string& file) {
   Texture* t = new Texture();
   t->m_file = file;
-  const bool loaded = rendererDrawsPixels() ? t->decode()
-                                            : readPngSize(Files::fullPath(file), t->m_width, t->m_height);
+  const bool loaded = rendererDrawsPixels() ? t->decode() : readPngSize(Files::fullPath(file), t->m_width, t->m_height);
   if (!loaded) {
     delete t;
     return nullptr;

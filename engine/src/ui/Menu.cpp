@@ -25,8 +25,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
   return createWith(normal, selected, Callback());
 }
 
-MenuItemImage* MenuItemImage::createWith(const std::string& normal, const std::string& selected,
-                                         Callback callback) {
+MenuItemImage* MenuItemImage::createWith(const std::string& normal, const std::string& selected, Callback callback) {
   MenuItemImage* item = new MenuItemImage();
   item->init();
   item->setCallback(std::move(callback));

@@ -59,7 +59,7 @@ static_assert(sizeof(GLVertex) == 20, "vertex layout");
 // dereferenced.
 std::atomic<uint32_t> g_serials{1};
 
-constexpr int kWhiteSize = 4;  // the white block at the top-left of the first page
+constexpr int kWhiteSize = 4;        // the white block at the top-left of the first page
 constexpr int kMaxCopied = 512;      // pictures larger than this are never copied to another page
 constexpr int kCopiesPerFrame = 32;  // copies made after one frame at most
 
@@ -87,10 +87,10 @@ struct GLRenderer::Impl {
   struct Slot {
     Texture* owner = nullptr;  // identity only; never dereferenced through a stale handle
     bool live = false;
-    int page = -1;             // atlas page, or -1 for an own texture
-    GLuint texture = 0;        // GL texture drawn with (the page's, or its own)
-    int x = 0, y = 0;          // padded top-left on the page
-    int width = 0, height = 0; // picture size in pixels
+    int page = -1;              // atlas page, or -1 for an own texture
+    GLuint texture = 0;         // GL texture drawn with (the page's, or its own)
+    int x = 0, y = 0;           // padded top-left on the page
+    int width = 0, height = 0;  // picture size in pixels
     float u0 = 0, v0 = 0, du = 1, dv = 1;
     uint64_t generation = 0;
     bool inMemory = false;  // a glyph atlas: not copied (a copy costs a frame as much as an upload)
@@ -122,8 +122,8 @@ struct GLRenderer::Impl {
   std::vector<Slot> slots;
   std::vector<int> freeSlots;
   std::vector<Page> pages;
-  int pixelsWide = 0, pixelsHigh = 0;    // the view in pixels
-  int framebufferW = 0, framebufferH = 0; // what is drawn to, when set
+  int pixelsWide = 0, pixelsHigh = 0;      // the view in pixels
+  int framebufferW = 0, framebufferH = 0;  // what is drawn to, when set
   Size points;
   // The frame being recorded.
   std::vector<GLVertex> vertices;
@@ -145,7 +145,9 @@ struct GLRenderer::Impl {
   // + 1 in the low half (32 bits each on 64-bit hosts, 16 in the browser's 32-bit memory).
   static constexpr unsigned kHalfBits = sizeof(uintptr_t) * 4;
   static constexpr uintptr_t kLowMask = (static_cast<uintptr_t>(1) << kHalfBits) - 1;
-  static int indexOf(const void* handle) { return static_cast<int>((reinterpret_cast<uintptr_t>(handle) & kLowMask) - 1); }
+  static int indexOf(const void* handle) {
+    return static_cast<int>((reinterpret_cast<uintptr_t>(handle) & kLowMask) - 1);
+  }
 
   void* handleFor(int index) const {
     return reinterpret_cast<void*>(((static_cast<uintptr_t>(serial) & kLowMask) << kHalfBits) |
@@ -219,9 +221,7 @@ struct GLRenderer::Impl {
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, kWhiteSize, kWhiteSize, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
     p.live = 1;  // the white block stays for the page's life
   }
-  void whiteTexel(float& u, float& v) const {
-    u = v = (kWhiteSize * 0.5f) / options.atlasPageSize;
-  }
+  void whiteTexel(float& u, float& v) const { u = v = (kWhiteSize * 0.5f) / options.atlasPageSize; }
 
   // Copies the picture into `scratch` with a one-pixel border repeating its edge pixels, so that
   // linear filtering at the picture's edges never reaches a neighbour on the page.
@@ -348,7 +348,8 @@ struct GLRenderer::Impl {
     std::vector<int> quadsPerPage(pages.size(), 0);
     for (const Batch& b : batches)
       if (b.page >= 0) quadsPerPage[b.page] += b.count;
-    const int home = static_cast<int>(std::max_element(quadsPerPage.begin(), quadsPerPage.end()) - quadsPerPage.begin());
+    const int home =
+        static_cast<int>(std::max_element(quadsPerPage.begin(), quadsPerPage.end()) - quadsPerPage.begin());
     homePage = home;
     GLint previous = 0;
     bool bound = false;
@@ -396,8 +397,9 @@ struct GLRenderer::Impl {
     const bool fitted = framebufferW > 0 && framebufferH > 0;
     int viewX = 0, viewY = 0, viewW = pixelsWide, viewH = pixelsHigh;
     if (fitted) {
-      const Letterbox fit = fitLetterbox(Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)),
-                                         Size(static_cast<float>(framebufferW), static_cast<float>(framebufferH)), true);
+      const Letterbox fit =
+          fitLetterbox(Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)),
+                       Size(static_cast<float>(framebufferW), static_cast<float>(framebufferH)), true);
       viewX = static_cast<int>(fit.area.origin.x);
       viewW = static_cast<int>(fit.area.size.width);
       viewH = static_cast<int>(fit.area.size.height);
@@ -628,8 +630,7 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
         break;
       }
   m->openBatch(drawWith, page);
-  if (page >= 0)
-    m->drawn.emplace_back(Impl::indexOf(texture->backendData), page);
+  if (page >= 0) m->drawn.emplace_back(Impl::indexOf(texture->backendData), page);
   const float du = s->du, dv = s->dv;
   for (int i = 0; i < count; ++i) {
     const Quad& q = quads[i];
@@ -637,7 +638,7 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
     const Vertex* src[4] = {&q.bl, &q.br, &q.tl, &q.tr};
     for (int k = 0; k < 4; ++k)
       c[k] = {src[k]->x, src[k]->y, u0 + src[k]->u * du, v0 + src[k]->v * dv,
-              src[k]->r, src[k]->g, src[k]->b, src[k]->a};
+              src[k]->r, src[k]->g, src[k]->b,           src[k]->a};
     // Two triangles: bl br tl, tl br tr.
     m->push(c[0]);
     m->push(c[1]);
@@ -655,8 +656,8 @@ void GLRenderer::onPolygon(const Point* points, int count, const Color4F& color,
   m->whiteTexel(u, v);
   const float a = std::clamp(color.a, 0.f, 1.f);
   auto channel = [a](float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.f, 1.f) * a * 255.f)); };
-  const GLVertex base{0, 0, u, v, channel(color.r), channel(color.g), channel(color.b),
-                      static_cast<uint8_t>(std::lround(a * 255.f))};
+  const GLVertex base{
+      0, 0, u, v, channel(color.r), channel(color.g), channel(color.b), static_cast<uint8_t>(std::lround(a * 255.f))};
   auto at = [&base](const Point& p) {
     GLVertex out = base;
     out.x = p.x;
