@@ -162,11 +162,9 @@ def main_text(out):
     P.save(s, os.path.join(out, "Main_text-ipad.png"))
 
 
-def main_dice(out):
-    w, h = 300, 190
-    s, c = P.new(w, h)
-    for cx, cy, half, front, top, tilt in ((96, 100, 50, 5, 3, (-0.5, 0.55)),
-                                            (208, 94, 48, 6, 2, (-0.45, -0.6))):
+def _dice_pair(c, places):
+    """The menu's two dice (5 and 6 in front), each (x, y, half size) with its shadow on the felt."""
+    for (cx, cy, half), (front, top, tilt) in zip(places, ((5, 3, (-0.5, 0.55)), (6, 2, (-0.45, -0.6)))):
         R = D._rotation((1, 0, 0), tilt[0]) @ D._rotation((0, 1, 0), tilt[1]) @ D.die_view(front, top)
         c.save()
         c.translate(cx + 6, cy + half * 1.15)
@@ -176,6 +174,12 @@ def main_dice(out):
         c.set_source_rgba(0, 0, 0, 0.45)
         c.fill()
         D.draw_cube(c, cx, cy, half, R)
+
+
+def main_dice(out):
+    w, h = 300, 190
+    s, c = P.new(w, h)
+    _dice_pair(c, ((96, 100, 50), (208, 94, 48)))
     P.save(s, os.path.join(out, "Main_Dice-ipad.png"))
 
 
@@ -196,17 +200,7 @@ def icon(out):
     c.set_source(P.linear(0, 0, 0, n, [(0, P.shade(U.GOLD, 1.3)), (1, P.shade(U.GOLD, 0.55))]))
     c.set_line_width(8)
     c.stroke()
-    for cx, cy, half, front, top, tilt in ((92, 140, 50, 5, 3, (-0.5, 0.55)),
-                                            (170, 118, 46, 6, 2, (-0.45, -0.6))):
-        R = D._rotation((1, 0, 0), tilt[0]) @ D._rotation((0, 1, 0), tilt[1]) @ D.die_view(front, top)
-        c.save()
-        c.translate(cx + 6, cy + half * 1.15)
-        c.scale(1, 0.32)
-        c.arc(0, 0, half * 1.35, 0, 2 * math.pi)
-        c.restore()
-        c.set_source_rgba(0, 0, 0, 0.45)
-        c.fill()
-        D.draw_cube(c, cx, cy, half, R)
+    _dice_pair(c, ((92, 140, 50), (170, 118, 46)))
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
     P.save(s, os.path.join(out, "icons", "craps-table.png"))
 

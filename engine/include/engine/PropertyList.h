@@ -78,6 +78,8 @@ PlistValue readPlistFile(const std::string& file);
 const PlistValue& readAssetPlist(const std::string& file);
 /// A property list document holding `root` (what parsePlist reads back as the same value).
 std::string writePlist(const PlistValue& root);
+/// Appends `text` to `out` with the characters XML reserves in text (&, <, >) as entities.
+void appendXmlEscaped(std::string& out, const std::string& text);
 /// Parses "{x,y}"; false when the text is not a point.
 bool parsePointText(const std::string& text, Point& out);
 

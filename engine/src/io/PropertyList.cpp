@@ -327,23 +327,6 @@ const PlistValue& readAssetPlist(const std::string& file) {
 namespace engine {
 
 namespace {
-void escapeInto(std::string& out, const std::string& s) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
 
 void writeValue(std::string& out, const PlistValue& v, int depth) {
   const std::string indent(static_cast<size_t>(depth) * 2, ' ');
@@ -353,7 +336,7 @@ void writeValue(std::string& out, const PlistValue& v, int depth) {
       out += "<dict>\n";
       for (const auto& [key, value] : v.entries()) {
         out += indent + "  <key>";
-        escapeInto(out, key);
+        appendXmlEscaped(out, key);
         out += "</key>";
         writeValue(out, value, depth + 1);
       }
@@ -369,7 +352,7 @@ void writeValue(std::string& out, const PlistValue& v, int depth) {
       return;
     case PlistValue::Type::String:
       out += "<string>";
-      escapeInto(out, v.asString());
+      appendXmlEscaped(out, v.asString());
       out += "</string>\n";
       return;
     case PlistValue::Type::Integer:
@@ -388,6 +371,24 @@ void writeValue(std::string& out, const PlistValue& v, int depth) {
   }
 }
 }  // namespace
+
+void appendXmlEscaped(std::string& out, const std::string& s) {
+  for (char c : s) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
 
 std::string writePlist(const PlistValue& root) {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";

@@ -88,32 +88,12 @@ void Settings::flushNow() {
 
 int Settings::writesCompleted() const { return m_store.writesCompleted(); }
 
-namespace {
-std::string escape(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::string Settings::serialize(const Values& values) {
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
   for (const auto& [key, v] : values) {
-    out += "  <key>" + escape(key) + "</key>";
+    out += "  <key>";
+    appendXmlEscaped(out, key);
+    out += "</key>";
     if (v.isBool) {
       out += v.b ? "<true/>\n" : "<false/>\n";
     } else {
