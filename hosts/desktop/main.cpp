@@ -215,6 +215,10 @@ int main(int argc, char** argv) {
     if (SDL_SetWindowFullscreen(window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
       engine::logDebug("full screen: %s", SDL_GetError());
     resized();
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window.window, &pw, &ph);
+    const bool nowFull = (SDL_GetWindowFlags(window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    engine::logDebug("full screen: %s, drawing %dx%d", nowFull ? "on" : "off", pw, ph);
   };
   {
     engine::Director& director = engine::Director::shared();

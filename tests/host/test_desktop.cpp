@@ -401,6 +401,37 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
 // A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
 // and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
 // come as SDL key events.
+// F11 and Alt+Enter switch full screen on and off; the game goes on where it was. (A bare X server
+// has no window manager to resize the window, so only the switch, the full screen's drawable and
+// the game's state are checked, not the picture or the size the window comes back to.)
+TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
+  const std::string dir = host_tests::scratchFolder("desktop-full-screen");
+  std::ofstream(dir + "/full.txt") << "seconds 4.5\n"
+                                      "tap 220 201   # Play\n"
+                                      "seconds 1\n"
+                                      "tap 566 30    # the 25 chip\n"
+                                      "seconds 1\n"
+                                      "key f11\n"
+                                      "wait 10\n"
+                                      "dump full.json\n"
+                                      "key alt+enter\n"
+                                      "wait 10\n"
+                                      "dump back.json\n";
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", CRAPS_DESKTOP_BIN, "--settings",
+                       dir + "/settings.plist", "--script", dir + "/full.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  ASSERT_EQ(r.status, 0) << r.output;
+  const size_t on = r.output.find("full screen: on, drawing 1600x1000");
+  const size_t off = r.output.find("full screen: off");
+  EXPECT_NE(on, std::string::npos) << r.output;
+  EXPECT_NE(off, std::string::npos) << r.output;
+  EXPECT_LT(on, off) << "F11 switched it on, Alt+Enter off";
+  EXPECT_EQ(host_tests::bankrollInDump(readFile(dir + "/full.json")), "19975");
+  EXPECT_EQ(host_tests::bankrollInDump(readFile(dir + "/back.json")), "19975");
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt) {
   const std::string dir = host_tests::scratchFolder("desktop-resize");
   std::ofstream(dir + "/resize.txt") << "seconds 4.5   # loading screen, then the main menu\n"
