@@ -33,6 +33,14 @@ std::string desktopEnv(const std::string& dir) {
   return "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config") + " SDL_AUDIODRIVER=dummy";
 }
 
+// Runs the game under a virtual X server of `screen` ("WxH") on the script `dir`/`script`, with
+// its settings in `dir` and `dir` as the working folder (where the script's dumps and shots go).
+host_tests::RunResult runScript(const std::string& dir, const std::string& script, const std::string& screen) {
+  return host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", CRAPS_DESKTOP_BIN, "--settings",
+                          dir + "/settings.plist", "--script", dir + "/" + script},
+                         "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+}
+
 }  // namespace
 
 TEST(DesktopHost, OpensItsWindowTakesAScriptedTapAndExitsCleanly) {
@@ -350,10 +358,7 @@ TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
   const std::string dir = host_tests::scratchFolder("desktop-notice");
   std::ofstream(dir + "/settings.plist") << host_tests::kNoticeSettings;
   std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << host_tests::kNoticeCloses;
-  const host_tests::RunResult r =
-      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", CRAPS_DESKTOP_BIN, "--settings",
-                       dir + "/settings.plist", "--script", dir + "/notice.txt"},
-                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  const host_tests::RunResult r = runScript(dir, "notice.txt", "1280x1024");
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
                     closed = readFile(dir + "/closed.json");
@@ -398,9 +403,6 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   std::filesystem::remove_all(dir);
 }
 
-// A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
-// and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
-// come as SDL key events.
 // F11 and Alt+Enter switch full screen on and off; the game goes on where it was. (A bare X server
 // has no window manager to resize the window, so only the switch, the full screen's drawable and
 // the game's state are checked, not the picture or the size the window comes back to.)
@@ -417,10 +419,7 @@ TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
                                       "key alt+enter\n"
                                       "wait 10\n"
                                       "dump back.json\n";
-  const host_tests::RunResult r =
-      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", CRAPS_DESKTOP_BIN, "--settings",
-                       dir + "/settings.plist", "--script", dir + "/full.txt"},
-                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  const host_tests::RunResult r = runScript(dir, "full.txt", "1600x1000");
   ASSERT_EQ(r.status, 0) << r.output;
   const size_t on = r.output.find("full screen: on, drawing 1600x1000");
   const size_t off = r.output.find("full screen: off");
@@ -432,6 +431,9 @@ TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
   std::filesystem::remove_all(dir);
 }
 
+// A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
+// and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
+// come as SDL key events.
 TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt) {
   const std::string dir = host_tests::scratchFolder("desktop-resize");
   std::ofstream(dir + "/resize.txt") << "seconds 4.5   # loading screen, then the main menu\n"
@@ -453,10 +455,7 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
                                         "foreground\n"
                                         "wait 3\n"
                                         "dump restored.json\n";
-  const host_tests::RunResult r =
-      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1600x1000x24", CRAPS_DESKTOP_BIN, "--settings",
-                       dir + "/settings.plist", "--script", dir + "/resize.txt"},
-                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  const host_tests::RunResult r = runScript(dir, "resize.txt", "1600x1000");
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(host_tests::bankrollInDump(readFile(dir + "/chip.json")), "19975") << "the tap missed the chip";
   const std::string paused = readFile(dir + "/paused.json"), restored = readFile(dir + "/restored.json");
