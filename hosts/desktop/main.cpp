@@ -300,6 +300,10 @@ int main(int argc, char** argv) {
       if (!background) {
         director.mainLoop(director.getAnimationInterval());
         ++framesRun;
+        if (!gl.failure().empty()) {
+          status = fail(gl.failure());
+          break;
+        }
         const std::string shot = events.takeShot();
         const bool last = args.frames ? framesRun >= *args.frames : scripted && player.done();
         if (!shot.empty() && !saveShot(gl, shot)) status = 1;
@@ -322,7 +326,7 @@ int main(int argc, char** argv) {
   engine::shutdown();
   window.close();
   if (args.frames || !args.script.empty())
-    std::printf("craps: %ld frames, %d touch events, %d background, %d foreground, first frame %.0f ms after start\n",
+    std::printf("craps: %ld frames, %d touch events, %d background, %d foreground, first frame %.1f ms after start\n",
                 framesRun, input.delivered(), backgrounds, foregrounds, firstFrameMs);
   return status;
 }

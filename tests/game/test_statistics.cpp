@@ -89,6 +89,7 @@ TEST(Statistics, OnlyTheLastTwentyRollsAreKept) {
 TEST(Statistics, ADamagedFileIsSetAsideAndTheGameCarriesOn) {
   const std::string settings = shell_test::settingsFile();
   const std::string file = documentBesideSettings(settings, "stats");
+  std::filesystem::remove(file + ".bad");  // an earlier run's copy would push this one to ".bad.2"
   shell_test::Shell shell(Size(1024, 768), settings);
   std::ofstream(file, std::ios::binary) << "<plist><dict><key>totals</key><string>x";
   shell.launch();

@@ -111,6 +111,39 @@ TEST(GLRenderer, SpriteCoversTheExpectedPixelsInItsColour) {
   }
 }
 
+// Frames with nothing to draw (a window's first, a black loading screen) only clear: the shader
+// and the first atlas page are built when the first picture or polygon comes.
+TEST(GLRenderer, FramesWithNothingToDrawOnlyClearAndTheFirstPictureBuildsTheRest) {
+  GLRenderer::Options options;
+  options.clearColor = Color4F{0, 0, 1, 1};
+  GLScene s("lazy", 480, 320, options);
+  ASSERT_TRUE(s.ok());
+  const RGBA kBlue{0, 0, 255, 255};
+  for (int i = 0; i < 3; ++i) {
+    const Image img = s.frame();
+    ASSERT_EQ(img.width, 480);
+    for (int y = 0; y < img.height; y += 7)
+      for (int x = 0; x < img.width; x += 7) ASSERT_EQ(img.at(x, y), kBlue) << x << "," << y;
+  }
+  EXPECT_EQ(s.gl->shaderBuilds(), 0);
+  EXPECT_EQ(s.gl->atlasPages(), 0);
+
+  host_tests::writeSolidPng(s.file("red.png"), 20, 10, kRed);
+  Sprite* sprite = Sprite::create("red.png");
+  sprite->setPosition(100, 50);
+  sprite->setAnchorPoint(Point(0, 0));
+  s.layer->addChild(sprite);
+  PolygonNode* square = PolygonNode::create({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, Color4F{1, 1, 1, 1});
+  square->setPosition(200, 200);
+  s.layer->addChild(square);
+  const Image img = s.frame();
+  expectRect(img, 100, 50, 120, 60, kRed, kBlue, "first picture");
+  EXPECT_EQ(img.at(205, 205), (RGBA{255, 255, 255, 255})) << "a polygon samples the first page's white block";
+  EXPECT_EQ(s.gl->shaderBuilds(), 1);
+  EXPECT_EQ(s.gl->atlasPages(), 1);
+  EXPECT_TRUE(s.gl->failure().empty());
+}
+
 TEST(GLRenderer, TransparentEdgesBlendWithoutDarkFringes) {
   // White with a soft, half-transparent rim and fully transparent (black) corners, scaled up so
   // that filtering mixes opaque, translucent and transparent texels. Over white, premultiplied

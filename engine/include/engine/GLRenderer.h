@@ -16,9 +16,10 @@
 //
 // The renderer draws into whatever framebuffer is bound when the frame ends (a window's, or an
 // offscreen context's) and needs a current GL ES 2.0 context for `init`, every frame and
-// `reloadGraphics`. After the host lost its context, `reloadGraphics` forgets every GL object
-// (they died with the context), builds the shader again and re-uploads every cached picture,
-// decoding its file again.
+// `reloadGraphics`. Its GL objects (shader, vertex buffer, first atlas page) are built when a
+// frame first has a picture to upload or something to draw; frames before that only clear. After
+// the host lost its context, `reloadGraphics` forgets every GL object (they died with the
+// context), builds them again and re-uploads every cached picture, decoding its file again.
 #pragma once
 
 #include <cstdint>
@@ -46,8 +47,12 @@ class GLRenderer : public Renderer {
   explicit GLRenderer(const Options& options);
   ~GLRenderer() override;
 
-  /// Builds the shader and buffers in the current context; false and a reason when it cannot.
+  /// Checks that a GL context is current; false and a reason when none is. The shader and
+  /// buffers are built when first needed (see above).
   bool init(std::string* error = nullptr);
+  /// Why the shader could not be built, once a frame tried; empty while all is well. Frames then
+  /// show only the clear colour, so a host should end with this message.
+  const std::string& failure() const;
 
   void reloadGraphics() override;
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
@@ -65,7 +70,8 @@ class GLRenderer : public Renderer {
   int atlasPages() const;
   /// Pictures uploaded since the renderer was created (atlas slots and own textures).
   int uploads() const { return m_uploads; }
-  /// Shader builds since the renderer was created (1, plus one per `reloadGraphics`).
+  /// Shader builds since the renderer was created (1 once something was drawn, plus one per
+  /// `reloadGraphics`).
   int shaderBuilds() const { return m_shaderBuilds; }
   /// True when `texture` currently lives on an atlas page.
   bool isInAtlas(Texture* texture) const;

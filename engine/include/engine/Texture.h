@@ -102,10 +102,12 @@ class TextureCache {
   /// Number of full decodes so far (a file is decoded once however often it is asked for).
   int decodeCount() const { return m_decodes; }
 
-  /// Loading screen, first frame: reads the atlas index and, when the active renderer draws pixels,
-  /// starts decoding every page on worker threads. The frame thread only collects finished pages.
+  /// Loading screen: reads the atlas index and, when the active renderer draws pixels, has every
+  /// page decoded on worker threads (from the second frame on). The frame thread only collects
+  /// finished pages.
   void startLoading();
-  /// Collects the pages the workers have finished (non-blocking); renderers call it every frame.
+  /// Collects the pages the workers have finished (non-blocking); renderers call it as every frame
+  /// begins. The workers start at the second frame, once the first is on screen.
   void collectLoaded();
   /// End of the loading screen: waits for the remaining pages, lets the active renderer upload
   /// everything cached, and from then on counts decodes and uploads.

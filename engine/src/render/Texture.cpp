@@ -112,6 +112,8 @@ struct TextureCache::Loader {
   };
   std::vector<Job> jobs;
   std::vector<std::thread> threads;
+  size_t workers = 0;  // threads to start
+  int collects = 0;    // frames that collected so far
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -138,9 +140,20 @@ struct TextureCache::Loader {
     finished.notify_all();
     return true;
   }
-  // Without worker threads: decodes every page not yet taken, on this thread.
+  // When no worker runs (none started yet, or a build without threads): decodes every page not
+  // yet taken, on this thread.
   void workHere() {
-    if (!kWorkerThreads) work();
+    if (threads.empty()) work();
+  }
+  // Called as each frame begins. The first frame goes out before any decoding starts: it is
+  // what a window shows first, and the workers would take the cores the driver needs for it.
+  // Then the workers start (or, without threads, one page is decoded a frame).
+  void frameBegins() {
+    if (collects++ == 0) return;
+    if (!kWorkerThreads)
+      workOne();
+    else if (threads.empty())
+      for (size_t i = 0; i < workers; ++i) threads.emplace_back(&Loader::work, this);
   }
   ~Loader() {
     stop = true;
@@ -248,9 +261,7 @@ void TextureCache::startLoading() {
     m_loader->jobs.push_back(std::move(job));
   }
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  const size_t workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
-  if (kWorkerThreads)
-    for (size_t i = 0; i < workers; ++i) m_loader->threads.emplace_back(&Loader::work, m_loader.get());
+  m_loader->workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
 }
 
 // Moves a finished page's pixels into it (frame thread, under the loader's lock).
@@ -273,7 +284,7 @@ void TextureCache::adopt(size_t index) {
 
 void TextureCache::collectLoaded() {
   if (!m_loader) return;
-  if (!kWorkerThreads) m_loader->workOne();
+  m_loader->frameBegins();
   std::lock_guard<std::mutex> lock(m_loader->mutex);
   for (size_t i = 0; i < m_loader->jobs.size(); ++i)
     if (m_loader->jobs[i].done && !m_loader->jobs[i].adopted) adopt(i);

@@ -115,7 +115,9 @@ struct GLRenderer::Impl {
 
   Options options;
   uint32_t serial = 0;
-  bool ready = false;
+  bool ready = false;   // init found a context
+  bool built = false;   // the program, the buffer and the first page exist
+  std::string failure;  // why building them failed (then nothing is drawn but the clear)
   GLuint program = 0;
   GLuint buffer = 0;
   GLint projection = -1;
@@ -323,6 +325,7 @@ struct GLRenderer::Impl {
         cache.countUpload();
       }
     }
+    if (fresh.empty() || !ensureBuilt()) return;
     std::stable_sort(fresh.begin(), fresh.end(), [](const Texture* a, const Texture* b) {
       if (a->pixelsHigh() != b->pixelsHigh()) return a->pixelsHigh() > b->pixelsHigh();
       return a->pixelsWide() > b->pixelsWide();
@@ -461,6 +464,22 @@ struct GLRenderer::Impl {
 
   // --- GL objects ----------------------------------------------------------------------------
 
+  // The GL objects are made when a frame first has something to upload or draw: a frame that
+  // only clears needs none of them, so a window's first frame (the loading screen starts black)
+  // costs the driver no more than an empty window's. Building them takes the driver a while the
+  // first time (its shader compiler starts, the first page's storage is allocated).
+  bool ensureBuilt() {
+    if (built) return true;
+    if (!ready || !failure.empty()) return false;
+    if (!build(&failure)) {
+      if (failure.empty()) failure = "GL: cannot build the shader";
+      logDebug("%s; only the clear colour is drawn", failure.c_str());
+      return false;
+    }
+    ++self->m_shaderBuilds;
+    return true;
+  }
+
   bool build(std::string* error) {
     // Small GPUs may not take the page size asked for; pages shrink to what they can hold.
     GLint maxSize = 0;
@@ -500,7 +519,7 @@ struct GLRenderer::Impl {
     projection = glGetUniformLocation(program, "u_projection");
     glGenBuffers(1, &buffer);
     addWhitePage();
-    ready = true;
+    built = true;
     return true;
   }
 
@@ -528,7 +547,8 @@ struct GLRenderer::Impl {
     freeSlots.clear();
     pages.clear();
     program = buffer = copyFramebuffer = 0;
-    ready = false;
+    built = false;
+    failure.clear();
     serial = g_serials.fetch_add(1);
     lastDecodeCount = -1;
     lastCacheSize = 0;
@@ -556,10 +576,11 @@ bool GLRenderer::init(std::string* error) {
     if (error) *error = "GL: no current context";
     return false;
   }
-  if (!m->build(error)) return false;
-  ++m_shaderBuilds;
+  m->ready = true;
   return true;
 }
+
+const std::string& GLRenderer::failure() const { return m->failure; }
 
 void GLRenderer::setFramebufferSize(int widthPx, int heightPx) {
   m->framebufferW = std::max(0, widthPx);
@@ -603,7 +624,7 @@ void GLRenderer::prepareTextures() {
 }
 
 void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
-  if (!m->ready) return;
+  if (!m->ensureBuilt()) return;
   Impl::Slot* s = m->slotOf(texture);
   if (!s) {
     s = m->upload(texture, m_uploads);
@@ -651,7 +672,7 @@ void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
 }
 
 void GLRenderer::onPolygon(const Point* points, int count, const Color4F& color, bool filled) {
-  if (!m->ready || count < 2) return;
+  if (count < 2 || !m->ensureBuilt()) return;
   float u = 0, v = 0;
   m->whiteTexel(u, v);
   const float a = std::clamp(color.a, 0.f, 1.f);
@@ -721,7 +742,7 @@ bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
   const bool fitted = m->framebufferW > 0 && m->framebufferH > 0;
   width = fitted ? m->framebufferW : m->pixelsWide;
   height = fitted ? m->framebufferH : m->pixelsHigh;
-  if (!m->ready || width <= 0 || height <= 0) return false;
+  if (!m->ready || !m->failure.empty() || width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   rgba.resize(row * height);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -742,12 +763,7 @@ bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
 
 void GLRenderer::reloadGraphics() {
   m->forgetObjects();
-  std::string error;
-  if (!m->build(&error)) {
-    logDebug("GL reload failed: %s", error.c_str());
-    return;
-  }
-  ++m_shaderBuilds;
+  if (!m->ensureBuilt()) return;
   // Every cached picture is decoded from its file again and placed on the new pages; in-memory
   // textures follow when they are next drawn.
   m->packNewPictures(m_uploads);
