@@ -239,6 +239,23 @@ class ShapeFileReader {
 }  // namespace
 
 void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
+  // The table is built again at every visit and adds its areas' files each time; the loading
+  // screen added them already. A file is read again only after a reset, at another scale, or when
+  // another file replaced one of its bodies.
+  const float contentScale = engine::Director::shared().getContentScaleFactor();
+  auto seen = added.find(plist);
+  if (seen != added.end() && seen->second.spriteScale == g_rSMin && seen->second.contentScale == contentScale) {
+    bool current = true;
+    for (const std::string& name : seen->second.bodies) {
+      auto it = bodyFile.find(name);
+      current = current && it != bodyFile.end() && it->second == plist;
+    }
+    if (current) {
+      ptmRatio = seen->second.ptmRatio;
+      return;
+    }
+  }
+  added.erase(plist);
   const PlistValue& dict = engine::readAssetPlist(plist);
   if (dict.isNull()) {
     engine::logAssert(false, "Shape-file not found");
@@ -270,10 +287,16 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
   if (!reader.readBodies(*bodyDict, parsed)) return malformed(reader.error());
   for (const std::string& warning : reader.warnings())
     engine::logDebug("shape file %s: warning: %s", plist.c_str(), warning.c_str());
+  Added& record = added[plist];
+  record.spriteScale = g_rSMin;
+  record.contentScale = contentScale;
+  record.ptmRatio = ptmRatio;
   for (ParsedBody& p : parsed) {
     BodyDef*& slot = bodies[p.name];
     delete slot;
     slot = p.def.release();
+    record.bodies.push_back(p.name);
+    bodyFile[p.name] = plist;
   }
 }
 
@@ -297,4 +320,6 @@ const BodyDef* GB2ShapeCache::bodyDef(const std::string& shape) const {
 void GB2ShapeCache::reset() {
   for (auto& [name, def] : bodies) delete def;
   bodies.clear();
+  added.clear();
+  bodyFile.clear();
 }

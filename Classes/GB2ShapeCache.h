@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Geometry.h"
 
@@ -43,6 +44,9 @@ class GB2ShapeCache {
   static GB2ShapeCache* sharedGB2ShapeCache();
 
   /// Reads a shape file (relative to the assets) and registers (or replaces) every body in it.
+  /// A file added before is not read again while its bodies are the ones it registered and the
+  /// scales it was converted with hold (the files are assets: they do not change while the game
+  /// runs; `reset` forgets them).
   void addShapesWithFile(const std::string& plist);
   /// Creates the named body's fixtures on `body`, in list order; nothing for an unknown name.
   void addFixturesToBody(b2Body* body, const std::string& shape);
@@ -58,4 +62,12 @@ class GB2ShapeCache {
   GB2ShapeCache() = default;
   std::map<std::string, BodyDef*> bodies;
   float ptmRatio = 32.f;
+  // What each file registered, at which scales, and the file each body came from last.
+  struct Added {
+    float spriteScale = 1.f, contentScale = 1.f;
+    float ptmRatio = 32.f;
+    std::vector<std::string> bodies;
+  };
+  std::map<std::string, Added> added;
+  std::map<std::string, std::string> bodyFile;
 };

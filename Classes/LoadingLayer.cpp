@@ -1,13 +1,13 @@
 // LoadingLayer.cpp
 #include "LoadingLayer.h"
 
+#include "GB2ShapeCache.h"
 #include "Globals.h"
 #include "MainMenuLayer.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
-#include "engine/PropertyList.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 
@@ -24,7 +24,9 @@ void preloadSoundsFontsAndShapes() {
   const float F = 20 * g_rSMin;  // the table's, the dialog's and the instruction screen's base size
   for (float size : {F, F * 4 / 5, F * 2 / 3}) preloadFont("Arial Rounded MT Bold", size);
   preloadFont("Arial", F * 2 / 3);
-  for (int k = 1; k <= kBetKindCount; ++k) readAssetPlist(std::string(betKind(k).stem) + "-ipad.plist");
+  // The table's areas: registered in the shape cache, so that building the table reads none.
+  for (int k = 1; k <= kBetKindCount; ++k)
+    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(betKind(k).stem) + "-ipad.plist");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 using namespace engine;
 
 namespace {
-// Panel art size and the rows on it, in design points from its top edge.
-constexpr float kPanelW = 480, kPanelH = 250;
+// Panel art height (480 x 250) and the rows on it, in design points from its top edge.
+constexpr float kPanelH = 250;
 constexpr float kTitleRow = 44, kTextRow = 124, kOkRow = 196;
 // Room for the text between the panel's rims.
 constexpr float kTextRoom = 430;

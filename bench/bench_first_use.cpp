@@ -10,6 +10,10 @@
 // machine runs; wall time is printed beside it), screen builds included; the figure is the worst
 // one (p100) against the 0.83 ms budget. BENCH_SLOW_US=N lists every frame above N us. The session runs with the GL
 // renderer (offscreen EGL, glFinish untimed after each frame) and with the null renderer of headless runs.
+// BENCH_FRAME_TIMES=DIR writes each session's frame times to DIR (gl.txt, null.txt, floor-empty.txt,
+// floor-picture.txt: one CPU time in us a line, in frame order) for bench/first_use_best_of.sh,
+// which takes every frame at its best of several processes (the driver's own spikes fall away,
+// every first use stays: each process starts cold).
 //
 // The same run times loading every picture: the separate files one after another, and the atlas
 // pages the build packs them into (one after another, and the way the loading screen loads them,
@@ -221,6 +225,14 @@ struct Session {
   }
 };
 
+// Writes the session's frame times to $BENCH_FRAME_TIMES/NAME, when set.
+void writeFrameTimes(const Session& s, const char* name) {
+  const char* dir = std::getenv("BENCH_FRAME_TIMES");
+  if (!dir) return;
+  std::ofstream out(std::string(dir) + "/" + name);
+  for (double t : s.us) out << t << "\n";
+}
+
 void report(benchmark::State& state, Session& s) {
   std::vector<double> sorted = s.us;
   std::sort(sorted.begin(), sorted.end());
@@ -232,6 +244,7 @@ void report(benchmark::State& state, Session& s) {
   state.counters["p100_over_budget"] = s.worst / kBudgetUs;
   state.counters["p100_wall_us"] = s.worstWall;
   if (s.gl) g_glGame = {sorted[sorted.size() / 2], sorted[sorted.size() * 99 / 100], s.worst};
+  writeFrameTimes(s, s.gl ? "gl.txt" : "null.txt");
   const engine::TextureCache& cache = engine::TextureCache::shared();
   state.counters["decodes_after_loading"] = cache.decodesAfterLoading();
   state.counters["uploads_after_loading"] = cache.uploadsAfterLoading();
@@ -256,6 +269,7 @@ void BM_DriverFloor(benchmark::State& state) {
     for (int i = 0; i < 60; ++i) s.frame();  // untimed: the first upload and shader variant
     s.frameIndex = kLoadingEndFrame;
     for (int i = 0; i < 9183; ++i) s.frame();
+    writeFrameTimes(s, picture ? "floor-picture.txt" : "floor-empty.txt");
     std::vector<double> sorted = s.us;
     std::sort(sorted.begin(), sorted.end());
     const double p50 = sorted[sorted.size() / 2], p99 = sorted[sorted.size() * 99 / 100], p100 = s.worst;

@@ -4,6 +4,8 @@
 // file, the way the game reads them) and its bodies are attached to a Box2D body. Every shape that
 // was registered must be one Box2D can use as given: finite, of sane size. A crash, a sanitizer
 // report, a leak or such a shape fails the run.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -56,7 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
   }
+  // The asset reader keeps a parse while the file's size and time stay; every input gets a time
+  // of its own so that each one is read. The shape cache forgets the last input's bodies.
+  static long inputs = 0;
+  const timespec times[2] = {{0, UTIME_OMIT}, {++inputs, 0}};
+  ::utimensat(AT_FDCWD, g_path.c_str(), times, 0);
   GB2ShapeCache* cache = GB2ShapeCache::sharedGB2ShapeCache();
+  cache->reset();
   cache->addShapesWithFile(g_path);
   b2World world(b2Vec2(0, 0));
   b2BodyDef def;

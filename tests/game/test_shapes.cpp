@@ -149,6 +149,27 @@ TEST_F(LoaderTest, RegistrationRules) {
   EXPECT_EQ(def("keep")->anchorPoint, engine::Point(0.9f, 0.9f));
   EXPECT_NE(def("keep")->fixtures->next, nullptr);
   EXPECT_EQ(cache->anchorPointForShape("unknown"), engine::Point(0, 0));
+
+  // Adding a file again (the table does at every visit) reads it only when one of its bodies was
+  // replaced since, the scale changed or the cache was reset; its asserts are not repeated.
+  cache->addShapesWithFile(scratchPath("shape-rules2.plist"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Assert failed: Format not supported"), 1);
+  cache->addShapesWithFile(scratchPath("shape-rules.plist"));
+  EXPECT_EQ(def("keep")->anchorPoint, engine::Point(0.1f, 0.1f)) << "its body had been replaced: read again";
+  const BodyDef* kept = def("keep");
+  cache->addShapesWithFile(scratchPath("shape-rules.plist"));
+  EXPECT_EQ(def("keep"), kept);
+  g_rSMin = 0.5f;
+  cache->addShapesWithFile(scratchPath("shape-rules.plist"));
+  ASSERT_NE(def("keep"), nullptr);
+  const auto* square = static_cast<const b2PolygonShape*>(def("keep")->fixtures->fixture.shape);
+  float right = 0;
+  for (int i = 0; i < square->m_count; ++i) right = std::max(right, square->m_vertices[i].x);
+  EXPECT_FLOAT_EQ(right, 1.f) << "read again at half scale: 64 points, 32 a metre, halved";
+  g_rSMin = 1.f;
+  cache->reset();
+  cache->addShapesWithFile(scratchPath("shape-rules2.plist"));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "Assert failed: Format not supported"), 2);
 }
 
 TEST_F(LoaderTest, MissingOrEmptyFilesRegisterNothing) {

@@ -4,7 +4,7 @@ The game loads a few pages on its loading screen instead of every picture
 file, and reads every picture's size from the index without decoding
 anything. Pictures at least PAGE_SIZE / 2 wide (the full-screen ones) would
 leave most of a page empty beside them; they stay pages of their own, the
-file itself. The others are packed in shelves, tallest first, each with a
+file itself. The others are packed as maximal rectangles, largest first, each with a
 one-pixel border repeating its edge pixels, so that linear filtering at a
 picture's edge never reaches a neighbour: sampling a picture on a page gives
 exactly what sampling its own texture clamped to its edges gives.
@@ -33,32 +33,46 @@ PAD = 1
 INDEX = "atlas.txt"
 
 
-class Shelves:
-    """Rectangles on a square page, in shelves (the engine's packer, in Python)."""
+class MaxRects:
+    """Rectangles on a square page: each goes where its lower edge stays highest (then where it
+    leaves the least beside it), and the page keeps every largest free rectangle that is left.
+    Denser than shelves: the game's pictures fit one page."""
 
     def __init__(self, size):
         self.size = size
-        self.shelves = []  # [y, height, x]
-        self.next_y = 0
+        self.free = [(0, 0, size, size)]  # x, y, w, h
+        self.bottom = 0  # lowest edge of anything placed
 
     def insert(self, w, h):
-        if w > self.size or h > self.size:
-            return None
         best = None
-        for s in self.shelves:
-            if s[1] < h or s[2] + w > self.size:
-                continue
-            if best is None or s[1] < best[1]:
-                best = s
-        wasteful = best is not None and best[1] - h > h // 2 + 4
-        if (best is None or wasteful) and self.next_y + h <= self.size:
-            best = [self.next_y, h, 0]
-            self.shelves.append(best)
-            self.next_y += h
+        for fx, fy, fw, fh in self.free:
+            if w <= fw and h <= fh:
+                key = (fy + h, min(fw - w, fh - h), max(fw - w, fh - h), fx)
+                if best is None or key < best[0]:
+                    best = (key, fx, fy)
         if best is None:
             return None
-        x, y = best[2], best[0]
-        best[2] += w
+        x, y = best[1], best[2]
+        split = []
+        for fx, fy, fw, fh in self.free:
+            if x >= fx + fw or x + w <= fx or y >= fy + fh or y + h <= fy:
+                split.append((fx, fy, fw, fh))
+                continue
+            if x > fx:
+                split.append((fx, fy, x - fx, fh))
+            if x + w < fx + fw:
+                split.append((x + w, fy, fx + fw - x - w, fh))
+            if y > fy:
+                split.append((fx, fy, fw, y - fy))
+            if y + h < fy + fh:
+                split.append((fx, y + h, fw, fy + fh - y - h))
+        split = sorted(set(split))
+
+        def inside(a, b):
+            return b[0] <= a[0] and b[1] <= a[1] and a[0] + a[2] <= b[0] + b[2] and a[1] + a[3] <= b[1] + b[3]
+
+        self.free = [a for a in split if not any(a != b and inside(a, b) for b in split)]
+        self.bottom = max(self.bottom, y + h)
         return x, y
 
 
@@ -70,9 +84,10 @@ def pack(out, names):
         pictures.append((name, surface))
     own = [(n, s) for n, s in pictures if s.get_width() >= PAGE_SIZE // 2]
     small = [(n, s) for n, s in pictures if s.get_width() < PAGE_SIZE // 2]
-    small.sort(key=lambda p: (-p[1].get_height(), -p[1].get_width(), p[0]))
+    small.sort(key=lambda p: (-max(p[1].get_width(), p[1].get_height()),
+                              -min(p[1].get_width(), p[1].get_height()), p[0]))
 
-    pages = []  # [Shelves, [(name, surface, x, y)]]
+    pages = []  # [MaxRects, [(name, surface, x, y)]]
     for name, surface in small:
         w, h = surface.get_width() + 2 * PAD, surface.get_height() + 2 * PAD
         for packer, placed in pages:
@@ -80,7 +95,7 @@ def pack(out, names):
             if at:
                 break
         else:
-            packer, placed = Shelves(PAGE_SIZE), []
+            packer, placed = MaxRects(PAGE_SIZE), []
             pages.append((packer, placed))
             at = packer.insert(w, h)
             if not at:
@@ -91,10 +106,10 @@ def pack(out, names):
     lines = ["# atlas pages and the pictures on them (tools/assetgen/atlas.py)"]
     records = []
     for index, (packer, placed) in enumerate(pages):
-        # Only as tall as the shelves need, in a power of two so that texture coordinates on the
+        # Only as tall as the pictures need, in a power of two so that texture coordinates on the
         # page (pixels divided by its size) stay exact: less to decode, same sampling.
         height = 64
-        while height < packer.next_y:
+        while height < packer.bottom:
             height *= 2
         page = cairo.ImageSurface(cairo.FORMAT_ARGB32, PAGE_SIZE, height)
         cr = cairo.Context(page)

@@ -162,9 +162,13 @@ const Font::Glyph& Font::glyph(int codepoint, int phase) {
   return m_glyphs.emplace(key, g).first->second;
 }
 
-float Font::kerning(int left, int right) const {
+float Font::kerning(int left, int right) {
   if (!m_loaded) return 0.f;
-  return stbtt_GetCodepointKernAdvance(&m_info->info, left, right) * m_scale;
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(left)) << 32 | static_cast<uint32_t>(right);
+  auto it = m_kerning.find(key);
+  if (it == m_kerning.end())
+    it = m_kerning.emplace(key, stbtt_GetCodepointKernAdvance(&m_info->info, left, right) * m_scale).first;
+  return it->second;
 }
 
 void Font::preload(const std::string& text) {

@@ -5,9 +5,11 @@
 // rasterised; `drawPending` rasterises them when a renderer that draws pixels is installed.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Renderer.h"
@@ -53,7 +55,9 @@ class Font {
   Font() = default;
   bool load(const std::string& file, float pixelSize);
   const Glyph& glyph(int codepoint, int phase);
-  float kerning(int left, int right) const;
+  /// The pair's kerning in pixels; looked up in the font once per pair (the lookup searches the
+  /// font's tables for both glyphs and costs more than the rest of a label's layout).
+  float kerning(int left, int right);
   bool place(int w, int h, int& page, int& x, int& y);
   /// Rasterises the glyph of `key` (codepoint * kPhases + phase) onto its page.
   void draw(int key, Glyph& g);
@@ -65,7 +69,8 @@ class Font {
   std::shared_ptr<const std::vector<char>> m_data;  // the file, shared by its sizes
   struct Info;
   std::unique_ptr<Info> m_info;
-  std::map<int, Glyph> m_glyphs;  // by codepoint * kPhases + phase
+  std::map<int, Glyph> m_glyphs;                  // by codepoint * kPhases + phase
+  std::unordered_map<uint64_t, float> m_kerning;  // by left codepoint << 32 | right
   std::vector<Texture*> m_pages;
   int m_penX = 1, m_penY = 1, m_rowHeight = 0;
 };
