@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
         SDL_GL_SwapWindow(window.window);
         if (framesRun == 1) {
           firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-          deferredAudio.open();
+          if (!last) deferredAudio.open();  // a run of one frame plays nothing
         }
         if (last) running = false;
       } else if (scripted && player.done()) {
