@@ -335,6 +335,8 @@ void BM_PictureLoad(benchmark::State& state) {
       engine::Renderer::setActive(nullptr);
       const Clock::time_point t0 = Clock::now();
       cache.startLoading();
+      cache.collectLoaded();  // the loading screen's first frame (the workers start at its second)
+      cache.collectLoaded();
       cache.finishLoading();
       preload = std::min(preload, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       engine::Renderer::setActive(renderer);
