@@ -2,6 +2,7 @@
 // from their regions, and a whole game that decodes and uploads nothing after the loading screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,31 @@ TEST(AtlasPages, PicturesDrawFromTheirPageRegionWithoutBleedingIntoNeighbours) {
   EXPECT_EQ(wrongPixels(img, 120, 40, 138, 64, kGreen, kBlack), 0);
   EXPECT_EQ(s.stats().drawCalls, 1) << "both pictures from one page";
   EXPECT_EQ(TextureCache::shared().uploadsAfterLoading(), 0);
+}
+
+// The workers start once the loading screen's first frame is out; a picture that frame needs is
+// decoded on the frame thread, its own page and no other.
+TEST(AtlasPages, APictureNeededBeforeTheWorkersStartDecodesOnlyItsPage) {
+  GLScene s("atlas-first");
+  ASSERT_TRUE(s.ok());
+  host_tests::writeSolidPng(s.file("atlas-0.png"), 16, 16, kRed);
+  host_tests::writeSolidPng(s.file("atlas-1.png"), 16, 16, kGreen);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("atlas.txt"),
+                                     "page atlas-0.png 16 16\npage atlas-1.png 16 16\n"
+                                     "picture 0 1 1 8 8 red.png\npicture 1 1 1 8 8 green.png\n"));
+  TextureCache& cache = TextureCache::shared();
+  cache.startLoading();
+  Sprite* red = Sprite::create("red.png");
+  red->setAnchorPoint(Point(0, 0));
+  red->setPosition(10, 10);
+  s.layer->addChild(red);
+  const Image first = s.frame();
+  EXPECT_EQ(first.at(12, 12), kRed);
+  EXPECT_EQ(cache.decodeCount(), 1) << "only the page the first frame drew from";
+  // The other page was not read yet: gone now, it is reported and nothing else is decoded.
+  std::filesystem::remove(s.file("atlas-1.png"));
+  cache.finishLoading();
+  EXPECT_EQ(cache.decodeCount(), 1);
 }
 
 TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {

@@ -111,6 +111,7 @@ struct TextureCache::Loader {
     bool done = false, ok = false, adopted = false;
   };
   std::vector<Job> jobs;
+  std::unique_ptr<std::atomic<bool>[]> taken;  // a job somebody decodes, one flag a job
   std::vector<std::thread> threads;
   size_t workers = 0;  // threads to start
   int collects = 0;    // frames that collected so far
@@ -123,10 +124,23 @@ struct TextureCache::Loader {
     while (workOne()) {
     }
   }
+  // Called once the jobs are listed, before anybody works.
+  void listed() {
+    taken.reset(new std::atomic<bool>[jobs.size()]);
+    for (size_t i = 0; i < jobs.size(); ++i) taken[i] = false;
+  }
+  bool take(size_t i) { return !taken[i].exchange(true); }
   // Decodes the next page nobody has taken; false when none is left.
   bool workOne() {
-    size_t i;
-    if (stop || (i = next.fetch_add(1)) >= jobs.size()) return false;
+    for (;;) {
+      const size_t i = next.fetch_add(1);
+      if (stop || i >= jobs.size()) return false;
+      if (!take(i)) continue;
+      decode(i);
+      return true;
+    }
+  }
+  void decode(size_t i) {
     Job& job = jobs[i];
     std::vector<uint8_t> pixels;
     int w = 0, h = 0;
@@ -138,12 +152,15 @@ struct TextureCache::Loader {
     job.ok = ok;
     job.done = true;
     finished.notify_all();
-    return true;
   }
   // When no worker runs (none started yet, or a build without threads): decodes every page not
   // yet taken, on this thread.
   void workHere() {
     if (threads.empty()) work();
+  }
+  // The same for one page: decodes job `i` here unless somebody took it.
+  void workHereOn(size_t i) {
+    if (threads.empty() && take(i)) decode(i);
   }
   // Called as each frame begins. The first frame goes out before any decoding starts: it is
   // what a window shows first, and the workers would take the cores the driver needs for it.
@@ -260,6 +277,7 @@ void TextureCache::startLoading() {
     job.path = Files::fullPath(page->file());
     m_loader->jobs.push_back(std::move(job));
   }
+  m_loader->listed();
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   m_loader->workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
 }
@@ -292,7 +310,8 @@ void TextureCache::collectLoaded() {
 
 bool TextureCache::waitForPage(Texture* page) {
   if (!m_loader) return false;
-  m_loader->workHere();
+  for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+    if (m_loader->jobs[i].page == page) m_loader->workHereOn(i);
   std::unique_lock<std::mutex> lock(m_loader->mutex);
   for (size_t i = 0; i < m_loader->jobs.size(); ++i) {
     Loader::Job& job = m_loader->jobs[i];
