@@ -314,3 +314,57 @@ test('keys in the page: a digit presses its chip, Escape pauses and resumes, Spa
     await browser.close();
   }
 });
+
+test('High Scores shows the local leaderboard, closes on a tap, and keeps the list across a reload', async () => {
+  const profile = h.tempDir('scores');
+  const context = await h.launchPersistent(profile);
+  // The rows as the page shows them: [rank, bankroll, date], top to bottom.
+  const rows = (root) => {
+    const page = (root.children || []).find((c) => c.class === 'LeaderboardLayer');
+    const labels = page ? [...h.nodes(page)].filter((n) => n.type === 'Label') : [];
+    return labels.filter((n) => /^\d+\.$/.test(n.text)).map((rank) => labels
+      .filter((n) => n.position[1] === rank.position[1])
+      .sort((a, b) => a.position[0] - b.position[0])
+      .map((n) => n.text));
+  };
+  const openScores = async (page, finger) => {
+    await finger.tap(512, 80);  // High Scores, below the dice
+    await waitForLayer(page, 'LeaderboardLayer');
+    await h.frames(page, 12);
+    return rows(await h.scene(page));
+  };
+  try {
+    let { page, errors } = await h.open(context, site.url);
+    let finger = new h.Finger(page);
+    await waitForFrame(page, 280);
+    const stored = await page.evaluate(() => window.crapsState.storageWrites);
+    const first = await openScores(page, finger);
+    assert.equal(first.length, 1);
+    assert.deepEqual(first[0].slice(0, 2), ['1.', '20,000'], 'the bankroll is sent at the press');
+    assert.match(first[0][2], /^\d{4}-\d{2}-\d{2}$/);
+    await page.waitForFunction((n) => window.crapsState.storageWrites > n, stored, { timeout: 10000 });
+    await finger.tap(512, 384);  // a tap anywhere closes the page
+    await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.every((c) => c.class !== 'LeaderboardLayer'),
+                               null, { timeout: 10000, polling: 100 });
+    assert.deepEqual(errors, []);
+
+    // After a reload: a 25 chip pressed at the table and back to the menu (the chip is left
+    // behind), then High Scores again. The first row came from the page's storage.
+    ({ page, errors } = await h.open(context, site.url));
+    finger = new h.Finger(page);
+    await openTable(page, finger);
+    await finger.tap(560, 30);
+    await h.frames(page, 60);
+    await finger.tap(986, 730);  // pause
+    await h.frames(page, 30);
+    await finger.tap(512, 404);  // Main Menu
+    await waitForLayer(page, 'MainMenuLayer');
+    await h.frames(page, 120);
+    const second = await openScores(page, finger);
+    assert.deepEqual(second.map((r) => r.slice(0, 2)), [['1.', '20,000'], ['2.', '19,975']]);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
