@@ -73,8 +73,8 @@ PlistValue parsePlist(const char* data, size_t size);
 /// Reads a property list file (plain names resolve in the asset folder); null when missing or bad.
 PlistValue readPlistFile(const std::string& file);
 /// The property list of an asset file (a shape file), parsed once: later calls give the same value
-/// without reading or parsing it again while the file keeps its size and modification time. The
-/// loading screen reads the shape files through it so that building the table parses nothing.
+/// without reading or parsing it again while the file keeps its size and modification time (the
+/// shape cache reads the shape files through it).
 const PlistValue& readAssetPlist(const std::string& file);
 /// A property list document holding `root` (what parsePlist reads back as the same value).
 std::string writePlist(const PlistValue& root);

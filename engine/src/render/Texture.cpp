@@ -114,7 +114,7 @@ struct TextureCache::Loader {
   std::unique_ptr<std::atomic<bool>[]> taken;  // a job somebody decodes, one flag a job
   std::vector<std::thread> threads;
   size_t workers = 0;  // threads to start
-  int collects = 0;    // frames that collected so far
+  bool begun = false;  // the first frame began
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
@@ -166,7 +166,10 @@ struct TextureCache::Loader {
   // what a window shows first, and the workers would take the cores the driver needs for it.
   // Then the workers start (or, without threads, one page is decoded a frame).
   void frameBegins() {
-    if (collects++ == 0) return;
+    if (!begun) {
+      begun = true;
+      return;
+    }
     if (!kWorkerThreads)
       workOne();
     else if (threads.empty())
