@@ -8,6 +8,7 @@
 
 #include "Tools.h"
 #include "engine/Director.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 
@@ -241,21 +242,23 @@ class ShapeFileReader {
 void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
   // The table is built again at every visit and adds its areas' files each time; the loading
   // screen added them already. A file is read again only after a reset, at another scale, or when
-  // another file replaced one of its bodies.
+  // another file replaced one of its bodies. Files are known by their full path (another asset
+  // folder holds other files of the same names).
+  const std::string path = engine::Files::fullPath(plist);
   const float contentScale = engine::Director::shared().getContentScaleFactor();
-  auto seen = added.find(plist);
+  auto seen = added.find(path);
   if (seen != added.end() && seen->second.spriteScale == g_rSMin && seen->second.contentScale == contentScale) {
     bool current = true;
     for (const std::string& name : seen->second.bodies) {
       auto it = bodyFile.find(name);
-      current = current && it != bodyFile.end() && it->second == plist;
+      current = current && it != bodyFile.end() && it->second == path;
     }
     if (current) {
       ptmRatio = seen->second.ptmRatio;
       return;
     }
   }
-  added.erase(plist);
+  added.erase(path);
   const PlistValue& dict = engine::readAssetPlist(plist);
   if (dict.isNull()) {
     engine::logAssert(false, "Shape-file not found");
@@ -287,7 +290,7 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
   if (!reader.readBodies(*bodyDict, parsed)) return malformed(reader.error());
   for (const std::string& warning : reader.warnings())
     engine::logDebug("shape file %s: warning: %s", plist.c_str(), warning.c_str());
-  Added& record = added[plist];
+  Added& record = added[path];
   record.spriteScale = g_rSMin;
   record.contentScale = contentScale;
   record.ptmRatio = ptmRatio;
@@ -296,7 +299,7 @@ void GB2ShapeCache::addShapesWithFile(const std::string& plist) {
     delete slot;
     slot = p.def.release();
     record.bodies.push_back(p.name);
-    bodyFile[p.name] = plist;
+    bodyFile[p.name] = path;
   }
 }
 

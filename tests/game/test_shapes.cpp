@@ -11,6 +11,7 @@
 #include "GB2ShapeCache.h"
 #include "TestScene.h"
 #include "Tools.h"
+#include "engine/Files.h"
 #include "engine/Log.h"
 
 using testing_support::scratchPath;
@@ -170,6 +171,20 @@ TEST_F(LoaderTest, RegistrationRules) {
   cache->reset();
   cache->addShapesWithFile(scratchPath("shape-rules2.plist"));
   EXPECT_EQ(std::count(log.begin(), log.end(), "Assert failed: Format not supported"), 2);
+
+  // A file of the same name in another asset folder is another file.
+  const std::string root = engine::Files::assetRoot();
+  for (const char* folder : {"shapes-a", "shapes-b"}) {
+    const std::string dir = scratchPath(folder);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/area.plist") << file(
+        body("area", folder[7] == 'a' ? "{0.2,0.2}" : "{0.8,0.8}", fixture("POLYGON", polygons({kSquare}))));
+    engine::Files::setAssetRoot(dir);
+    cache->addShapesWithFile("area.plist");
+    ASSERT_NE(def("area"), nullptr);
+    EXPECT_FLOAT_EQ(def("area")->anchorPoint.x, folder[7] == 'a' ? 0.2f : 0.8f) << folder;
+  }
+  engine::Files::setAssetRoot(root);
 }
 
 TEST_F(LoaderTest, MissingOrEmptyFilesRegisterNothing) {
