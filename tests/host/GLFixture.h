@@ -28,6 +28,13 @@ struct RGBA {
   bool operator!=(const RGBA& o) const { return !(*this == o); }
 };
 
+// Opaque colours the pixel tests draw and expect.
+inline const RGBA kBlack{0, 0, 0, 255};
+inline const RGBA kRed{255, 0, 0, 255};
+inline const RGBA kGreen{0, 255, 0, 255};
+inline const RGBA kBlue{0, 0, 255, 255};
+inline const RGBA kWhite{255, 255, 255, 255};
+
 inline std::string describe(const RGBA& c) {
   return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a) +
          ")";

@@ -17,13 +17,12 @@
 using namespace engine;
 using host_tests::GLScene;
 using host_tests::Image;
+using host_tests::kBlack;
+using host_tests::kGreen;
+using host_tests::kRed;
 using host_tests::RGBA;
 
 namespace {
-
-const RGBA kBlack{0, 0, 0, 255};
-const RGBA kRed{255, 0, 0, 255};
-const RGBA kGreen{0, 255, 0, 255};
 
 // Every pixel of [x0, x1) x [y0, y1) must be `inside`, and the ring of pixels around it `outside`.
 int wrongPixels(const Image& img, int x0, int y0, int x1, int y1, RGBA inside, RGBA outside) {

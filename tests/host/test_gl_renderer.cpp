@@ -13,13 +13,13 @@
 using namespace engine;
 using host_tests::GLScene;
 using host_tests::Image;
+using host_tests::kBlack;
+using host_tests::kBlue;
+using host_tests::kRed;
+using host_tests::kWhite;
 using host_tests::RGBA;
 
 namespace {
-
-const RGBA kBlack{0, 0, 0, 255};
-const RGBA kRed{255, 0, 0, 255};
-const RGBA kWhite{255, 255, 255, 255};
 
 // Where a pixel rectangle [x0, x1) x [y0, y1) must be `inside` and the one-pixel ring around it
 // `outside`; reports the first few wrong pixels.
@@ -118,7 +118,6 @@ TEST(GLRenderer, FramesWithNothingToDrawOnlyClearAndTheFirstPictureBuildsTheRest
   options.clearColor = Color4F{0, 0, 1, 1};
   GLScene s("lazy", 480, 320, options);
   ASSERT_TRUE(s.ok());
-  const RGBA kBlue{0, 0, 255, 255};
   for (int i = 0; i < 3; ++i) {
     const Image img = s.frame();
     ASSERT_EQ(img.width, 480);
@@ -138,7 +137,7 @@ TEST(GLRenderer, FramesWithNothingToDrawOnlyClearAndTheFirstPictureBuildsTheRest
   s.layer->addChild(square);
   const Image img = s.frame();
   expectRect(img, 100, 50, 120, 60, kRed, kBlue, "first picture");
-  EXPECT_EQ(img.at(205, 205), (RGBA{255, 255, 255, 255})) << "a polygon samples the first page's white block";
+  EXPECT_EQ(img.at(205, 205), kWhite) << "a polygon samples the first page's white block";
   EXPECT_EQ(s.gl->shaderBuilds(), 1);
   EXPECT_EQ(s.gl->atlasPages(), 1);
   EXPECT_TRUE(s.gl->failure().empty());
@@ -258,7 +257,7 @@ TEST(GLRenderer, LostContextIsRecreatedAndDrawsTheSamePicture) {
   std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
                              s.file("fonts/LiberationSans-Regular.ttf"));
   host_tests::writeSolidPng(s.file("red.png"), 30, 20, kRed);
-  host_tests::writeSolidPng(s.file("big.png"), 1100, 40, RGBA{0, 0, 255, 255});  // a texture of its own
+  host_tests::writeSolidPng(s.file("big.png"), 1100, 40, kBlue);  // a texture of its own
   Sprite* a = Sprite::create("red.png");
   a->setPosition(60, 60);
   a->setRotation(30);
