@@ -1,0 +1,81 @@
+// When bets are booked and taken back: nothing lands once the dice have left the hand, and dialog
+// presses and drops made while a payout runs wait in order, each with the amount it was made with.
+// Everything is done with real touches; the faces are forced as the dice settle.
+#include <gtest/gtest.h>
+
+#include "DlgNode.h"
+#include "TableFixture.h"
+
+using namespace engine;
+using testing_support::TableFixture;
+
+namespace {
+// Taps kind's spot and then the dialog's Bet or Remove Bets button.
+void dialogButton(TableFixture& f, int kind, bool remove) {
+  f.tapAt(f.view().spots[kind]);
+  ASSERT_NE(f.view().dialog, nullptr) << betKind(kind).name;
+  f.tapNode(remove ? f.view().dialog->m_pRemoveItem : f.view().dialog->m_pBetItem);
+}
+
+// Runs frames until the held dice are in the roll state, then presses Throw.
+void throwOnceHeld(TableFixture& f) {
+  ASSERT_GE(f.framesUntil([&] { return f.view().state == kGameStateRoll; }, 30), 0);
+  f.tapNode(f.view().throwButton);
+  ASSERT_TRUE(f.view().diceThrown);
+}
+}  // namespace
+
+TEST(Placements, NothingIsBookedOrTakenBackOnceTheDiceLeaveTheHand) {
+  // Each placement starts during the 0.3 s the dice take to reach the throw line and would land
+  // after the throw. The roll then decides every kind involved, so a late booking or removal
+  // would show in the coins owned.
+  struct Case {
+    const char* name;
+    int kind;
+    int stake;         // on the kind before the pick-up
+    int pending;       // chips pending before the pick-up
+    int pendingAfter;  // pending from the throw on
+    int left, right;
+    long long gain;  // over the roll: the stake only, decided as it stood at the throw
+  } cases[] = {
+      {"a drop on One time 3", kBet15to1, 0, 1630, 1630, 2, 6, 0},
+      {"a quick bet on Any Seven (its coin booked as it left)", kBetSeuen, 0, 0, 1, 2, 6, 0},
+      {"Remove Bets on Field", kBetField, 50, 0, 0, 2, 6, -50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableFixture f;
+    if (c.stake) f.book(c.kind, c.stake);
+    if (c.pending) {
+      f.pressChipsFor(c.pending);
+      ASSERT_GE(f.framesUntil([&] { return f.view().pendingStack && !f.view().chipInFlight; }, 120), 0);
+    }
+    const long long owned = f.coinsOwned();
+    const int balance = f.view().balance;
+
+    f.tapAt(f.view().diceHome);
+    f.host.frames(8);
+    if (c.pending)
+      f.dragPendingTo(f.view().spots[c.kind]);
+    else
+      dialogButton(f, c.kind, c.stake > 0);
+    throwOnceHeld(f);
+    EXPECT_EQ(f.view().ledger[c.kind], c.stake) << "the kind holds what it held before the pick-up";
+    EXPECT_EQ(f.view().pending, c.pendingAfter) << "what was on its way to the kind is pending again";
+    EXPECT_EQ(f.view().balance, balance - (c.pendingAfter - c.pending));
+    f.settleOn(c.left, c.right);
+    f.resolve();
+    f.host.frames(200);
+
+    EXPECT_EQ(f.coinsOwned(), owned + c.gain);
+    for (int k = 1; k <= kBetKindCount; ++k) EXPECT_EQ(f.view().ledger[k], 0) << betKind(k).name;
+    EXPECT_EQ(f.view().pending, c.pendingAfter);
+    const Sprite* stack = f.view().pendingStack;
+    if (c.pendingAfter) {
+      EXPECT_TRUE(stack && stack->isVisible() && stack->getPosition() == f.view().pendingPlace)
+          << "the chips wait at the pending place";
+    }
+    EXPECT_EQ(f.view().chipInFlight, nullptr);
+    EXPECT_EQ(f.view().stacks[c.kind], nullptr);
+  }
+}
