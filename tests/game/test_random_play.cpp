@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <deque>
 #include <map>
 #include <random>
@@ -179,7 +178,8 @@ class RandomPlayer {
       return;
     }
     const Snapshot after = snapshot();
-    if (before.state == kGameStateRoll && after.state != kGameStateRoll) openRollAccount(before);
+    // The dice settled (a roll cancelled before the throw leaves the roll state too).
+    if (before.state == kGameStateRoll && before.thrown && after.state != kGameStateRoll) openRollAccount(before);
     if (before.state != kGameStateBet && after.state == kGameStateBet && m_table->view().settling) m_hurry = true;
     if (::testing::Test::HasFatalFailure()) return;
     checkChange(after.owned - before.owned);
@@ -496,15 +496,7 @@ class RandomPlayer {
 TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
   int rolls = 0, changes = 0, leaves = 0, bookings = 0;
   long long forfeited = 0;
-  std::vector<uint32_t> seeds{1u, 7u, 2024u};
-  if (const char* extra = std::getenv("CRAPS_RANDOM_SEEDS")) {
-    seeds.clear();
-    for (std::istringstream in(extra); in;) {
-      uint32_t s;
-      if (in >> s) seeds.push_back(s);
-    }
-  }
-  for (uint32_t seed : seeds) {
+  for (uint32_t seed : {1u, 7u, 2024u}) {
     RandomPlayer player(seed);
     player.play(300);
     if (::testing::Test::HasFatalFailure()) return;
@@ -520,4 +512,14 @@ TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
   EXPECT_GT(changes, 40) << "payouts and losses";
   EXPECT_GT(leaves, 4);
   EXPECT_GT(forfeited, 0);
+}
+
+TEST(RandomPlay, SeedsThatOnceBookedOrTookBackAfterTheThrow) {
+  // A drop or a dialog Bet during the pick-up landed after the throw (27, 45); a Remove Bets did
+  // the same (22, 318).
+  for (uint32_t seed : {22u, 27u, 45u, 318u}) {
+    RandomPlayer player(seed);
+    player.play(300);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }
