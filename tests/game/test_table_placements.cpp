@@ -79,3 +79,85 @@ TEST(Placements, NothingIsBookedOrTakenBackOnceTheDiceLeaveTheHand) {
     EXPECT_EQ(f.view().stacks[c.kind], nullptr);
   }
 }
+
+namespace {
+// Pass Line and Field 10 each, then 1-3: the point is set while Field's payout runs on for about
+// 2 s in the bet state. 25 is then pending, its stack drawn.
+void payoutRunningWithPending(TableFixture& f) {
+  f.book(kBetPassLine, 10);
+  f.book(kBetField, 10);
+  f.rollTo(1, 3);
+  ASSERT_EQ(f.view().state, kGameStateBet);
+  ASSERT_TRUE(f.view().settling);
+  f.host.frames(5);
+  f.pressChip(2);
+  f.host.frames(31);
+  ASSERT_NE(f.view().pendingStack, nullptr);
+}
+}  // namespace
+
+TEST(Placements, DialogsOpenedWhileABetWaitsStayOpenAndEachPressIsServedOnceInOrder) {
+  TableFixture f;
+  payoutRunningWithPending(f);
+  f.tapAt(f.view().spots[kBetBig6]);
+  ASSERT_NE(f.view().dialog, nullptr);
+  const Node* bet = f.view().dialog->m_pBetItem;
+  f.tapNode(bet);
+  f.host.frames(3);
+  f.tapNode(bet);  // again in the same dialog: the same request
+  EXPECT_NE(f.view().dialog, nullptr) << "the dialog stays open while its Bet waits";
+  EXPECT_EQ(f.view().placementsWaiting, 1);
+
+  f.tapAt(f.view().diceHome);  // outside: closes it; the request still waits
+  ASSERT_EQ(f.view().dialog, nullptr);
+  f.tapAt(f.view().spots[kBetBig8]);
+  f.host.frames(5);
+  ASSERT_NE(f.view().dialog, nullptr) << "Big 8's dialog opens and stays open";
+  f.tapNode(f.view().dialog->m_pBetItem);  // nothing pending any more: a quick bet, after Big 6
+  f.host.frames(5);
+  ASSERT_TRUE(f.view().settling);
+  EXPECT_NE(f.view().dialog, nullptr);
+  EXPECT_EQ(f.view().placementsWaiting, 2);
+  EXPECT_EQ(f.view().ledger[kBetBig6] + f.view().ledger[kBetBig8], 0);
+
+  ASSERT_GE(f.framesUntil([&] { return !f.view().settling; }), 0);
+  f.host.frame();
+  EXPECT_EQ(f.view().ledger[kBetBig6], 25);
+  EXPECT_EQ(f.view().ledger[kBetBig8], 1);
+  EXPECT_EQ(f.view().dialog, nullptr) << "closed as its request was served";
+  f.host.frames(90);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 25);
+  EXPECT_EQ(f.view().ledger[kBetBig8], 1);
+  EXPECT_EQ(f.view().pending, 0);
+  EXPECT_EQ(f.coinsOwned(), 20000);
+}
+
+TEST(Placements, WhatWaitsIsPendingAgainOnceTheDiceArePickedUp) {
+  for (bool byDialog : {false, true}) {
+    SCOPED_TRACE(byDialog ? "dialog Bet" : "drop");
+    TableFixture f;
+    payoutRunningWithPending(f);
+    if (byDialog) {
+      f.tapAt(f.view().spots[kBetBig6]);
+      ASSERT_NE(f.view().dialog, nullptr);
+      f.tapNode(f.view().dialog->m_pBetItem);
+      f.tapAt(f.view().diceHome);  // closes the dialog
+    } else {
+      f.dragPendingTo(f.view().spots[kBetBig6]);
+    }
+    ASSERT_EQ(f.view().placementsWaiting, 1);
+    ASSERT_EQ(f.view().pendingStack, nullptr);
+    f.pickUp();
+    EXPECT_EQ(f.view().placementsWaiting, 0);
+    EXPECT_EQ(f.view().pending, 25);
+    EXPECT_EQ(f.view().waiting, 0);
+    f.tapNode(f.view().cancelButton);
+    ASSERT_GE(f.framesUntil([&] { return !f.view().settling; }), 0);
+    f.host.frames(60);
+    EXPECT_EQ(f.view().ledger[kBetBig6], 0);
+    EXPECT_EQ(f.view().pending, 25);
+    const Sprite* stack = f.view().pendingStack;
+    EXPECT_TRUE(stack && stack->isVisible() && stack->getPosition() == f.view().pendingPlace);
+    EXPECT_EQ(f.coinsOwned(), 20000);
+  }
+}
