@@ -7,6 +7,8 @@
 //   PlayLayerResolve.cpp the resolution pass with its payout and loss sequences
 //   PlayLayerPhysics.cpp the physics world, touch probe, dice sprites, bet areas, hit test
 //   PlayLayerTouch.cpp   the table's touch handling
+//   PlayLayerDialog.cpp  opening and closing the bet dialog, taking its buttons' presses
+//   PlayLayerPlacements.cpp  when stakes are booked and taken back: queue and cut-off
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
