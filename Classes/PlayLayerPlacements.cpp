@@ -145,12 +145,18 @@ void PlayLayer::cutOffPlacements() {
   }
   m_bSetBet = false;
   if (m_nFlightKind) {
-    // The quick bet's coin went onto its kind as it left the rack; it comes off again. Its
-    // stack still shows the stake without it.
-    int* counter = betCounter(m_nFlightKind);
+    // The quick bet's coin went onto its kind as it left the rack; it comes off again (unless a
+    // Remove Bets already took it back to the balance).
+    const int k = m_nFlightKind;
+    int* counter = betCounter(k);
     if (*counter >= 1) {
       *counter -= 1;
       m_nTmpBet = addCoinsCapped(m_nTmpBet, 1);
+      // The stack normally still shows the stake without the coin; a redraw meanwhile showed it.
+      if (*counter < 1)
+        removeSprite(m_pBetStacks[k]);
+      else if (m_pBetStacks[k])
+        m_pBetStacks[k]->setImage(Tools::imageName(stackArtName(*counter)));
     }
     m_nFlightKind = 0;
     removeTemp();
