@@ -176,6 +176,14 @@ int main(int argc, char** argv) {
 
   engine::HostServices services;
   services.viewSize = view;
+  {
+    // The box in the drawable's pixels decides which picture set is read (2x on a large or
+    // high-density window).
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window.window, &pw, &ph);
+    services.drawableSize =
+        engine::fitLetterbox(view, engine::Size(static_cast<float>(pw), static_cast<float>(ph)), true).area.size;
+  }
   services.renderer = std::move(renderer);
   // The audio device opens once the first frame is on screen (see DeferredAudio).
   auto audio = std::make_unique<desktop::DeferredAudio>();

@@ -358,6 +358,10 @@ int start(WebHost& host, int argc, char** argv) {
   host.renderer = renderer.get();
   engine::HostServices services;
   services.viewSize = host.view;
+  // The canvas's pixels: the box times the device's pixel ratio (2x pictures on a dense screen,
+  // when the page has put the 2x set in the asset folder).
+  const float ratio = static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+  services.drawableSize = engine::Size(host.view.width * ratio, host.view.height * ratio);
   services.renderer = std::move(renderer);
   services.audio = std::make_unique<web::WebAudio>();
   auto messages = std::make_unique<PageMessageBox>();

@@ -291,6 +291,14 @@ def felt_texture(w, h, base, seed, grain=0.035, mottling=0.04, vignette=0.35, li
     return arr
 
 
+def mask_surface(c, surface, x=0, y=0):
+    """c.mask_surface for a surface made with new(): its pixels are SCALE per point."""
+    c.save()
+    c.scale(1.0 / SCALE, 1.0 / SCALE)
+    c.mask_surface(surface, x * SCALE, y * SCALE)
+    c.restore()
+
+
 def paint_array(c, arr, x=0, y=0):
     """Paints an array made at SCALE pixels per point (felt_texture) at point (x, y)."""
     s = from_array(arr)

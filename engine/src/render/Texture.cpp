@@ -218,9 +218,16 @@ void TextureCache::readIndex() {
     std::string kind;
     fields >> kind;
     if (kind == "page") {
-      std::string file;
+      // FILE WIDTH HEIGHT, the file's name holding spaces perhaps (a picture that is its own page).
+      std::string rest;
+      std::getline(fields >> std::ws, rest);
+      const size_t hAt = rest.find_last_of(' ');
+      const size_t wAt = hAt == std::string::npos || hAt == 0 ? std::string::npos : rest.find_last_of(' ', hAt - 1);
+      if (wAt == std::string::npos || wAt == 0) continue;
+      const std::string file = rest.substr(0, wAt);
       int w = 0, h = 0;
-      if (!(fields >> file >> w >> h) || w <= 0 || h <= 0) continue;
+      std::istringstream size(rest.substr(wAt + 1));
+      if (!(size >> w >> h) || w <= 0 || h <= 0) continue;
       Texture* page = new Texture();
       page->m_file = folder + file;
       page->m_width = w;
