@@ -18,6 +18,7 @@
 #include <jni.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,14 @@ LibraryState& state() {
   return s;
 }
 
+// A host's point that is not a finite number is dropped here (the director's queue refuses it too).
+void queueIfFinite(TouchPhase phase, jint id, jfloat x, jfloat y) {
+  if (std::isfinite(x) && std::isfinite(y)) Director::shared().queueTouch(phase, id, Point(x, y));
+}
+
 void queue(TouchPhase phase, jint id, jfloat x, jfloat y) {
   if (!state().launched) return;  // nothing runs before the renderer has started
-  Director::shared().queueTouch(phase, id, Point(x, y));
+  queueIfFinite(phase, id, x, y);
 }
 
 void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
@@ -68,7 +74,7 @@ void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jflo
   env->GetIntArrayRegion(ids, 0, n, id.data());
   env->GetFloatArrayRegion(xs, 0, n, x.data());
   env->GetFloatArrayRegion(ys, 0, n, y.data());
-  for (jsize i = 0; i < n; ++i) Director::shared().queueTouch(phase, id[i], Point(x[i], y[i]));
+  for (jsize i = 0; i < n; ++i) queueIfFinite(phase, id[i], x[i], y[i]);
 }
 
 }  // namespace
