@@ -50,6 +50,25 @@ TEST(PropertyList, ARepeatedKeyIsKeptInOrderAndLookUpsFindTheLaterOne) {
   EXPECT_EQ(v.find("a")->asInt(), 2);
 }
 
+// Every byte a key or a string may hold reads back as written: a raw CR would read as LF (and
+// "a\r" and "a\n" would become one key), other control characters are not XML text.
+TEST(PropertyList, ControlCharactersSurviveAWriteAndARead) {
+  PlistValue root = PlistValue::makeDict();
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string key = std::string("a") + static_cast<char>(c);
+    root.set(key, PlistValue::makeString(key + "\r\n"));
+    all += static_cast<char>(c);
+  }
+  root.set("all", PlistValue::makeString(all));
+  const PlistValue back = parse(writePlist(root));
+  ASSERT_EQ(back.count(), root.count());
+  for (size_t i = 0; i < root.count(); ++i) {
+    EXPECT_EQ(back.entries()[i].first, root.entries()[i].first) << i;
+    EXPECT_EQ(back.entries()[i].second.asString(), root.entries()[i].second.asString()) << i;
+  }
+}
+
 TEST(PropertyList, StringsAsNumbersAndPoints) {
   struct Case {
     const char* text;

@@ -384,8 +384,16 @@ void appendXmlEscaped(std::string& out, const std::string& s) {
       case '>':
         out += "&gt;";
         break;
-      default:
-        out += c;
+      default: {
+        // A reader turns a raw CR (or CRLF) into LF, and other control characters are not XML
+        // text: all but tab and LF are written as character references, which read back as they are.
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7f) {
+          out += "&#" + std::to_string(u) + ";";
+        } else {
+          out += c;
+        }
+      }
     }
   }
 }
