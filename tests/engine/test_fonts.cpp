@@ -52,6 +52,22 @@ size_t entryOf(const std::vector<char>& b, const char* tag) {
   return 0;
 }
 
+// Where the outline of the first composite glyph whose first component is placed by 16-bit
+// offsets starts (its header), or 0.
+size_t firstComposite(const std::vector<char>& b) {
+  const size_t head = be32(b, entryOf(b, "head") + 8), maxp = be32(b, entryOf(b, "maxp") + 8);
+  const size_t loca = be32(b, entryOf(b, "loca") + 8), glyf = be32(b, entryOf(b, "glyf") + 8);
+  const bool longOffsets = (be32(b, head + 50) >> 16) == 1;
+  const size_t glyphs = be32(b, maxp + 4) >> 16;
+  for (size_t g = 0; g < glyphs; ++g) {
+    const size_t from = longOffsets ? be32(b, loca + 4 * g) : 2 * (be32(b, loca + 2 * g) >> 16);
+    const size_t to = longOffsets ? be32(b, loca + 4 * g + 4) : 2 * (be32(b, loca + 2 * g + 2) >> 16);
+    const size_t at = glyf + from;
+    if (to > from && static_cast<int16_t>(be32(b, at) >> 16) < 0 && ((be32(b, at + 10) >> 16) & 3) == 3) return at;
+  }
+  return 0;
+}
+
 // Lays text out at a size and draws its glyphs: everything a label does with a font.
 void use(Font& font) {
   std::vector<Font::PlacedQuad> quads;
@@ -90,6 +106,13 @@ TEST(Fonts, DamagedTablesAreRefused) {
          const size_t cmap = be32(b, entryOf(b, "cmap") + 8);
          const size_t records = be32(b, cmap) & 0xffff;
          for (size_t i = 0; i < records; ++i) put16(b, cmap + be32(b, cmap + 4 + 8 * i + 4), 2);
+       }},
+      {"a component placed past the coordinates",
+       [](std::vector<char>& b) {
+         // Moved far out: 16-bit outline coordinates cannot hold it.
+         const size_t at = firstComposite(b);
+         ASSERT_NE(at, 0u);
+         put16(b, at + 14, 32767);
        }},
       {"glyph locations past glyf",
        [](std::vector<char>& b) {

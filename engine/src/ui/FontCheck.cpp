@@ -7,6 +7,7 @@
 #include "FontCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,14 @@ constexpr int kMostNesting = 16;
 // Points one glyph may expand to (composites counted with every component); the rasteriser
 // allocates this many vertices.
 constexpr uint64_t kMostPoints = 1u << 20;
+// Outline coordinates are 16-bit: a component placed and scaled past them cannot be stored.
+constexpr double kMostCoordinate = 32767;
+
+// A composite glyph's component: the glyph it places and the transform the rasteriser applies.
+struct Component {
+  uint16_t glyph = 0;
+  float mtx[6] = {1, 0, 0, 1, 0, 0};
+};
 
 struct Table {
   uint64_t offset = 0, length = 0;
@@ -52,8 +61,8 @@ class Checker {
   bool characterMap(const Table& cmap);
   bool mapSubtable(uint64_t at);
   bool glyphs(const Table& loca, const Table& glyf, int locFormat);
-  bool simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& points);
-  bool compositeGlyph(uint64_t at, uint64_t len, std::vector<uint16_t>& components);
+  bool simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& points, double& bound);
+  bool compositeGlyph(uint64_t at, uint64_t len, std::vector<Component>& components);
   bool expand(int glyph, int depth);
   bool kern(const Table& t);
   bool gpos(const Table& t);
@@ -64,9 +73,11 @@ class Checker {
   uint64_t m_size;
   std::string& m_why;
   int m_numGlyphs = 0;
-  // Per glyph: its own points (simple) or components (composite), then its expanded count.
+  // Per glyph: its own points (simple) or components (composite), then its expanded count, and
+  // the largest size of any of its coordinates.
   std::vector<uint64_t> m_points;
-  std::vector<std::vector<uint16_t>> m_components;
+  std::vector<double> m_bound;
+  std::vector<std::vector<Component>> m_components;
   std::vector<uint8_t> m_state;  // 0 not expanded, 1 being expanded, 2 expanded
 };
 
@@ -198,6 +209,7 @@ bool Checker::glyphs(const Table& loca, const Table& glyf, int locFormat) {
   const uint64_t entry = locFormat == 0 ? 2 : 4;
   if (loca.length < entry * (static_cast<uint64_t>(m_numGlyphs) + 1)) return fail("the loca table is short");
   m_points.assign(static_cast<size_t>(m_numGlyphs), 0);
+  m_bound.assign(static_cast<size_t>(m_numGlyphs), 0);
   m_components.assign(static_cast<size_t>(m_numGlyphs), {});
   m_state.assign(static_cast<size_t>(m_numGlyphs), 0);
   auto location = [&](int g) -> uint64_t {
@@ -214,7 +226,7 @@ bool Checker::glyphs(const Table& loca, const Table& glyf, int locFormat) {
     const int contours = s16(at);
     bool ok = true;
     if (contours > 0) {
-      ok = simpleGlyph(at, len, contours, m_points[static_cast<size_t>(g)]);
+      ok = simpleGlyph(at, len, contours, m_points[static_cast<size_t>(g)], m_bound[static_cast<size_t>(g)]);
       m_state[static_cast<size_t>(g)] = 2;
     } else if (contours < 0) {
       ok = compositeGlyph(at, len, m_components[static_cast<size_t>(g)]);
@@ -226,7 +238,7 @@ bool Checker::glyphs(const Table& loca, const Table& glyf, int locFormat) {
   return true;
 }
 
-bool Checker::simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& points) {
+bool Checker::simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& points, double& bound) {
   if (!within(10, 2ull * contours + 2, len)) return fail("its contour ends run past it");
   int previous = -1;
   for (int c = 0; c < contours; ++c) {
@@ -253,14 +265,24 @@ bool Checker::simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& poi
     }
     flags[i] = flag;
   }
+  // Coordinates are summed as the rasteriser sums them, each kept as 16 bits.
+  bound = 0;
   for (const int axis : {0, 1}) {
     const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+    int value = 0;
     for (uint64_t i = 0; i < n; ++i) {
-      if (flags[i] & shortBit)
+      if (flags[i] & shortBit) {
+        if (pos + 1 > len) return fail("its coordinates run past it");
+        const int d = m_data[at + pos];
+        value += (flags[i] & sameBit) ? d : -d;
         pos += 1;
-      else if (!(flags[i] & sameBit))
+      } else if (!(flags[i] & sameBit)) {
+        if (pos + 2 > len) return fail("its coordinates run past it");
+        value += s16(at + pos);
         pos += 2;
-      if (pos > len) return fail("its coordinates run past it");
+      }
+      value = static_cast<int16_t>(value);
+      bound = std::max(bound, static_cast<double>(value < 0 ? -value : value));
     }
   }
   // A contour of one point off the curve makes the rasteriser look at the point after it, past
@@ -275,22 +297,36 @@ bool Checker::simpleGlyph(uint64_t at, uint64_t len, int contours, uint64_t& poi
   return true;
 }
 
-bool Checker::compositeGlyph(uint64_t at, uint64_t len, std::vector<uint16_t>& components) {
+bool Checker::compositeGlyph(uint64_t at, uint64_t len, std::vector<Component>& components) {
   uint64_t pos = 10;
   for (bool more = true; more;) {
     if (!within(pos, 4, len)) return fail("its components run past it");
     const uint16_t flags = u16(at + pos);
-    components.push_back(u16(at + pos + 2));
+    Component c;
+    c.glyph = u16(at + pos + 2);
     pos += 4;
     if (!(flags & 2)) return fail("a component placed by matching points");
-    pos += (flags & 1) ? 4 : 2;
-    if (flags & 8)
-      pos += 2;
-    else if (flags & 0x40)
+    const uint64_t need = ((flags & 1) ? 4 : 2) + ((flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
+    if (!within(pos, need, len)) return fail("its components run past it");
+    if (flags & 1) {
+      c.mtx[4] = s16(at + pos), c.mtx[5] = s16(at + pos + 2);
       pos += 4;
-    else if (flags & 0x80)
-      pos += 8;
-    if (pos > len) return fail("its components run past it");
+    } else {
+      c.mtx[4] = static_cast<int8_t>(m_data[at + pos]), c.mtx[5] = static_cast<int8_t>(m_data[at + pos + 1]);
+      pos += 2;
+    }
+    auto f2dot14 = [&](uint64_t p) { return s16(at + p) / 16384.0f; };
+    if (flags & 8) {
+      c.mtx[0] = c.mtx[3] = f2dot14(pos);
+      c.mtx[1] = c.mtx[2] = 0;
+    } else if (flags & 0x40) {
+      c.mtx[0] = f2dot14(pos), c.mtx[3] = f2dot14(pos + 2);
+      c.mtx[1] = c.mtx[2] = 0;
+    } else if (flags & 0x80) {
+      c.mtx[0] = f2dot14(pos), c.mtx[1] = f2dot14(pos + 2), c.mtx[2] = f2dot14(pos + 4), c.mtx[3] = f2dot14(pos + 6);
+    }
+    pos += need - ((flags & 1) ? 4 : 2);
+    components.push_back(c);
     more = flags & 0x20;
   }
   return true;
@@ -305,13 +341,23 @@ bool Checker::expand(int glyph, int depth) {
   if (depth > kMostNesting) return fail("components nested too deeply");
   m_state[g] = 1;
   uint64_t total = 0;
-  for (const uint16_t c : m_components[g]) {
-    if (c >= m_numGlyphs) continue;  // read as an empty glyph
-    if (!expand(c, depth + 1)) return false;
-    total += m_points[c];
+  double bound = 0;
+  for (const Component& c : m_components[g]) {
+    if (c.glyph >= m_numGlyphs) continue;  // read as an empty glyph
+    if (!expand(c.glyph, depth + 1)) return false;
+    total += m_points[c.glyph];
     if (total > kMostPoints) return fail("too many points");
+    // The rasteriser scales each placed component once more by the length of a matrix column.
+    const double b = m_bound[c.glyph];
+    const double m = std::sqrt(double(c.mtx[0]) * c.mtx[0] + double(c.mtx[1]) * c.mtx[1]);
+    const double n = std::sqrt(double(c.mtx[2]) * c.mtx[2] + double(c.mtx[3]) * c.mtx[3]);
+    const double x = m * (std::fabs(c.mtx[0]) * b + std::fabs(c.mtx[2]) * b + std::fabs(c.mtx[4]));
+    const double y = n * (std::fabs(c.mtx[1]) * b + std::fabs(c.mtx[3]) * b + std::fabs(c.mtx[5]));
+    if (!(x < kMostCoordinate && y < kMostCoordinate)) return fail("a component placed past the coordinates");
+    bound = std::max({bound, x, y});
   }
   m_points[g] = total;
+  m_bound[g] = bound;
   m_state[g] = 2;
   return true;
 }
