@@ -61,6 +61,9 @@ TEST(DesktopHost, OpensItsWindowTakesAScriptedTapAndExitsCleanly) {
       << r.output;
   EXPECT_NE(readFile(dir + "/scene.json").find("\"class\": \"PlayLayer\""), std::string::npos)
       << "the tap on Play did not reach the game";
+  // Without a sound card the sound driver's search says nothing; the game says it in one line.
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("audio: "), r.output.rfind("audio: ")) << r.output;
   EXPECT_TRUE(std::filesystem::exists(dir + "/settings.plist")) << "settings not written at exit";
   EXPECT_FALSE(std::filesystem::exists(dir + "/config/craps-table")) << "the configuration folder was used";
 
