@@ -11,7 +11,12 @@ using namespace engine;
 
 void PlayLayer::createDlgNode(const Point& dlgPos, const Point& bubblePos, float bubbleRotation) {
   if (!m_pDlgNode) {
-    m_pDlgNode = DlgNode::create();
+    PointState points;
+    points.pointOn = m_bPointOn;
+    points.point = m_nPoint;
+    points.comePointOn = m_bComePointOn;
+    points.comePoint = m_nComePoint;
+    m_pDlgNode = DlgNode::create(points);
     if (m_pDlgNode) {
       addChild(m_pDlgNode, 10);
       m_pDlgNode->setPosition(dlgPos);
