@@ -111,6 +111,26 @@ TEST(BetCost, MeterShowsTheExpectedNetOfTheStakesAndFollowsThePoint) {
   EXPECT_EQ(meter->getString(), "Expected: -13.6");
 }
 
+TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
+  // While Number 6's payout runs, its counter holds twice the stake for about a second; that is
+  // not a stake, so the meter keeps the figure it had until the payout is over.
+  TableFixture f;
+  f.setUp(TableFixture::Situation().withLinePoint(6));
+  f.book(kBetRec6, 10);
+  const Label* meter = f.view().expectedMeter;
+  EXPECT_EQ(meter->getString(), "Expected: -0.9");  // 10 (2 x 5/11 - 1)
+  f.rollTo(3, 3);
+  bool doubled = false;
+  for (int i = 0; i < 600 && (f.view().state != kGameStateBet || f.view().settling); ++i) {
+    doubled = doubled || f.view().ledger[kBetRec6] == 20;
+    EXPECT_EQ(meter->getString(), "Expected: -0.9") << "frame " << i;
+    f.host.frame();
+  }
+  EXPECT_TRUE(doubled) << "the payout was seen";
+  f.host.frame();  // the meter is refreshed before the resolution's step of a frame
+  EXPECT_EQ(meter->getString(), "Expected: 0.0");
+}
+
 TEST(BetCost, MeterSitsOnTheTopBarClearOfTheFeltAndTheButtons) {
   for (const Size& size : {Size(1024, 768), Size(1600, 900), Size(800, 600)}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + " wide");
