@@ -17,65 +17,147 @@ namespace {
 
 constexpr double kRollProbability = 1.0 / 36.0;
 
-// Evaluates one pass; returns whether a kind was decided (its sequence would hold the rest of the
-// pass back) and sets `pointEstablished` when a point was established (no further pass runs).
-bool resolvePass(RollOutcome& t, int left, int right, bool& pointEstablished) {
-  bool decided = false;
-  for (int k : kResolutionOrder) {
-    if (t.stakes[k] <= 0 || decided) continue;
-    const BetDecision d = decideBet(k, left, right, t.points);
-    const int total = left + right;
-    switch (d.outcome) {
-      case BetOutcome::Stand:
-        break;
-      case BetOutcome::Win:
-        t.net += static_cast<int64_t>(betKind(k).multiplier - 1) * t.stakes[k];
-        t.stakes[k] = 0;
-        decided = true;
-        break;
-      case BetOutcome::Lose:
-        t.net -= t.stakes[k];
-        t.stakes[k] = 0;
-        decided = true;
-        break;
-      case BetOutcome::EstablishLinePoint:
-        t.points.pointOn = true;
-        t.points.point = total;
-        pointEstablished = true;
-        break;
-      case BetOutcome::EstablishComePoint:
-        t.points.comePointOn = true;
-        t.points.comePoint = total;
-        pointEstablished = true;
-        break;
-    }
-    if (d.clearLinePoint) {
-      t.points.pointOn = false;
-      t.points.point = 0;
-    }
-    if (d.clearComePoint) {
-      t.points.comePointOn = false;
-      t.points.comePoint = 0;
-    }
-  }
-  return decided;
+// Kinds are held as bits in resolution order: bit i for kResolutionOrder[i].
+struct Step {
+  uint32_t standing;  // the kinds still staked
+  PointState points;
+  int64_t net;
+};
+
+// The point states the table can be in: the line point off or on 4, 5, 6, 8, 9 or 10; the come
+// point off or on those or 12. Index -1 for any other (then the rules are asked directly).
+int lineIndex(const PointState& p) {
+  static const int8_t kIndex[16] = {-1, -1, -1, -1, 1, 2, 3, -1, 4, 5, 6, -1, -1, -1, -1, -1};
+  if (!p.pointOn) return p.point == 0 ? 0 : -1;
+  return p.point >= 0 && p.point < 16 ? kIndex[p.point] : -1;
+}
+int comeIndex(const PointState& p) {
+  static const int8_t kIndex[16] = {-1, -1, -1, -1, 1, 2, 3, -1, 4, 5, 6, -1, 7, -1, -1, -1};
+  if (!p.comePointOn) return p.comePoint == 0 ? 0 : -1;
+  return p.comePoint >= 0 && p.comePoint < 16 ? kIndex[p.comePoint] : -1;
 }
 
-// A state of the chain as one key: the kinds still standing (bit k-1 for kind k) and both points.
-uint64_t stateKey(const PointState& p, const Stakes& stakes) {
-  uint64_t mask = 0;
-  for (int k = 1; k <= kBetKindCount; ++k)
-    if (stakes[k] > 0) mask |= uint64_t(1) << (k - 1);
+// decideBet for every roll, point state and kind, asked once: the chain asks the same questions
+// many thousand times.
+class Decisions {
+ public:
+  Decisions() {
+    for (int roll = 0; roll < 36; ++roll) {
+      for (int line = 0; line < 7; ++line) {
+        for (int come = 0; come < 8; ++come) {
+          PointState p;
+          p.pointOn = line > 0;
+          p.point = line ? kLine[line - 1] : 0;
+          p.comePointOn = come > 0;
+          p.comePoint = come ? kCome[come - 1] : 0;
+          Cell& cell = m_cells[roll][line][come];
+          for (int i = 0; i < kBetKindCount; ++i) {
+            cell.decisions[i] = decideBet(kResolutionOrder[i], roll / 6 + 1, roll % 6 + 1, p);
+            if (cell.decisions[i].outcome != BetOutcome::Stand) cell.acting |= uint32_t(1) << i;
+          }
+        }
+      }
+    }
+  }
+  struct Cell {
+    uint32_t acting = 0;  // the kinds this roll does something to
+    BetDecision decisions[kBetKindCount];
+  };
+  const Cell& cell(int left, int right, int line, int come) const {
+    return m_cells[(left - 1) * 6 + right - 1][line][come];
+  }
+
+ private:
+  static constexpr int kLine[6] = {4, 5, 6, 8, 9, 10};
+  static constexpr int kCome[7] = {4, 5, 6, 8, 9, 10, 12};
+  Cell m_cells[36][7][8];
+};
+
+const Decisions& decisions() {
+  static const Decisions* table = new Decisions();
+  return *table;
+}
+
+// One roll's resolution over the kinds in `standing` (their stakes in `stakes`).
+//
+// A pass walks the order and stops at the first kind it decides (that kind's sequence holds the
+// rest back); the next pass walks the order again. Kinds the last pass found standing stand again
+// when the points have not changed (the same dice, the same points, the same rule), so the next
+// pass carries on after the decided kind unless that kind cleared a point. A pass that
+// establishes a point goes on with the new point to its end and is the roll's last.
+Step resolve(uint32_t standing, const PointState& points, int left, int right, const Stakes& stakes) {
+  Step t{standing, points, 0};
+  const int total = left + right;
+  const Decisions& table = decisions();
+  int start = 0;
+  for (;;) {
+    bool decided = false, established = false, cleared = false;
+    int i = 0;
+    uint32_t ahead = t.standing & ~((uint32_t(1) << start) - 1);
+    for (;;) {
+      const int line = lineIndex(t.points), come = comeIndex(t.points);
+      const bool known = line >= 0 && come >= 0;
+      const Decisions::Cell* cell = known ? &table.cell(left, right, line, come) : nullptr;
+      const uint32_t candidates = ahead & (known ? cell->acting : ~uint32_t(0));
+      if (!candidates) break;
+      i = __builtin_ctz(candidates);
+      ahead &= ~((uint32_t(2) << i) - 1);
+      const int k = kResolutionOrder[i];
+      const BetDecision d = known ? cell->decisions[i] : decideBet(k, left, right, t.points);
+      if (d.outcome == BetOutcome::Stand) continue;
+      if (d.outcome == BetOutcome::EstablishLinePoint) {
+        t.points.pointOn = true;
+        t.points.point = total;
+        established = true;
+        continue;
+      }
+      if (d.outcome == BetOutcome::EstablishComePoint) {
+        t.points.comePointOn = true;
+        t.points.comePoint = total;
+        established = true;
+        continue;
+      }
+      t.net += d.outcome == BetOutcome::Win ? static_cast<int64_t>(betKind(k).multiplier - 1) * stakes[k]
+                                            : -static_cast<int64_t>(stakes[k]);
+      t.standing &= ~(uint32_t(1) << i);
+      if (d.clearLinePoint) {
+        t.points.pointOn = false;
+        t.points.point = 0;
+      }
+      if (d.clearComePoint) {
+        t.points.comePointOn = false;
+        t.points.comePoint = 0;
+      }
+      cleared = d.clearLinePoint || d.clearComePoint;
+      decided = true;
+      break;
+    }
+    if (established || !decided) return t;
+    start = cleared ? 0 : i + 1;
+  }
+}
+
+// A state of the chain as one key: the kinds still standing and both points.
+uint64_t stateKey(uint32_t standing, const PointState& p) {
   const uint64_t line = (p.pointOn ? 16u : 0u) | (static_cast<unsigned>(p.point) & 15u);
   const uint64_t come = (p.comePointOn ? 16u : 0u) | (static_cast<unsigned>(p.comePoint) & 15u);
-  return mask | line << kBetKindCount | come << (kBetKindCount + 5);
+  return standing | line << kBetKindCount | come << (kBetKindCount + 5);
+}
+
+uint32_t standingOf(const Stakes& stakes) {
+  uint32_t standing = 0;
+  for (int i = 0; i < kBetKindCount; ++i)
+    if (stakes[kResolutionOrder[i]] > 0) standing |= uint32_t(1) << i;
+  return standing;
 }
 
 class Chain {
  public:
-  double expected(const PointState& points, const Stakes& stakes) {
-    const uint64_t key = stateKey(points, stakes);
-    if ((key & ((uint64_t(1) << kBetKindCount) - 1)) == 0) return 0;  // nothing staked
+  explicit Chain(const Stakes& stakes) : m_stakes(stakes) {}
+
+  double expected(uint32_t standing, const PointState& points) {
+    if (!standing) return 0;
+    const uint64_t key = stateKey(standing, points);
     auto found = m_memo.find(key);
     if (found != m_memo.end()) {
       if (found->second.solving) {
@@ -91,12 +173,12 @@ class Chain {
     for (int left = 1; left <= 6; ++left) {
       for (int right = left; right <= 6; ++right) {
         const double p = (left == right ? 1 : 2) * kRollProbability;
-        const RollOutcome next = resolveRoll(points, stakes, left, right);
-        if (next.net == 0 && stateKey(next.points, next.stakes) == key) {
+        const Step next = resolve(standing, points, left, right, m_stakes);
+        if (next.net == 0 && stateKey(next.standing, next.points) == key) {
           repeat += p;
           continue;
         }
-        sum += p * (static_cast<double>(next.net) + expected(next.points, next.stakes));
+        sum += p * (static_cast<double>(next.net) + expected(next.standing, next.points));
       }
     }
     // Every stake is decided by some roll, so a state never repeats for sure; the guard keeps a
@@ -113,30 +195,26 @@ class Chain {
     double value = 0;
     bool solving = false;
   };
+  const Stakes& m_stakes;
   std::unordered_map<uint64_t, Entry> m_memo;
 };
 
 }  // namespace
 
 RollOutcome resolveRoll(const PointState& points, const Stakes& stakes, int left, int right) {
+  const Step step = resolve(standingOf(stakes), points, left, right, stakes);
   RollOutcome t;
-  t.points = points;
-  t.stakes = stakes;
-  t.stakes[0] = 0;
-  // Each pass after a decision runs once that kind's sequence has ended; the resolution ends with
-  // the first pass that decides nothing, or with the pass that established a point.
-  for (;;) {
-    bool pointEstablished = false;
-    const bool decided = resolvePass(t, left, right, pointEstablished);
-    if (pointEstablished || !decided) break;
+  t.points = step.points;
+  t.net = step.net;
+  for (int i = 0; i < kBetKindCount; ++i) {
+    const int k = kResolutionOrder[i];
+    t.stakes[k] = step.standing & (uint32_t(1) << i) ? stakes[k] : 0;
   }
   return t;
 }
 
 double expectedNet(const PointState& points, const Stakes& stakes) {
-  Stakes s = stakes;
-  s[0] = 0;
-  return Chain().expected(points, s);
+  return Chain(stakes).expected(standingOf(stakes), points);
 }
 
 double expectedReturn(int kind, const PointState& points) {
