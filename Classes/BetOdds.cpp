@@ -74,8 +74,8 @@ class Decisions {
 };
 
 const Decisions& decisions() {
-  static const Decisions* table = new Decisions();
-  return *table;
+  static const Decisions table;
+  return table;
 }
 
 // One roll's resolution over the kinds in `standing` (their stakes in `stakes`).
