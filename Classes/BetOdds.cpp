@@ -89,6 +89,7 @@ Step resolve(uint32_t standing, const PointState& points, int left, int right, c
   Step t{standing, points, 0};
   const int total = left + right;
   const Decisions& table = decisions();
+  const bool dice = left >= 1 && left <= 6 && right >= 1 && right <= 6;
   int start = 0;
   for (;;) {
     bool decided = false, established = false, cleared = false;
@@ -96,7 +97,7 @@ Step resolve(uint32_t standing, const PointState& points, int left, int right, c
     uint32_t ahead = t.standing & ~((uint32_t(1) << start) - 1);
     for (;;) {
       const int line = lineIndex(t.points), come = comeIndex(t.points);
-      const bool known = line >= 0 && come >= 0;
+      const bool known = dice && line >= 0 && come >= 0;
       const Decisions::Cell* cell = known ? &table.cell(left, right, line, come) : nullptr;
       const uint32_t candidates = ahead & (known ? cell->acting : ~uint32_t(0));
       if (!candidates) break;

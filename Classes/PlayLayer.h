@@ -15,6 +15,7 @@
 #include <array>
 
 #include "BetKinds.h"
+#include "CrapsRules.h"
 #include "Globals.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -193,6 +194,8 @@ class PlayLayer : public engine::Layer {
 
   // The meter of the expected net result of the stakes on the table.
   void createExpectedMeter();
+  /// The line point and the come point as the rules read them.
+  PointState pointState() const;
   /// Works the figure out again when the stakes or the points changed; holds it while a roll is
   /// being resolved (a winning counter holds its payout for a moment then).
   void refreshExpectedMeter();

@@ -11,12 +11,7 @@ using namespace engine;
 
 void PlayLayer::createDlgNode(const Point& dlgPos, const Point& bubblePos, float bubbleRotation) {
   if (!m_pDlgNode) {
-    PointState points;
-    points.pointOn = m_bPointOn;
-    points.point = m_nPoint;
-    points.comePointOn = m_bComePointOn;
-    points.comePoint = m_nComePoint;
-    m_pDlgNode = DlgNode::create(points);
+    m_pDlgNode = DlgNode::create(pointState());
     if (m_pDlgNode) {
       addChild(m_pDlgNode, 10);
       m_pDlgNode->setPosition(dlgPos);

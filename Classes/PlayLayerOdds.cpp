@@ -20,6 +20,15 @@ void PlayLayer::createExpectedMeter() {
   refreshExpectedMeter();
 }
 
+PointState PlayLayer::pointState() const {
+  PointState p;
+  p.pointOn = m_bPointOn;
+  p.point = m_nPoint;
+  p.comePointOn = m_bComePointOn;
+  p.comePoint = m_nComePoint;
+  return p;
+}
+
 void PlayLayer::refreshExpectedMeter() {
   if (!m_pExpectedLabel || m_bAdding || m_nState == kGameStateResult) return;
   Stakes stakes{};
@@ -28,12 +37,7 @@ void PlayLayer::refreshExpectedMeter() {
   if (stakes == m_nExpectedStakes && points == m_nExpectedPoints) return;
   m_nExpectedStakes = stakes;
   m_nExpectedPoints = points;
-  PointState p;
-  p.pointOn = m_bPointOn;
-  p.point = m_nPoint;
-  p.comePointOn = m_bComePointOn;
-  p.comePoint = m_nComePoint;
-  double expected = expectedNet(p, stakes);
+  double expected = expectedNet(pointState(), stakes);
   if (expected > -0.05 && expected < 0.05) expected = 0;  // no "-0.0"
   m_pExpectedLabel->setString(format("Expected: %.1f", expected));
 }
