@@ -67,6 +67,7 @@ bool PlayLayer::init() {
   initImages();
   initMenuItem();
   initLabel();
+  createExpectedMeter();
   createPlist();
   m_bPaused = false;
   createPauseOverlay();
@@ -340,6 +341,7 @@ void PlayLayer::update(float dt) {
     m_nCoinShown = g_nYourCoin;
     m_pCoinLabel->setString(format("%d", m_nCoinShown));
   }
+  refreshExpectedMeter();
 
   // 8. Betting.
   if (m_nState == kGameStateBet) {
@@ -546,6 +548,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightTumble = m_pRDiceAni;
   v.diceRing = m_pDiceRoll;
   v.bankrollLabel = m_pCoinLabel;
+  v.expectedMeter = m_pExpectedLabel;
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
   v.cancelButton = m_pRemoveRollItem;
