@@ -20,10 +20,10 @@
 #include "BetKinds.h"
 #include "CrapsRules.h"
 #include "Globals.h"
+#include "PhysicsDebugDraw.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "engine/PhysicsDebugDraw.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
@@ -414,7 +414,7 @@ class PlayLayer : public engine::Layer {
 
   // Physics.
   b2World* m_pWorld = nullptr;
-  engine::PhysicsDebugDraw* m_pDebugDraw = nullptr;
+  PhysicsDebugDraw* m_pDebugDraw = nullptr;
   b2Body* m_pTempBody = nullptr;
 
   // Bet areas and the dialog.
