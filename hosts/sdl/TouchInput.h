@@ -15,7 +15,7 @@
 
 #include "engine/Geometry.h"
 
-namespace desktop {
+namespace sdlhost {
 
 class TouchInput {
  public:
@@ -44,4 +44,4 @@ class TouchInput {
   int m_delivered = 0;
 };
 
-}  // namespace desktop
+}  // namespace sdlhost

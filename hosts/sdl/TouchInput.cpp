@@ -3,7 +3,7 @@
 
 #include "engine/Director.h"
 
-namespace desktop {
+namespace sdlhost {
 
 using engine::Director;
 using engine::Point;
@@ -89,4 +89,4 @@ void TouchInput::cancelAll() {
   m_fingerAt.clear();
 }
 
-}  // namespace desktop
+}  // namespace sdlhost

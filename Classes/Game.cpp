@@ -1,0 +1,72 @@
+// Game.cpp - the hosts' face of the game, over its screens and singletons.
+#include "Game.h"
+
+#include "AndroidSocial.h"
+#include "AppDelegate.h"
+#include "BetKinds.h"
+#include "GB2ShapeCache.h"
+#include "LocalSocial.h"
+#include "NoticeLayer.h"
+#include "PlayLayer.h"
+#include "Tools.h"
+
+namespace game {
+
+namespace {
+
+// The kinds' name stems, by code.
+const char* const kKindStems[kBetKindCount + 1] = {"",
+#define CRAPS_KIND_STEM(Stem, code) #Stem,
+                                                   CRAPS_BET_KINDS(CRAPS_KIND_STEM)
+#undef CRAPS_KIND_STEM
+};
+
+const char* stateName(int state) {
+  switch (state) {
+    case kGameStateBet:
+      return "bet";
+    case kGameStateRoll:
+      return "roll";
+    case kGameStateResult:
+      return "result";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<engine::Application> createApplication() { return std::make_unique<AppDelegate>(); }
+
+void installSocialHost(std::unique_ptr<SocialHost> host) { AndroidSocial::shared()->setHost(std::move(host)); }
+
+std::unique_ptr<SocialHost> localSocialHost(UrlOpener opener) { return makeLocalSocialHost(std::move(opener)); }
+
+void releaseProcessState() {
+  GB2ShapeCache::sharedGB2ShapeCache()->reset();
+  AndroidSocial::shared()->setHost(nullptr);
+}
+
+bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss) {
+  return NoticeLayer::show(title, text, std::move(onDismiss));
+}
+
+void logLine(const std::string& line) { GLog(line.c_str()); }
+
+bool describeTable(const engine::Node& node, TableDescription& out) {
+  const auto* table = dynamic_cast<const PlayLayer*>(&node);
+  if (!table) return false;
+  const PlayLayer::TableView v = table->view();
+  out.state = stateName(v.state);
+  out.balance = v.balance;
+  out.pending = v.pending;
+  out.ledger.clear();
+  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(kKindStems[k], v.ledger[k]);
+  out.pointOn = v.pointOn;
+  out.point = v.point;
+  out.comePointOn = v.comePointOn;
+  out.comePoint = v.comePoint;
+  return true;
+}
+
+}  // namespace game
