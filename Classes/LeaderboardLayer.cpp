@@ -1,5 +1,6 @@
 // LeaderboardLayer.cpp - rows over the "Scores_ba" panel, whose title, column heads and closing
-// hint are drawn in the picture (tools/assetgen/art_pages.py keeps the same rows).
+// hint are drawn in the picture (tools/assetgen/art_pages.py keeps the same rows). Only the rows
+// there are show, each even one on a faint band.
 #include "LeaderboardLayer.h"
 
 #include "HighScores.h"
@@ -39,6 +40,11 @@ bool LeaderboardLayer::init() {
     const float y = kFirstRow + kRowStep * static_cast<float>(i);
     const Color3B color = static_cast<int>(i) == scores.lastPlace() ? kLatest : kPageIvory;
     Row row;
+    if (i % 2 == 0) {
+      const float width = m_pPanel->getContentSize().width;
+      row.band = addBox(40, y + 17, width - 80, 34, Color3B(255, 255, 255), 1);
+      row.band->setOpacity(11);
+    }
     row.rank = addText(format("%zu.", i + 1), kPageTitleFont, kRowSize, kRankX, y, Point(1, 0.5f), kPageGold);
     row.score = addText(groupedDigits(entries[i].score), kPageTitleFont, kRowSize, kScoreX, y, Point(1, 0.5f), color);
     row.date = addText(entries[i].date, kPageTextFont, kRowSize * 0.85f, kDateX, y, Point(0, 0.5f), color);
