@@ -150,7 +150,7 @@ void PlayLayer::initImages() {
   m_pPointPuck = Sprite::create(Tools::imageName("Play_OFF"));
   m_pPointPuck->setPosition(static_cast<float>(winW * 0.25), static_cast<float>(winH * 0.87));
   m_pPointPuck->setScale(g_rSMin);
-  addChild(m_pPointPuck, 2);
+  addChild(m_pPointPuck, 3);  // above the stacks: a stake on the point's number leaves it in sight
 
   m_pToBet = Sprite::create(Tools::imageName("Play_to bet"));
   m_pToBet->setPosition(512 * g_rX + 225 * g_rSMin, 384 * g_rY - 349 * g_rSMin);
@@ -535,6 +535,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.dialog = m_pDlgNode;
   v.bubble = m_pDlgBubble;
   v.pointPuck = m_pPointPuck;
+  v.rollCall = m_pRollCall;
   v.leftDie = m_pLDice;
   v.rightDie = m_pRDice;
   v.leftLitFace = m_pLDiceOn;

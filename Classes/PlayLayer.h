@@ -7,12 +7,14 @@
 //   PlayLayerResolve.cpp the resolution pass with its payout and loss sequences
 //   PlayLayerPhysics.cpp the physics world, touch probe, dice sprites, bet areas, hit test
 //   PlayLayerTouch.cpp   the table's touch handling
+//   PlayLayerTags.cpp    the amount tags of the stacks and the roll's call
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
 #include <box2d/box2d.h>
 
 #include <array>
+#include <string>
 
 #include "BetKinds.h"
 #include "Globals.h"
@@ -165,6 +167,16 @@ class PlayLayer : public engine::Layer {
   // Resolution.
   void addingCoin();
 
+  // Words and figures on the table.
+  /// What a roll of `total` did: "7 - Seven out", "11 - Yo", "Point is 9", ... (the line point
+  /// before the roll and after its first resolution pass; 0 for none).
+  static std::string rollCall(int total, int pointBefore, int pointAfter);
+  /// Puts the amount tag on a stack (replacing its tag; none below 1), at its lower right or above it.
+  void tagStack(engine::Sprite* stack, int amount, bool above = false);
+  /// Shows the settled roll's call for a while (until the next throw at the latest).
+  void showRollCall(int pointBefore);
+  void hideRollCall();
+
   // The per-kind families, from one list.
 #define CRAPS_DECLARE_FAMILY(Stem, code) \
   void create##Stem##Bet();              \
@@ -242,7 +254,8 @@ class PlayLayer : public engine::Layer {
     const DlgNode* dialog = nullptr;
     const engine::Sprite* bubble = nullptr;
     const engine::Sprite* pointPuck = nullptr;
-    const engine::Sprite* leftDie = nullptr;  ///< the dice (their plain faces)
+    const engine::Sprite* rollCall = nullptr;  ///< the roll's call on its backing (its label is the child)
+    const engine::Sprite* leftDie = nullptr;   ///< the dice (their plain faces)
     const engine::Sprite* rightDie = nullptr;
     const engine::Sprite* leftLitFace = nullptr;
     const engine::Sprite* rightLitFace = nullptr;
@@ -367,6 +380,8 @@ class PlayLayer : public engine::Layer {
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
+  /// The settled roll's call, while it shows.
+  engine::Sprite* m_pRollCall = nullptr;
 
   // Physics.
   b2World* m_pWorld = nullptr;

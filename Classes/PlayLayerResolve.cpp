@@ -15,7 +15,9 @@ using namespace engine;
 void PlayLayer::addingCoin() {
   // The statistics see the roll as the pass finds it; they change nothing here.
   TableStats& stats = *TableStats::shared();
-  if (!m_bRollRecorded) {
+  const bool firstPass = !m_bRollRecorded;
+  const int pointBefore = m_bPointOn ? m_nPoint : 0;
+  if (firstPass) {
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
   }
@@ -50,6 +52,7 @@ void PlayLayer::addingCoin() {
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();
   }
+  if (firstPass) showRollCall(pointBefore);
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
     m_nState = kGameStateBet;

@@ -156,4 +156,5 @@ void PlayLayer::launchDice() {
   m_ptThrowPrev = m_ptThrow;
   m_bDiceThrown = true;
   m_nRollFrame = 0;
+  hideRollCall();
 }

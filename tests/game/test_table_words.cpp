@@ -1,0 +1,107 @@
+// What the table says: the amount beside each stack and the pending stack, the point's puck above
+// the stacks, and the roll's call after the dice stop.
+#include <gtest/gtest.h>
+
+#include "TableFixture.h"
+
+using namespace engine;
+using testing_support::TableFixture;
+
+namespace {
+// The text of the first label under `node` (its amount tag), or "" when it has none.
+const Label* firstLabel(const Node* node) {
+  if (!node) return nullptr;
+  for (const Node* child : node->getChildren()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) return label;
+    if (const Label* inner = firstLabel(child)) return inner;
+  }
+  return nullptr;
+}
+std::string tagText(const Node* stack) {
+  const Label* label = firstLabel(stack);
+  return label ? label->getString() : std::string();
+}
+// The label's height in window points (its font size times every scale above it).
+float shownSize(const Label* label) {
+  float size = label->getFontSize();
+  for (const Node* n = label; n; n = n->getParent()) size *= n->getScaleY();
+  return size;
+}
+}  // namespace
+
+TEST(TableWords, TheRollsCall) {
+  const struct {
+    int total, before, after;
+    const char* call;
+  } cases[] = {
+      {7, 0, 0, "7 - Winner"},
+      {11, 0, 0, "11 - Yo"},
+      {2, 0, 0, "2 - Craps"},
+      {3, 0, 0, "3 - Craps"},
+      {12, 0, 0, "12 - Craps"},
+      {9, 0, 9, "Point is 9"},
+      {9, 0, 0, "9"},  // no line bet: no point set
+      {7, 6, 0, "7 - Seven out"},
+      {9, 9, 0, "9 - Point made"},
+      {11, 4, 4, "11"},
+      {2, 4, 4, "2"},
+      {5, 4, 4, "5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlayLayer::rollCall(c.total, c.before, c.after), c.call) << c.total << " with point " << c.before;
+}
+
+// A 55 stake shows one "50" chip: the tag says 55, on its spot; the pending stack says its
+// amount; the tags are at least 12 points high and grow with the amount.
+TEST(TableWords, EveryStackShowsItsAmount) {
+  TableFixture t;
+  t.book(kBetField, 55);
+  PlayLayer::TableView v = t.view();
+  ASSERT_NE(v.stacks[kBetField], nullptr);
+  EXPECT_EQ(tagText(v.stacks[kBetField]), "55");
+  EXPECT_EQ(v.stacks[kBetField]->getPosition(), v.spots[kBetField]) << "the stack stays on its spot";
+  EXPECT_GE(shownSize(firstLabel(v.stacks[kBetField])), 12.f);
+  t.book(kBetField, 25);
+  EXPECT_EQ(tagText(t.view().stacks[kBetField]), "80");
+
+  t.pressChipsFor(30);
+  t.framesUntil([&t] { return t.view().pendingStack && !t.view().chipInFlight; }, 120);
+  EXPECT_EQ(tagText(t.view().pendingStack), "30");
+  t.pressChipsFor(5);
+  t.framesUntil([&t] { return !t.view().chipInFlight; }, 120);
+  EXPECT_EQ(tagText(t.view().pendingStack), "35") << "a chip landing on the pending stack";
+}
+
+// Point 9 with a stake on Number 9: the puck sits on that stack's spot and draws above it.
+TEST(TableWords, ThePuckDrawsAboveAStakeOnThePoint) {
+  TableFixture t;
+  t.setUp(TableFixture::Situation().withLinePoint(9));  // the number areas take bets while a point is on
+  t.book(kBetRec9, 25);
+  const PlayLayer::TableView v = t.view();
+  ASSERT_EQ(v.pointPuck->getPosition(), v.spots[kBetRec9]);
+  EXPECT_GT(v.pointPuck->getZOrder(), v.stacks[kBetRec9]->getZOrder());
+}
+
+// The call shows when the dice stop, for 1.5 s; the next throw takes it away at once.
+TEST(TableWords, TheCallShowsForAWhileOrUntilTheNextThrow) {
+  TableFixture t;
+  t.book(kBetPassLine, 25);
+  t.rollTo(4, 5);
+  ASSERT_NE(t.view().rollCall, nullptr);
+  EXPECT_EQ(tagText(t.view().rollCall), "Point is 9");
+  t.host.frames(80);
+  EXPECT_NE(t.view().rollCall, nullptr) << "1.33 s after the stop";
+  t.host.frames(12);
+  EXPECT_EQ(t.view().rollCall, nullptr) << "1.53 s after the stop";
+
+  t.resolve();
+  t.rollTo(1, 6);
+  EXPECT_EQ(tagText(t.view().rollCall), "7 - Seven out");
+  t.resolve();
+  t.host.frames(30);
+  ASSERT_NE(t.view().rollCall, nullptr);
+  t.pickUp();
+  t.tapNode(t.view().throwButton);
+  t.host.frame();
+  EXPECT_EQ(t.view().rollCall, nullptr) << "thrown again";
+}
