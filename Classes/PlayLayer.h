@@ -120,7 +120,17 @@ class PlayLayer : public engine::Layer {
   // Pause overlay.
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
+  /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
+  /// them; otherwise, and on the next press, leaveTable.
   void onClickMainMenu(engine::Ref* sender);
+  /// Leaves the table for the main menu: what is on the table is forfeited.
+  void leaveTable(engine::Ref* sender);
+  /// The Fast payouts switch: stores the new choice, which the next sequences follow.
+  void onClickFastPayouts(engine::Ref* sender);
+  /// Coins staked on the kinds plus the pending amount.
+  int coinsOnTable() const;
+  /// A settlement's or the tumble's time, a third of it with Fast payouts on.
+  double paced(double seconds) const;
   /// Opens the statistics page over the paused table (StatsLayer).
   void onClickStatistics(engine::Ref* sender);
 
@@ -271,7 +281,10 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
-    const engine::Sprite* felt = nullptr;      ///< the betting layout
+    const engine::MenuItemToggle* fastSwitch = nullptr;
+    const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
+    bool fastPayouts = false;
+    const engine::Sprite* felt = nullptr;  ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 
     // Places, in window points.
@@ -377,6 +390,12 @@ class PlayLayer : public engine::Layer {
   /// The new bankroll's notice was shown for the dead end the table is in.
   bool m_bNewBankrollOffered = false;
   engine::MenuItemImage* m_pStatisticsItem = nullptr;
+  /// The Fast payouts switch (off, on) and its value.
+  engine::MenuItemToggle* m_pFastItem = nullptr;
+  bool m_bFastPayouts = false;
+  /// A Main Menu press asked whether to leave the coins on the table (until the overlay closes).
+  bool m_bLeaveAsked = false;
+  engine::Label* m_pLeaveQuestion = nullptr;
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;

@@ -105,3 +105,43 @@ TEST(TableWords, TheCallShowsForAWhileOrUntilTheNextThrow) {
   t.host.frame();
   EXPECT_EQ(t.view().rollCall, nullptr) << "thrown again";
 }
+
+// The pause overlay: Statistics on the panel with the two buttons; the line of keys only once a
+// key was pressed; Main Menu with coins on the table asks once, Resume forgets the question, and
+// an empty table leaves at the first press.
+TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
+  TableFixture t;
+  t.book(kBetField, 100);
+  t.pressChipsFor(25);
+  t.host.frames(31);
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  PlayLayer::TableView v = t.view();
+  const Sprite* panel = t.table->m_pPauseBg;
+  const float halfHeight = 0.5f * panel->getContentSize().height * panel->getScaleY();
+  for (const MenuItem* item :
+       {static_cast<const MenuItem*>(t.table->m_pStatisticsItem), static_cast<const MenuItem*>(v.resumeButton),
+        static_cast<const MenuItem*>(v.fastSwitch)}) {
+    const float half = 0.5f * item->getContentSize().height * item->getScaleY();
+    EXPECT_GE(item->getPositionY() - half, panel->getPositionY() - halfHeight) << "inside the panel";
+    EXPECT_LE(item->getPositionY() + half, panel->getPositionY() + halfHeight);
+  }
+  EXPECT_FALSE(v.keysLabel->isVisible()) << "no key pressed yet";
+
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));  // Main Menu
+  ASSERT_NE(t.view().leaveQuestion, nullptr);
+  EXPECT_TRUE(t.view().leaveQuestion->isVisible());
+  EXPECT_EQ(t.view().leaveQuestion->getString(), "Leave the table? The 125 coins on it are lost.");
+  t.tapNode(t.view().resumeButton);
+  t.host.frame();
+  t.host.key(Key::Escape);
+  t.host.frame();
+  ASSERT_TRUE(t.view().paused);
+  EXPECT_EQ(t.view().leaveQuestion, nullptr) << "asked again after a Resume";
+  EXPECT_TRUE(t.view().keysLabel->isVisible()) << "a key was pressed";
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  EXPECT_NE(t.view().leaveQuestion, nullptr);
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.host.frame();
+  EXPECT_NE(Director::shared().getRunningScene()->getChildren().front(), t.table) << "the second press leaves";
+}
