@@ -416,7 +416,8 @@ void PlayLayer::update(float dt) {
       m_pLDice->setPosition(m_ptLDiceThrow);
       m_pRDice->setPosition(m_ptRDiceThrow);
     } else {
-      rollStep();
+      // Fast payouts: the tumble runs three of its steps a frame (up to the settle).
+      for (int i = 0, steps = m_bFastPayouts ? 3 : 1; i < steps && m_nState == kGameStateRoll; ++i) rollStep();
     }
   }
 

@@ -114,7 +114,7 @@ void PlayLayer::drawBetStack(int k) {
 void PlayLayer::slideBet(int k) {
   Member credit = creditMember(k);
   if (!credit) return;
-  const double duration = k == kBetPassLine ? 1.0 : 1.1;
+  const double duration = paced(k == kBetPassLine ? 1.0 : 1.1);
   if (m_pBetStacks[k]) {
     m_pBetStacks[k]->runAction(
         Sequence::create({MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));

@@ -76,13 +76,13 @@ void PlayLayer::startPayout(int k) {
   m_bAdding = true;
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
-      MoveTo::create(0.5, m_ptBetSpots[k]),
+      MoveTo::create(paced(0.5), m_ptBetSpots[k]),
       CallFunc::create(this, &PlayLayer::setNoVisibleTmpLoseBet),
       CallFunc::create(this, multiplyMember(k)),
       CallFunc::create(this, redrawMember(k)),
-      DelayTime::create(0.5),
+      DelayTime::create(paced(0.5)),
       CallFunc::create(this, slideMember(k)),
-      DelayTime::create(1.3),
+      DelayTime::create(paced(1.3)),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, &PlayLayer::removeTmpLoseCoin),
   }));
@@ -99,7 +99,7 @@ void PlayLayer::startLoss(int k) {
   Sprite* stack = m_pBetStacks[k];
   Node* runner = stack ? static_cast<Node*>(stack) : this;
   runner->runAction(Sequence::create({
-      stack ? static_cast<Action*>(MoveTo::create(0.5, m_ptLoseCoin)) : DelayTime::create(0.5),
+      stack ? static_cast<Action*>(MoveTo::create(paced(0.5), m_ptLoseCoin)) : DelayTime::create(paced(0.5)),
       CallFunc::create(this, &PlayLayer::createLoseCoin),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, clearAfterLossMember(k)),

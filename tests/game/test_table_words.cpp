@@ -2,7 +2,14 @@
 // the stacks, and the roll's call after the dice stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "GameDocuments.h"
+#include "ShellFixture.h"
+#include "TableFile.h"
 #include "TableFixture.h"
+#include "engine/Files.h"
 
 using namespace engine;
 using testing_support::TableFixture;
@@ -144,4 +151,64 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
   t.host.frame();
   EXPECT_NE(Director::shared().getRunningScene()->getChildren().front(), t.table) << "the second press leaves";
+}
+
+namespace {
+struct Played {
+  int balance = 0;
+  int rollFrames = 0, settleFrames = 0;
+  std::vector<std::string> sounds;
+};
+// Three stakes settled by one roll of 1 + 6, with the Fast payouts switch as given.
+Played playSevenWith(bool fast) {
+  TableFile::shared()->open("");
+  TableFixture t;
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  if (fast) t.tapNode(t.view().fastSwitch);
+  t.tapNode(t.view().resumeButton);
+  t.host.frame();
+  EXPECT_EQ(t.view().fastPayouts, fast);
+  EXPECT_EQ(TableFile::shared()->fastPayouts(), fast);
+  t.book(kBetField, 10);
+  t.book(kBetSeuen, 5);
+  t.book(kBetPassLine, 25);
+  t.host.audio().clear();
+  Played p;
+  p.rollFrames = t.rollTo(1, 6);
+  p.settleFrames = t.resolve();
+  p.settleFrames += std::max(0, t.framesUntil([&t] { return !t.view().settling; }));
+  p.balance = t.view().balance;
+  p.sounds = t.host.audio().effects();
+  TableFile::shared()->close();
+  return p;
+}
+}  // namespace
+
+// Fast payouts: the same payouts and sounds in the same order, the tumble and the settlement in
+// about a third of the frames; stored in the table's own file, never in the settings.
+TEST(TableWords, FastPayoutsPayTheSameInAThirdOfTheTime) {
+  const Played normal = playSevenWith(false), fast = playSevenWith(true);
+  EXPECT_EQ(fast.balance, normal.balance);
+  auto withoutRattle = [](std::vector<std::string> s) {
+    s.erase(std::remove(s.begin(), s.end(), "snd_diceroll.caf"), s.end());  // per tumble step
+    return s;
+  };
+  EXPECT_EQ(withoutRattle(fast.sounds), withoutRattle(normal.sounds));
+  EXPECT_LE(fast.settleFrames * 5, normal.settleFrames * 2) << fast.settleFrames << " vs " << normal.settleFrames;
+  EXPECT_LE(fast.rollFrames * 2, normal.rollFrames) << fast.rollFrames << " vs " << normal.rollFrames;
+
+  const std::string settings = testing_support::scratchPath("fast-payouts-settings.plist");
+  const std::string file = documentBesideSettings(settings, "table");
+  std::filesystem::remove(file);
+  TableFile::shared()->open(file);
+  EXPECT_FALSE(TableFile::shared()->fastPayouts()) << "off by default";
+  TableFile::shared()->setFastPayouts(true);
+  TableFile::shared()->close();
+  TableFile::shared()->open(file);
+  EXPECT_TRUE(TableFile::shared()->fastPayouts());
+  TableFile::shared()->close();
+  std::vector<char> bytes;
+  ASSERT_TRUE(Files::readFile(file, bytes));
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<key>fastPayouts</key>"), std::string::npos);
 }
