@@ -41,7 +41,7 @@ const Point kBubblePos[kBetKindCount + 1] = {
 
 // The help line of the pause overlay.
 const char* const kKeysHelp =
-    "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets";
+    "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets    R Rebet";
 
 }  // namespace
 
@@ -72,6 +72,7 @@ bool PlayLayer::init() {
   m_bPaused = false;
   createPauseOverlay();
   createRemoveRollAndThrowRoll();
+  createRebetButton();
   scheduleUpdate();
   schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
   schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
@@ -452,6 +453,9 @@ void PlayLayer::update(float dt) {
   if (m_pLDice && m_pLDiceOn) m_pLDiceOn->setPosition(m_pLDice->getPosition());
   if (m_pRDice && m_pRDiceOn) m_pRDiceOn->setPosition(m_pRDice->getPosition());
 
+  // The Rebet button shows while it can start.
+  m_pRebetItem->setVisible(canRebet());
+
   // 13. Every coin lost: the notice of a new bankroll, once each time it happens.
   if (!isOutOfCoins()) {
     m_bNewBankrollOffered = false;
@@ -509,6 +513,9 @@ bool PlayLayer::keyPressed(Key key) {
       break;
     case Key::Delete:
       if (m_pDlgNode) press(m_pDlgNode->m_pRemoveItem);
+      break;
+    case Key::R:
+      press(m_pRebetItem);
       break;
     default:
       if (const int digit = keyDigit(key)) press(m_pCoinItems[digit - 1]);
@@ -593,6 +600,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.bankrollLabel = m_pCoinLabel;
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
+  v.rebetButton = m_pRebetItem;
   v.cancelButton = m_pRemoveRollItem;
   v.pauseButton = m_pPauseItem;
   v.pauseMenu = m_pPauseMenu;

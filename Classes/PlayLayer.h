@@ -95,6 +95,7 @@ class PlayLayer : public engine::Layer {
   void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
   void createPauseOverlay();
   void createRemoveRollAndThrowRoll();
+  void createRebetButton();
 
   // Play states and the throw.
   void setStateWithBet();
@@ -215,6 +216,21 @@ class PlayLayer : public engine::Layer {
 
   // Bet areas, hit test, dialog.
   bool isContainPoint(float x, float y);
+  /// Whether kind k's area takes a drop now (the bet state and its point rule).
+  bool areaAcceptsNow(int k) const;
+
+  // Rebet (PlayLayerRebet.cpp).
+  /// Whether Rebet can start: the bet state, nothing pending, held, flying or settling, and a
+  /// last roll that settled one-roll stakes.
+  bool canRebet() const;
+  /// Places again the one-roll stakes the last roll settled, one flight at a time.
+  void onClickRebet(engine::Ref* sender);
+  /// Books the next of them (resolution order); stops at the first the bankroll cannot cover or
+  /// whose area does not take it now.
+  void rebetNext();
+  void rebetLanded();
+  /// Notes kind k's stake as the roll's settled one, if k is decided by every roll.
+  void noteSettledStake(int k);
   void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
   void removeDlgNode();
   /// Serves the dialog's Bet and Remove Bets requests (frame step). Outside the bet state the
@@ -275,6 +291,7 @@ class PlayLayer : public engine::Layer {
     const engine::Label* bankrollLabel = nullptr;
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
+    const engine::MenuItemImage* rebetButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
     const engine::MenuItemImage* pauseButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
@@ -401,6 +418,11 @@ class PlayLayer : public engine::Layer {
   bool m_bRollRecorded = false;
   /// The settled roll's call, while it shows.
   engine::Sprite* m_pRollCall = nullptr;
+  /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the
+  /// resolution order of the next Rebet flight (-1: none running).
+  std::array<int, kBetKindCount + 1> m_lastOneRoll{};
+  engine::MenuItemImage* m_pRebetItem = nullptr;
+  int m_nRebetNext = -1;
 
   // Physics.
   b2World* m_pWorld = nullptr;

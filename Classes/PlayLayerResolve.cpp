@@ -18,6 +18,7 @@ void PlayLayer::addingCoin() {
   const bool firstPass = !m_bRollRecorded;
   const int pointBefore = m_bPointOn ? m_nPoint : 0;
   if (firstPass) {
+    m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
   }
@@ -35,10 +36,12 @@ void PlayLayer::addingCoin() {
       case BetOutcome::Stand:
         break;
       case BetOutcome::Win:
+        noteSettledStake(k);
         stats.noteWin(k);
         startPayout(k);
         break;
       case BetOutcome::Lose:
+        noteSettledStake(k);
         stats.noteLoss(k);
         startLoss(k);
         break;

@@ -15,6 +15,7 @@ PICTURES = (
     ["Play_play_bg", "Play_play_te", "Play_Bet", "Play_bankroll", "Play_Bet buttons_ba", "Play_to bet",
      "Play_ON", "Play_OFF", "Play_Bet_round", "Play_btn_pause1", "Play_btn_pause2",
      "Play_btn_cancel roll1", "Play_btn_cancel roll2", "Play_btn_throw dice1", "Play_btn_throw dice2",
+     "Play_btn_rebet1", "Play_btn_rebet2",
      "dlg_bubble"]
     + CHIPS + [c + "_1" for c in CHIPS]
     + ["Play_Dice%d_%s" % (n, s) for n in range(1, 7) for s in ("off", "on")]

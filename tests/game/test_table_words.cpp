@@ -212,3 +212,37 @@ TEST(TableWords, FastPayoutsPayTheSameInAThirdOfTheTime) {
   ASSERT_TRUE(Files::readFile(file, bytes));
   EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<key>fastPayouts</key>"), std::string::npos);
 }
+
+// Rebet after a roll that lost Field and Any Seven: R presses both stakes again and books them one
+// flight at a time; Big 6, decided over several rolls (it won), is not its business. With too few
+// coins it stops at the first it cannot cover.
+TEST(TableWords, RebetPlacesTheLastRollsOneRollStakesAgain) {
+  for (const bool short_ : {false, true}) {
+    SCOPED_TRACE(short_ ? "bankroll of 12" : "bankroll of plenty");
+    TableFixture t;
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "no roll yet";
+    t.book(kBetBig6, 25);
+    t.book(kBetField, 10);
+    t.book(kBetSeuen, 5);
+    t.rollTo(3, 3);  // Big 6 wins; Field and Any Seven lose
+    t.framesUntil([&t] {
+      const PlayLayer::TableView v = t.view();
+      return v.state == kGameStateBet && !v.settling && v.ledger[kBetField] == 0 && v.ledger[kBetSeuen] == 0;
+    });
+    t.host.frame();
+    ASSERT_TRUE(t.view().rebetButton->isVisible());
+    if (short_) g_nYourCoin = 12;
+    const int before = t.view().balance;
+    t.host.key(Key::R);
+    t.host.frame();
+    EXPECT_EQ(t.view().pending, 5) << "Any Seven first, as the resolution order has it";
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "while it books";
+    t.host.frames(60);
+    EXPECT_EQ(t.view().ledger[kBetSeuen], 5);
+    EXPECT_EQ(t.view().ledger[kBetField], short_ ? 0 : 10) << "7 coins do not cover the Field's 10";
+    EXPECT_EQ(t.view().balance, before - (short_ ? 5 : 15));
+    EXPECT_EQ(t.view().ledger[kBetBig6], 0);
+    EXPECT_EQ(t.view().pending, 0);
+    EXPECT_EQ(tagText(t.view().stacks[kBetSeuen]), "5");
+  }
+}

@@ -362,6 +362,12 @@ def blocks(out):
     P.save(s, os.path.join(out, "blocks.png"))
 
 
+def rebet_button(out):
+    for pressed in (False, True):
+        U.label_button(os.path.join(out, "Play_btn_rebet%d-ipad.png" % (2 if pressed else 1)), 160, 60,
+                       "REBET", "gold", pressed)
+
+
 def pause_overlay(out):
     W, H = L.SCREEN_W, L.SCREEN_H
     s, c = P.new(W, H)
