@@ -67,28 +67,23 @@ void PlayLayer::onClickRebet(Ref*) {
 void PlayLayer::rebetNext() {
   int i = m_nRebetNext;
   while (i >= 0 && i < kBetKindCount && m_lastOneRoll[kResolutionOrder[i]] <= 0) ++i;
-  if (i < 0 || i >= kBetKindCount || m_bPaused || m_bAdding) {
+  const int k = i >= 0 && i < kBetKindCount ? kResolutionOrder[i] : 0;
+  if (!k || m_bPaused || m_bAdding || g_nYourCoin < m_lastOneRoll[k] || !areaAcceptsNow(k)) {
     m_nRebetNext = -1;
     return;
   }
-  const int k = kResolutionOrder[i];
   const int stake = m_lastOneRoll[k];
-  if (g_nYourCoin < stake || !areaAcceptsNow(k) || m_nTmpBet != 0 || m_pTmpBetSprite) {
-    m_nRebetNext = -1;
-    return;
-  }
   m_nRebetNext = i + 1;
   if (GameSetting::shared()->isEnableSound()) Audio::shared().playEffect("addingCoin.mp3");
   g_nYourCoin -= stake;
   m_nTmpBet = stake;
   createTmpBetSprite();
-  m_pTmpBetSprite->runAction(Sequence::create(
-      {MoveTo::create(0.3, m_ptBetSpots[k]), CallFunc::create(this, redrawMember(k)),
-       CallFunc::create(this, &PlayLayer::setNOBSetBet), CallFunc::create(this, &PlayLayer::rebetLanded)}));
+  dropPendingOn(k);
 }
 
-void PlayLayer::rebetLanded() {
-  // The stack's own last step: it goes (with this sequence), then the next flight starts.
-  removeTmpBet();
+void PlayLayer::serveRebet() {
+  // The next flight starts once the last one is booked (nothing pending, held or waiting).
+  if (m_nRebetNext < 0 || m_nState != kGameStateBet) return;
+  if (m_nTmpBet != 0 || m_pTmpBetSprite || !m_placements.empty()) return;
   rebetNext();
 }
