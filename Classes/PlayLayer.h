@@ -453,6 +453,7 @@ class PlayLayer : public engine::Layer {
   /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the
   /// resolution order of the next Rebet flight (-1: none running).
   std::array<int, kBetKindCount + 1> m_lastOneRoll{};
+  std::array<int, kBetKindCount + 1> m_rebetStakes{};  ///< what the running Rebet places
   engine::MenuItemImage* m_pRebetItem = nullptr;
   int m_nRebetNext = -1;
 

@@ -60,19 +60,22 @@ bool PlayLayer::canRebet() const {
 void PlayLayer::onClickRebet(Ref*) {
   if (!canRebet()) return;
   play_effect(nullptr);
+  // Once per roll: the stakes go to the running Rebet, the button until the next roll settles.
+  m_rebetStakes = m_lastOneRoll;
+  m_lastOneRoll.fill(0);
   m_nRebetNext = 0;
   rebetNext();
 }
 
 void PlayLayer::rebetNext() {
   int i = m_nRebetNext;
-  while (i >= 0 && i < kBetKindCount && m_lastOneRoll[kResolutionOrder[i]] <= 0) ++i;
+  while (i >= 0 && i < kBetKindCount && m_rebetStakes[kResolutionOrder[i]] <= 0) ++i;
   const int k = i >= 0 && i < kBetKindCount ? kResolutionOrder[i] : 0;
-  if (!k || m_bPaused || m_bAdding || g_nYourCoin < m_lastOneRoll[k] || !areaAcceptsNow(k)) {
+  if (!k || m_bPaused || m_bAdding || g_nYourCoin < m_rebetStakes[k] || !areaAcceptsNow(k)) {
     m_nRebetNext = -1;
     return;
   }
-  const int stake = m_lastOneRoll[k];
+  const int stake = m_rebetStakes[k];
   m_nRebetNext = i + 1;
   if (GameSetting::shared()->isEnableSound()) Audio::shared().playEffect("addingCoin.mp3");
   g_nYourCoin -= stake;

@@ -244,5 +244,6 @@ TEST(TableWords, RebetPlacesTheLastRollsOneRollStakesAgain) {
     EXPECT_EQ(t.view().ledger[kBetBig6], 0);
     EXPECT_EQ(t.view().pending, 0);
     EXPECT_EQ(tagText(t.view().stacks[kBetSeuen]), "5");
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "once per roll";
   }
 }
