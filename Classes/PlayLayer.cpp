@@ -316,9 +316,9 @@ void PlayLayer::onClickFastPayouts(Ref*) {
 }
 
 int PlayLayer::coinsOnTable() const {
-  long coins = m_nTmpBet;
+  long long coins = m_nTmpBet;
   for (int k = 1; k <= kBetKindCount; ++k) coins += *betCounter(k);
-  return static_cast<int>(std::min<long>(coins, 2147483647L));
+  return static_cast<int>(std::min<long long>(coins, 2147483647LL));
 }
 
 double PlayLayer::paced(double seconds) const { return m_bFastPayouts ? seconds / 3 : seconds; }
