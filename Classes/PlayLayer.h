@@ -39,6 +39,12 @@ enum GameState {
   kGameStateResult = 2,
 };
 
+/// What the face timers' random draws are for (engine::Random::below), so that tests can answer them.
+enum DiceDraw {
+  kDrawLeftFace = 1,
+  kDrawRightFace = 2,
+};
+
 /// Points per physics world unit.
 constexpr float kPTMRatio = 32.f;
 

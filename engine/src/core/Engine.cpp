@@ -40,6 +40,7 @@ void startup(HostServices services) {
   r.ownsLogSink = static_cast<bool>(services.logSink);
   if (r.ownsLogSink) setLogSink(std::move(services.logSink));
   Random::clearScript();
+  Random::clearAnswers();
   if (services.seed)
     Random::seed(*services.seed);
   else
