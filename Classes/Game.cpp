@@ -3,7 +3,6 @@
 
 #include "AndroidSocial.h"
 #include "AppDelegate.h"
-#include "BetKinds.h"
 #include "GB2ShapeCache.h"
 #include "LocalSocial.h"
 #include "NoticeLayer.h"
@@ -13,13 +12,6 @@
 namespace game {
 
 namespace {
-
-// The kinds' name stems, by code.
-const char* const kKindStems[kBetKindCount + 1] = {"",
-#define CRAPS_KIND_STEM(Stem, code) #Stem,
-                                                   CRAPS_BET_KINDS(CRAPS_KIND_STEM)
-#undef CRAPS_KIND_STEM
-};
 
 const char* stateName(int state) {
   switch (state) {
@@ -61,7 +53,7 @@ bool describeTable(const engine::Node& node, TableDescription& out) {
   out.balance = v.balance;
   out.pending = v.pending;
   out.ledger.clear();
-  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(kKindStems[k], v.ledger[k]);
+  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(betKind(k).key, v.ledger[k]);
   out.pointOn = v.pointOn;
   out.point = v.point;
   out.comePointOn = v.comePointOn;

@@ -291,29 +291,29 @@ TEST(Stacks, FamiliesTouchOnlyTheirOwnKind) {
   g_nRec4Bets = 25;
   g_n7to1Bets = 10;
   g_nPassLineBets = 40;
-  (t->*PlayLayer::multiplyMember(kBetRec4))();
-  (t->*PlayLayer::multiplyMember(kBet7to1))();
-  (t->*PlayLayer::multiplyMember(kBetPassLine))();
+  t->multiplyBet(kBetRec4);
+  t->multiplyBet(kBet7to1);
+  t->multiplyBet(kBetPassLine);
   EXPECT_EQ(f.view().ledger[kBetRec4], 50);
   EXPECT_EQ(f.view().ledger[kBet7to1], 70);
   EXPECT_EQ(f.view().ledger[kBetPassLine], 40);
   g_n30to1Bets = 5;
-  (t->*PlayLayer::multiplyMember(kBet30to1))();
+  t->multiplyBet(kBet30to1);
   const int before = f.view().balance;
-  t->create30to1Bet();
+  t->redrawBet(kBet30to1);
   ASSERT_NE(f.view().stacks[kBet30to1], nullptr);
-  t->remove30to1Bet();
+  t->creditBet(kBet30to1);
   EXPECT_EQ(f.view().balance, before + 150);
   EXPECT_EQ(f.view().ledger[kBet30to1], 0);
   EXPECT_EQ(f.view().stacks[kBet30to1], nullptr);
   // A redraw books the pending amount.
   f.makePending(30);
-  t->createBig6Bet();
+  t->redrawBet(kBetBig6);
   EXPECT_EQ(f.view().ledger[kBetBig6], 30);
   EXPECT_EQ(f.view().pending, 0);
   // Overflow is capped, not wrapped.
   g_n30to1Bets = 100000000;
-  t->adding30to1Bet();
+  t->multiplyBet(kBet30to1);
   EXPECT_EQ(f.view().ledger[kBet30to1], 2147483647);
 }
 
@@ -327,14 +327,14 @@ TEST(Stacks, FamiliesDuringAPayout) {
   f.makePending(30);
   f.rollTo(2, 2);
   ASSERT_GT(f.framesUntil([&] { return f.view().settling; }, 120), 0);
-  t->createBig6Bet();
-  t->createBig6Bet();
+  t->redrawBet(kBetBig6);
+  t->redrawBet(kBetBig6);
   EXPECT_EQ(f.view().ledger[kBetBig6], 30);
   EXPECT_EQ(f.view().pending, 30);
   EXPECT_EQ(f.host.findByImage("Play_Bet button_25_1-ipad.png").size(), 2u)
       << "the pending stack and one stack at Big 6's spot";
   g_nCEBets = 7;
-  t->removeCEBetWithLose();
+  t->clearBetAfterLoss(kBetCE);
   EXPECT_FALSE(f.view().settling);
   EXPECT_EQ(f.view().ledger[kBetCE], 7);
 }
