@@ -52,6 +52,8 @@ bool LeaderboardLayer::init() {
   std::string report;
   if (scores.opened() == DocumentStore::Opened::SetAside)
     report = "The scores file was damaged; it is kept as " + fileName(scores.setAsidePath()) + ".";
+  else if (scores.store().lockedElsewhere())
+    report = "The game is open in another window; scores sent here are not saved.";
   else if (!scores.store().path().empty() && !scores.writesToFile())
     report = "The scores file cannot be read; scores are kept until the game closes.";
   else if (scores.store().lastWriteFailed())

@@ -57,6 +57,8 @@ class Settings {
 
   /// Number of files written so far (tests and benchmarks).
   int writesCompleted() const;
+  /// The store under the values (its lock and its write failures).
+  const DocumentStore& store() const { return m_store; }
   struct Value {
     bool isBool = false;
     bool b = false;
