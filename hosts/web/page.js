@@ -34,10 +34,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.crapsSyncStorage = function () {
     if (syncing) { again = true; return; }
     syncing = true;
-    Module.crapsStorage.store(function (err) {
+    Module.crapsStorage.store(function (err, stored) {
       syncing = false;
       if (err) console.warn('craps: the settings cannot be stored (' + err + ')');
-      else window.crapsState.storageWrites++;
+      else if (stored) window.crapsState.storageWrites++;
       if (again) { again = false; Module.crapsSyncStorage(); }
     });
   };

@@ -166,8 +166,9 @@
 
   // --- storing -------------------------------------------------------------------------------
   // Every file of the folder changed since it was last stored is written; a file gone is deleted.
+  // `done(error, stored)`: stored is false when this tab stores nothing (in memory, taken over).
   storage.store = function (done) {
-    if (storage.state !== 'live') return done(null);
+    if (storage.state !== 'live') return done(null, false);
     var names;
     try { names = FS.readdir(folder); } catch (e) { return done(e); }
     var jobs = [], seen = {};
@@ -198,8 +199,8 @@
     });
     var failed = null;
     (function next() {
-      if (storage.state !== 'live') return done(null);  // taken over meanwhile: nothing more
-      if (!jobs.length) return done(failed);
+      if (storage.state !== 'live') return done(null, false);  // taken over meanwhile: nothing more
+      if (!jobs.length) return done(failed, true);
       jobs.shift()(function (err, path) {
         if (err) {
           failed = failed || err;
