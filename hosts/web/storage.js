@@ -20,7 +20,7 @@
   var VERSION = 21;
   var storage = { state: 'starting', setAside: [], failures: 0 };
   Module.crapsStorage = storage;
-  var folder = '', db = null, known = {}, warned = {};
+  var folder = '', db = null, known = {}, warned = {}, told = {};
 
   function report() {
     if (window.crapsState) window.crapsState.storage = storage;
@@ -200,7 +200,10 @@
     var failed = null;
     (function next() {
       if (storage.state !== 'live') return done(null, false);  // taken over meanwhile: nothing more
-      if (!jobs.length) return done(failed, true);
+      if (!jobs.length) {
+        if (failed) tellFailure(failed);
+        return done(failed, true);
+      }
       jobs.shift()(function (err, path) {
         if (err) {
           failed = failed || err;
@@ -212,6 +215,18 @@
       });
     })();
   };
+
+  // A store that failed is told once per kind of failure; the files not stored are tried again at
+  // the next store (their times still differ from the stored ones).
+  function tellFailure(err) {
+    var kind = (err && err.name) || String(err);
+    if (told[kind]) return;
+    told[kind] = true;
+    var full = kind === 'QuotaExceededError';
+    showPanel('Progress not saved', 'Your progress could not be saved: ' +
+      (full ? 'the browser has no room left for this site' : 'the browser refused to store it (' + kind + ')') +
+      '. The game keeps it and tries again at the next change.');
+  }
 
   // --- one live tab --------------------------------------------------------------------------
   function lockName() { return 'craps-store:' + folder; }

@@ -185,3 +185,34 @@ test('without IndexedDB the game runs in memory and says once that progress is n
     await browser.close();
   }
 });
+
+test('a store the browser refuses is told once, and the change is stored with the next one', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    const finger = await openTable(page);
+    // The site's quota is used up: every record put fails as the browser fails it.
+    await page.evaluate(() => {
+      window.realPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () { throw new DOMException('no room', 'QuotaExceededError'); };
+    });
+    for (let i = 0; i < 2; ++i) {
+      const failures = await page.evaluate(() => window.crapsState.storage.failures);
+      await finger.tap(560, 30);
+      await page.waitForFunction((n) => window.crapsState.storage.failures > n, failures, { timeout: 10000 });
+      if (i === 0) {
+        assert.match(await panelText(page), /no room left/);
+        await page.click('#storage-button');
+      } else {
+        assert.equal(await panelText(page), '', 'told once');
+      }
+    }
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
+    await bet25(page, finger);
+    assert.equal((await stored(page)).coins, 19925);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
