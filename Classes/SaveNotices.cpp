@@ -48,15 +48,15 @@ std::string SaveNotices::failureText(int error) {
     default:
       why = std::string("the system said \"") + std::strerror(error) + "\"";
   }
-  return "Your progress could not be saved: " + why + ". The game keeps it and tries again at the next change.";
+  return "Your progress could not be saved:\n" + why + ".\nThe game keeps it and tries again at the next change.";
 }
 
 void SaveNotices::look(const engine::DocumentStore& store) {
   if (store.lockedElsewhere() && !m_toldElsewhere) {
     m_toldElsewhere = true;
     m_waiting.push_back({kTitleElsewhere,
-                         "The game is already running in another window with the same saved game. This one plays on, "
-                         "but nothing it does is saved."});
+                         "The game is already running in another window\nwith the same saved game. This one plays on,\n"
+                         "but nothing it does here is saved."});
   }
   const int error = store.lastWriteError();
   if (error != 0 && std::find(m_toldErrors.begin(), m_toldErrors.end(), error) == m_toldErrors.end()) {
