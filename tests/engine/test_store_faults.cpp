@@ -261,7 +261,7 @@ TEST(StoreFaults, AFileDamagedAgainAndAgainReplacesTheOldestCopyAndSavingGoesOn)
   // Copies set aside in the order 3, 1, 2, 4 ... 9: copy 3 is the oldest.
   for (int i : {3, 1, 2, 4, 5, 6, 7, 8, 9}) {
     writeText(copy(i), "old " + std::to_string(i));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // distinct change times
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // distinct change times, coarse clocks too
   }
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -279,7 +279,7 @@ TEST(StoreFaults, AFileDamagedAgainAndAgainReplacesTheOldestCopyAndSavingGoesOn)
     store.save(doc("saved"));
     store.close();
     EXPECT_EQ(readText(path), "doc:saved");
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
   }
   EXPECT_EQ(readText(copy(2)), "old 2");
   EXPECT_EQ(listing(dir).size(), 10u);
