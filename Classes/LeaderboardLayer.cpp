@@ -57,7 +57,7 @@ bool LeaderboardLayer::init() {
   else if (!scores.store().path().empty() && !scores.writesToFile())
     report = "The scores file cannot be read; scores are kept until the game closes.";
   else if (scores.store().lastWriteFailed())
-    report = "The scores file cannot be written; scores are kept until the game closes.";
+    report = "The scores file cannot be written just now; the game tries again at the next change.";
   if (!report.empty())
     m_pReportLabel = addText(report, kPageTextFont, 15, middle, kReportRow, Point(0.5f, 0.5f), Color3B(240, 150, 120));
   return true;

@@ -247,11 +247,17 @@
       'saved any more.', 'Play here', function () { location.reload(); });
   }
 
-  function takeLock(live) {
+  // A reload finds the lock of the page it replaces until that page is gone: a few tries first.
+  function takeLock(live, tries) {
     var locks = navigator.locks;
     if (!locks) return live();  // no way to know: as before, every tab stores
+    tries = tries === undefined ? 4 : tries;
     locks.request(lockName(), { ifAvailable: true }, function (lock) {
       if (lock) return hold(lock, live);
+      if (tries > 0) {
+        setTimeout(function () { takeLock(live, tries - 1); }, 150);
+        return null;
+      }
       storage.state = 'waiting';
       report();
       var status = document.getElementById('status');
