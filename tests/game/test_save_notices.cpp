@@ -19,8 +19,8 @@
 #include "LocalSocial.h"
 #include "MainMenuLayer.h"
 #include "NoticeLayer.h"
-#include "SaveNotices.h"
 #include "PageLayer.h"
+#include "SaveNotices.h"
 #include "ShellFixture.h"
 #include "engine/Files.h"
 
