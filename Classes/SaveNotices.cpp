@@ -15,9 +15,10 @@
 const char* const SaveNotices::kTitleElsewhere = "Open in another window";
 const char* const SaveNotices::kTitleNotSaved = "Progress not saved";
 
+// Never destroyed: a host's render thread may still run a frame while the process exits.
 SaveNotices& SaveNotices::shared() {
-  static SaveNotices notices;
-  return notices;
+  static SaveNotices* notices = new SaveNotices();
+  return *notices;
 }
 
 void SaveNotices::start() {

@@ -40,13 +40,14 @@ struct Fault {
     return error != 0 && path == p ? error : 0;
   }
 };
+// Never destroyed: stores may write during exit.
 Fault& readFault() {
-  static Fault fault;
-  return fault;
+  static Fault* fault = new Fault();
+  return *fault;
 }
 Fault& writeFault() {
-  static Fault fault;
-  return fault;
+  static Fault* fault = new Fault();
+  return *fault;
 }
 
 std::string nameOf(const std::string& path) {
