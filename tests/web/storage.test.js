@@ -68,6 +68,13 @@ test('a second tab says the game is open elsewhere and takes over; the first the
     const context = await h.launchPersistent(profile);
     try {
       const a = await h.open(context, site.url);
+      // A sends its bankroll as a score, then plays.
+      await waitForFrame(a.page, 280);
+      const sent = await a.page.evaluate(() => window.crapsState.storageWrites);
+      await new h.Finger(a.page).tap(512, 80);  // High Scores
+      await a.page.waitForFunction((n) => window.crapsState.storageWrites > n, sent, { timeout: 10000 });
+      await new h.Finger(a.page).tap(512, 384);  // closes the page
+      await h.frames(a.page, 12);
       const fingerA = await openTable(a.page);
       await bet25(a.page, fingerA);
       assert.equal(h.bankroll(await h.scene(a.page)), 19975);
@@ -99,6 +106,7 @@ test('a second tab says the game is open elsewhere and takes over; the first the
       const db = await stored(b);
       assert.equal(db.coins, 19925);
       assert.ok(db.keys.includes(FOLDER + '/settings.plist'));
+      assert.ok(db.keys.includes(FOLDER + '/scores.plist'), 'the first tab\'s score stays stored');
       assert.deepEqual(a.errors, []);
       assert.deepEqual(errorsB, []);
     } finally {
