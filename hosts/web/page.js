@@ -2,8 +2,8 @@
 //
 // - the command line, from the page's address: ?size=WxH&seed=N&script=TEXT&frames=N&speed=K
 //   (a script turns on the fixed-step mode, see main.cpp);
-// - the stored settings: IndexedDB mounted (IDBFS) over the settings folder and read back before
-//   the program starts; `crapsSyncStorage` writes it back, one write at a time;
+// - the stored settings: the settings folder read back from IndexedDB before the program starts
+//   (storage.js, which also keeps one live tab); `crapsSyncStorage` stores it, one store at a time;
 // - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
 // - the canvas layout: the game's layout box fitted into the page, at the device's pixel density;
 // - what tests and benchmarks read: crapsScene(), crapsState, crapsAudioState().
@@ -25,23 +25,19 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   Module.preRun.push(function () {
     if (params.has('script')) FS.writeFile('/script.txt', params.get('script'));
     FS.mkdirTree(settingsFolder);
-    FS.mount(IDBFS, {}, settingsFolder);
     addRunDependency('stored-settings');
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('craps: the stored settings cannot be read (' + err + '); starting afresh');
-      removeRunDependency('stored-settings');
-    });
+    Module.crapsStorage.start(settingsFolder, function () { removeRunDependency('stored-settings'); });
   });
 
-  // One write to IndexedDB at a time; a request made during a write is run after it.
+  // One store to IndexedDB at a time (storage.js); a request made during one is run after it.
   var syncing = false, again = false;
   Module.crapsSyncStorage = function () {
     if (syncing) { again = true; return; }
     syncing = true;
-    FS.syncfs(false, function (err) {
+    Module.crapsStorage.store(function (err, stored) {
       syncing = false;
       if (err) console.warn('craps: the settings cannot be stored (' + err + ')');
-      else window.crapsState.storageWrites++;
+      else if (stored) window.crapsState.storageWrites++;
       if (again) { again = false; Module.crapsSyncStorage(); }
     });
   };
