@@ -181,6 +181,7 @@ struct WebHost {
   long frames = 0;
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
+  int touchesSeen = 0;
 
   // The canvas is the layout box, fitted into the page (engine::fitLetterbox, as the desktop fits
   // it into its window) and placed on whole CSS pixels; the page's background is the border
@@ -254,8 +255,11 @@ struct WebHost {
       } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         // The game's keys; full screen is the browser's own (its F11).
         if (!background) desktop::handleKey(e);
-      } else {
-        input.handle(e);
+      } else if (input.handle(e) && input.delivered() != touchesSeen) {
+        // What tests read: the scene point (the layout box's) the last touch was delivered at.
+        touchesSeen = input.delivered();
+        const engine::Point at = engine::Director::shared().convertToGL(input.lastDelivered());
+        EM_ASM({ Module.crapsTouched($0, $1); }, at.x, at.y);
       }
     }
     if (messages) messages->runClosed();
