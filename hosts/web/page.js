@@ -223,9 +223,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   };
 
   // --- page events --------------------------------------------------------------------------
-  window.addEventListener('resize', function () { if (Module._web_resized) Module._web_resized(); });
-  window.addEventListener('pagehide', function () { if (Module._web_page_hidden) Module._web_page_hidden(1); });
-  window.addEventListener('pageshow', function (e) { if (e.persisted && Module._web_page_hidden) Module._web_page_hidden(0); });
+  // The program's exports exist as names before the WebAssembly is ready; called then (a phone
+  // resizes its page while it loads), they read an export of nothing and throw.
+  var programReady = false;
+  var onReady = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () { programReady = true; if (onReady) onReady(); };
+  window.addEventListener('resize', function () { if (programReady) Module._web_resized(); });
+  window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
+  window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
   Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };
   Module.crapsStoreShot = function (name, rgba, width, height) {
     window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };
