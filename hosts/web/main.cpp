@@ -62,7 +62,7 @@ const char* const kAssetFolder = "/assets";  // where the data package unpacks
 // The page's options (page.js turns its address parameters into them): the shared command line's
 // --size, --seed, --frames, --settings and --script, and the page's own --speed.
 const std::vector<host::OptionSpec> kOptions = {
-    {host::Option::Size, "layout size in points (default: the page's size)"},
+    {host::Option::Size, "window size in points, laid out in its 4:3 box (default: the page's size)"},
     {host::Option::Seed, "seed of the random source (default: from the system)"},
     {host::Option::Frames, "frames to run after a script (default 1)"},
     {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
