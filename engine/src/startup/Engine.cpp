@@ -73,6 +73,7 @@ void shutdown() {
   Audio::shared().setBackend(nullptr);
   setMessageBoxBackend(nullptr);
   director.setRenderer(nullptr);
+  Renderer::setActive(nullptr);
   r.renderer.reset();
   if (r.ownsLogSink) setLogSink({});
   r.ownsLogSink = false;
@@ -85,6 +86,7 @@ void setRenderer(std::unique_ptr<Renderer> renderer) {
   Running& r = running();
   if (!renderer) renderer.reset(new NullRenderer());
   Director::shared().setRenderer(renderer.get());
+  Renderer::setActive(renderer.get());
   if (renderer->drawsPixels()) drawPendingGlyphs();
   r.renderer = std::move(renderer);
 }
