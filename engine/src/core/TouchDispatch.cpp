@@ -5,7 +5,6 @@
 #include <mutex>
 
 #include "engine/Director.h"
-#include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/TouchTarget.h"
@@ -61,12 +60,7 @@ void collect(Node* node, std::vector<TouchTarget*>& claiming, std::vector<TouchT
   const auto& children = node->getChildren();
   size_t i = 0;
   for (; i < children.size() && children[i]->getZOrder() < 0; ++i) collect(children[i], claiming, hearing);
-  if (auto* target = dynamic_cast<TouchTarget*>(node)) {
-    if (target->hearsTouches())
-      hearing.push_back(target);
-    else if (!dynamic_cast<const Layer*>(node))  // a layer never claims; an idle one hears nothing
-      claiming.push_back(target);
-  }
+  if (auto* target = dynamic_cast<TouchTarget*>(node)) (target->hearsTouches() ? hearing : claiming).push_back(target);
   for (; i < children.size(); ++i) collect(children[i], claiming, hearing);
 }
 
