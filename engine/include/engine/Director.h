@@ -1,7 +1,7 @@
 // Director.h - owns the running scene and runs the frame.
 //
 // The frame, in this order (Director::mainLoop):
-//   1. deliver queued input (TouchDispatch.cpp): a touch that begins on a visible, enabled item of
+//   1. deliver queued input (InputDispatch.cpp): a touch that begins on a visible, enabled item of
 //      a visible menu is taken by that menu; the others go, as sets, to the touch-enabled layers
 //      (menus and layers are TouchTargets); then each queued
 //      key goes to the keyboard-enabled layers, topmost first, until one takes it;

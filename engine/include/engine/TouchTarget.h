@@ -2,7 +2,7 @@
 //
 // A target either claims single touches that begin on it (a menu: the touch's moves and its end
 // then go to it alone) or hears, as one set per phase, the touches no target claimed (a
-// touch-enabled layer). The dispatch (TouchDispatch.cpp) finds the targets in the running scene,
+// touch-enabled layer). The dispatch (InputDispatch.cpp) finds the targets in the running scene,
 // claiming ones topmost first, and decides by the node each target is: shown, still in the scene.
 #pragma once
 

@@ -1,15 +1,11 @@
-// Director.cpp - the frame loop, scene changes, fades and key dispatch (touches: TouchDispatch.cpp).
+// Director.cpp - the frame loop, scene changes and fades (input: InputDispatch.cpp).
 #include "engine/Director.h"
 
-#include <algorithm>
-#include <cmath>
 #include <mutex>
 
 #include "engine/DrawVisitor.h"
-#include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
-#include "engine/TouchTarget.h"
 
 namespace engine {
 
@@ -136,79 +132,6 @@ void Director::draw(bool submit) {
     m_running->visit(*m_renderer);
   }
   m_renderer->endScene(submit);
-}
-
-void Director::queueKey(Key key) {
-  std::lock_guard<std::mutex> lock(m_queueLock);
-  m_keys.push_back(key);
-}
-
-namespace {
-
-bool visibleChain(const Node* node) {
-  for (; node; node = node->getParent())
-    if (!node->isVisible()) return false;
-  return true;
-}
-
-bool inScene(const Node* node, const Scene* scene) {
-  if (!node->isRunning()) return false;
-  for (; node; node = node->getParent())
-    if (node == scene) return true;
-  return false;
-}
-
-// Holds a reference to every collected layer for the whole dispatch.
-class RetainAll {
- public:
-  explicit RetainAll(const std::vector<Layer*>& layers) : m_layers(layers) {
-    for (Layer* l : m_layers) l->retain();
-  }
-  ~RetainAll() {
-    for (Layer* l : m_layers) l->release();
-  }
-  RetainAll(const RetainAll&) = delete;
-  RetainAll& operator=(const RetainAll&) = delete;
-
- private:
-  std::vector<Layer*> m_layers;
-};
-
-}  // namespace
-
-namespace {
-// Keyboard-enabled layers under `node`, in drawing order.
-void collectKeyboard(Node* node, std::vector<Layer*>& layers) {
-  const auto& children = node->getChildren();
-  size_t i = 0;
-  for (; i < children.size() && children[i]->getZOrder() < 0; ++i) collectKeyboard(children[i], layers);
-  if (auto* layer = dynamic_cast<Layer*>(node))
-    if (layer->isKeyboardEnabled()) layers.push_back(layer);
-  for (; i < children.size(); ++i) collectKeyboard(children[i], layers);
-}
-}  // namespace
-
-void Director::dispatchKeys() {
-  std::vector<Key> keys;
-  {
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    keys.swap(m_keys);
-  }
-  for (Key key : keys) {
-    m_keyboardUsed = true;
-    Scene* scene = m_running;
-    if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
-    RefGuard keepScene(scene);
-    std::vector<Layer*> layers;
-    collectKeyboard(scene, layers);
-    RetainAll keepLayers(layers);
-    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-      Layer* layer = *it;
-      // A hidden layer (an overlay not shown) hears nothing; a handler may remove the others.
-      if (!inScene(layer, scene) || !visibleChain(layer)) continue;
-      if (layer->keyPressed(key) || m_running != scene) break;
-    }
-  }
 }
 
 void Director::end() {

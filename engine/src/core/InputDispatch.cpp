@@ -1,10 +1,12 @@
-// TouchDispatch.cpp - the director's touch dispatch: the queue hosts fill, touches as sets per
-// phase, claiming targets (menus) first, then the hearing ones (touch-enabled layers).
+// InputDispatch.cpp - the director's touch dispatch (the queue hosts fill, touches as sets per
+// phase, claiming targets (menus) first, then the hearing ones (touch-enabled layers)) and its
+// key dispatch (keyboard-enabled layers, topmost first).
 #include <algorithm>
 #include <cmath>
 #include <mutex>
 
 #include "engine/Director.h"
+#include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/TouchTarget.h"
@@ -30,6 +32,8 @@ bool visibleChain(const Node* node) {
 
 // True while `node` runs under `scene`: a handler may have removed it, or a branch above it,
 // since the dispatch collected it.
+// True while `node` runs under `scene`: a handler may have removed it, or a branch above it,
+// since the dispatch collected it.
 bool inScene(const Node* node, const Scene* scene) {
   if (!node->isRunning()) return false;
   for (; node; node = node->getParent())
@@ -42,6 +46,9 @@ class RetainAll {
  public:
   explicit RetainAll(const std::vector<TouchTarget*>& targets) {
     for (TouchTarget* t : targets) m_nodes.push_back(t->touchNode());
+    for (Ref* n : m_nodes) n->retain();
+  }
+  explicit RetainAll(const std::vector<Layer*>& layers) : m_nodes(layers.begin(), layers.end()) {
     for (Ref* n : m_nodes) n->retain();
   }
   ~RetainAll() {
@@ -129,6 +136,46 @@ bool Director::pressItem(Node* item) {
   if (!target || !target->claimsTouches() || !target->pressable(item, at)) return false;
   pressAt(at);
   return true;
+}
+
+void Director::queueKey(Key key) {
+  std::lock_guard<std::mutex> lock(m_queueLock);
+  m_keys.push_back(key);
+}
+
+namespace {
+// Keyboard-enabled layers under `node`, in drawing order.
+void collectKeyboard(Node* node, std::vector<Layer*>& layers) {
+  const auto& children = node->getChildren();
+  size_t i = 0;
+  for (; i < children.size() && children[i]->getZOrder() < 0; ++i) collectKeyboard(children[i], layers);
+  if (auto* layer = dynamic_cast<Layer*>(node))
+    if (layer->isKeyboardEnabled()) layers.push_back(layer);
+  for (; i < children.size(); ++i) collectKeyboard(children[i], layers);
+}
+}  // namespace
+
+void Director::dispatchKeys() {
+  std::vector<Key> keys;
+  {
+    std::lock_guard<std::mutex> lock(m_queueLock);
+    keys.swap(m_keys);
+  }
+  for (Key key : keys) {
+    m_keyboardUsed = true;
+    Scene* scene = m_running;
+    if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
+    RefGuard keepScene(scene);
+    std::vector<Layer*> layers;
+    collectKeyboard(scene, layers);
+    RetainAll keepLayers(layers);
+    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+      Layer* layer = *it;
+      // A hidden layer (an overlay not shown) hears nothing; a handler may remove the others.
+      if (!inScene(layer, scene) || !visibleChain(layer)) continue;
+      if (layer->keyPressed(key) || m_running != scene) break;
+    }
+  }
 }
 
 void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
