@@ -34,4 +34,4 @@ class LeaderboardLayer : public PageLayer {
 };
 
 /// "1234567" -> "1,234,567".
-std::string groupedDigits(long value);
+std::string groupedDigits(long long value);

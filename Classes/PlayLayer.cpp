@@ -68,6 +68,7 @@ bool PlayLayer::init() {
   initImages();
   initMenuItem();
   initLabel();
+  createExpectedMeter();
   createPlist();
   m_bPaused = false;
   createPauseOverlay();
@@ -315,9 +316,9 @@ void PlayLayer::onClickFastPayouts(Ref*) {
 }
 
 int PlayLayer::coinsOnTable() const {
-  long coins = m_nTmpBet;
+  long long coins = m_nTmpBet;
   for (int k = 1; k <= kBetKindCount; ++k) coins += *betCounter(k);
-  return static_cast<int>(std::min<long>(coins, 2147483647L));
+  return static_cast<int>(std::min<long long>(coins, 2147483647LL));
 }
 
 double PlayLayer::paced(double seconds) const { return m_bFastPayouts ? seconds / 3 : seconds; }
@@ -388,6 +389,7 @@ void PlayLayer::update(float dt) {
     m_nCoinShown = g_nYourCoin;
     m_pCoinLabel->setString(format("%d", m_nCoinShown));
   }
+  refreshExpectedMeter();
 
   // 8. Betting.
   if (m_nState == kGameStateBet) {
@@ -603,6 +605,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightTumble = m_pRDiceAni;
   v.diceRing = m_pDiceRoll;
   v.bankrollLabel = m_pCoinLabel;
+  v.expectedMeter = m_pExpectedLabel;
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
   v.rebetButton = m_pRebetItem;

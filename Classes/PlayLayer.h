@@ -21,6 +21,7 @@
 #include <string>
 
 #include "BetKinds.h"
+#include "CrapsRules.h"
 #include "Globals.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -219,6 +220,14 @@ class PlayLayer : public engine::Layer {
   static Member creditMember(int k);
   static Member clearAfterLossMember(int k);
 
+  // The meter of the expected net result of the stakes on the table.
+  void createExpectedMeter();
+  /// The line point and the come point as the rules read them.
+  PointState pointState() const;
+  /// Works the figure out again when the stakes or the points changed; holds it while a roll is
+  /// being resolved (a winning counter holds its payout for a moment then).
+  void refreshExpectedMeter();
+
   // Bet areas, hit test, dialog.
   bool isContainPoint(float x, float y);
   /// Whether kind k's area takes a drop now (the bet state and its point rule).
@@ -321,6 +330,7 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* rightTumble = nullptr;
     const engine::Sprite* diceRing = nullptr;  ///< the half ring the dice are thrown from
     const engine::Label* bankrollLabel = nullptr;
+    const engine::Label* expectedMeter = nullptr;             ///< the expected net result of the stakes
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
     const engine::MenuItemImage* rebetButton = nullptr;
@@ -354,6 +364,10 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptBankroll;
   engine::Label* m_pCoinLabel = nullptr;
   int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
+  engine::Label* m_pExpectedLabel = nullptr;
+  // The stakes and points the meter's figure is for (entry 0 of the stakes: 1 before the first).
+  std::array<int, kBetKindCount + 1> m_nExpectedStakes{};
+  std::array<int, 4> m_nExpectedPoints{};
   engine::Sprite* m_pCoinRackBg = nullptr;
   engine::Sprite* m_pToBet = nullptr;
   engine::Point m_ptTmpBet;

@@ -47,6 +47,8 @@ bool StatsLayer::init() {
   std::string report;
   if (stats.opened() == DocumentStore::Opened::SetAside)
     report = "The statistics file was damaged; it is kept as " + fileName(stats.setAsidePath()) + ".";
+  else if (stats.store().lockedElsewhere())
+    report = "The game is open in another window; the rolls played here are not saved.";
   else if (!stats.store().path().empty() && !stats.writesToFile())
     report = "The statistics file cannot be read; these are kept until the game closes.";
   if (!report.empty())
@@ -83,7 +85,7 @@ void StatsLayer::initRolls() {
 
 namespace {
 // Words for a count: "1 roll", "2 rolls".
-std::string counted(long n, const char* one, const char* many) {
+std::string counted(long long n, const char* one, const char* many) {
   return groupedDigits(n) + " " + (n == 1 ? one : many);
 }
 // The least multiple of `step` at or above `value` (at least one step).
@@ -99,7 +101,7 @@ long countScaleTop(double most) { return static_cast<long>(4 * quarterStep(most 
 
 void StatsLayer::initTotals() {
   const TableStats::Data& data = TableStats::shared()->data();
-  const int rolls = data.rolls();
+  const long long rolls = data.rolls();
   double most = 0;
   for (int t = 2; t <= 12; ++t)
     most = std::max({most, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
@@ -180,7 +182,8 @@ void StatsLayer::initBankroll() {
 
 void StatsLayer::initKinds() {
   const TableStats::Data& data = TableStats::shared()->data();
-  int wins = 0, losses = 0, shown = 0;
+  long long wins = 0, losses = 0;
+  int shown = 0;
   for (int k = 1; k <= kBetKindCount; ++k) {
     const TableStats::Kind& kind = data.kinds[k];
     wins += kind.wins;
