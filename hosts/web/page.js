@@ -6,7 +6,8 @@
 //   (storage.js, which also keeps one live tab); `crapsSyncStorage` stores it, one store at a time;
 // - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
 // - the canvas layout: the game's layout box fitted into the page, at the device's pixel density;
-// - what tests and benchmarks read: crapsScene(), crapsState, crapsAudioState().
+// - what tests and benchmarks read: crapsScene(), crapsState (lastTouch: the scene point of the
+//   last touch the game was given), crapsAudioState().
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
@@ -19,7 +20,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
-  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0 };
+  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0,
+    lastTouch: null };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
@@ -225,6 +227,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('resize', function () { if (programReady) Module._web_resized(); });
   window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
   window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
+  Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };
   Module.crapsStoreShot = function (name, rgba, width, height) {
     window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };
   };
