@@ -74,12 +74,19 @@ struct Args {
   int speed = 1;  // script frames per browser frame
 };
 
+// The page's own test parameters come from its address, so anyone's link can set them: a
+// browser frame runs at most kMostSpeed script frames and stops after kScriptBudgetMs of them,
+// so that no address freezes the tab.
+constexpr unsigned long long kMostSpeed = 1000;
+constexpr double kScriptBudgetMs = 12;
+
 bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
   std::vector<const char*> rest{argc > 0 ? argv[0] : "craps"};
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--speed" && i + 1 < argc) {
       unsigned long long n = 0;
-      if (!host::parseWholeNumber(argv[i + 1], 1000000, n)) return error = "speed wants a whole number", false;
+      if (!host::parseWholeNumber(argv[i + 1], kMostSpeed, n))
+        return error = "speed wants a whole number from 1 to " + std::to_string(kMostSpeed), false;
       a.speed = n < 1 ? 1 : static_cast<int>(n);
       ++i;
     } else {
@@ -261,7 +268,9 @@ struct WebHost {
     if (messages) messages->runClosed();
     if (stopped) return;
     if (script) {
-      for (int i = 0; i < args.speed && !stopped; ++i) scriptedFrame();
+      const double start = emscripten_get_now();
+      for (int i = 0; i < args.speed && !stopped && emscripten_get_now() - start < kScriptBudgetMs; ++i)
+        scriptedFrame();
       return;
     }
     if (background) return;

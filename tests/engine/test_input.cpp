@@ -1,6 +1,7 @@
 // Touch delivery: menus take touches that begin on their items; layers get the rest.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class TouchLayer : public Layer {
 
  private:
   void note(const char* what, const TouchSet& t) {
+    if (t.size() > 1) log.push_back(std::to_string(t.size()) + " touches");
     const Point& p = t.front()->getLocation();
     log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," +
                   std::to_string(static_cast<int>(p.y)));
@@ -329,6 +331,62 @@ TEST(Input, PressAtTapsLikeAFinger) {
   f.host.touchUp(600, 100);
   f.host.frame();
   EXPECT_EQ(layer->log, (std::vector<std::string>{"began 600,100", "began 50,60", "ended 50,60", "ended 600,100"}));
+}
+
+// Hosts may report a finger twice in one frame (two ends, two cancels, two moves): the set holds
+// it once and a second end never reaches a touch the first one freed.
+TEST(Input, AFingerRepeatedInOneFrameIsDeliveredOnce) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  f.host.touchDown(100, 100, 3);
+  f.host.frame();
+  f.host.touchMove(120, 100, 3);
+  f.host.touchMove(140, 100, 3);
+  f.host.frame();
+  f.host.touchUp(150, 100, 3);
+  f.host.touchUp(160, 100, 3);
+  f.host.touchCancel(170, 100, 3);
+  f.host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 100,100", "moved 140,100", "ended 160,100"}));
+  // The finger can go down again afterwards.
+  layer->log.clear();
+  f.host.tap(10, 20);
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 10,20", "ended 10,20"}));
+}
+
+// An infinite or NaN point is dropped where it is queued: nothing downstream sees it.
+TEST(Input, NonFinitePointsAreNotQueued) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Point& p : {Point(inf, 10), Point(10, -inf), Point(nan, 10)})
+    Director::shared().queueTouch(TouchPhase::Began, 5, p);
+  f.host.frame();
+  EXPECT_TRUE(layer->log.empty());
+  f.host.touchDown(30, 40, 5);
+  f.host.touchMove(inf, inf, 5);
+  f.host.touchUp(30, 40, 5);
+  f.host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 30,40", "ended 30,40"}));
+}
+
+// The engine shutting down while a finger holds a menu item lets the item go (it was retained
+// by its menu and leaked with it).
+TEST(Input, AnItemHeldAtShutdownIsLetGo) {
+  MenuItemImage* item = nullptr;
+  {
+    TouchLayer* layer = TouchLayer::create();
+    testing_support::SceneFixture f(layer);
+    item = makeItem(layer);
+    item->retain();
+    layer->addChild(Menu::create({item}), 1);
+    f.host.touchDown(210, 310);
+    f.host.frame();
+    ASSERT_TRUE(item->isSelected());
+  }
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_EQ(item->referenceCount(), 1);
+  item->release();
 }
 
 TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {

@@ -433,6 +433,44 @@ TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
   std::filesystem::remove_all(dir);
 }
 
+// The sound driver's search is quiet: without a sound card the game's one line says so (the
+// ALSA library printed nine of its own before it); with one, nothing is said.
+TEST(DesktopHost, AMachineWithoutSoundReadsOneLineAboutIt) {
+  const std::string dir = host_tests::scratchFolder("desktop-sound");
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", CRAPS_DESKTOP_BIN, "--settings", dir + "/settings.plist", "--frames", "2"},
+                      "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("audio: "), r.output.rfind("audio: ")) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A shot shows the frame as the script stands at its line: a key after it in the same frame is
+// not in the picture (the window's shot was of the frame drawn next, the key's effect in it).
+TEST(DesktopHost, AShotIsOfTheLastFrameBeforeItsLine) {
+  const std::string dir = host_tests::scratchFolder("desktop-shot");
+  const std::string start = "seconds 4.5\ntap 220 201\nseconds 1\n";
+  std::ofstream(dir + "/key.txt") << start << "shot before.png\nkey escape\nwait 10\nshot after.png\n";
+  std::ofstream(dir + "/plain.txt") << start << "shot plain.png\nwait 10\n";
+  for (const char* script : {"key.txt", "plain.txt"}) {
+    const host_tests::RunResult r = runScript(dir, script, "1024x768");
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  auto pixels = [&](const char* name) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + "/" + name).c_str(), &w, &h, &n, 4);
+    std::vector<unsigned char> out(px, px + (px ? w * h * 4 : 0));
+    stbi_image_free(px);
+    return out;
+  };
+  const std::vector<unsigned char> before = pixels("before.png"), plain = pixels("plain.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(before == plain) << "the key after the shot changed its picture";
+  EXPECT_FALSE(before == pixels("after.png")) << "the pause overlay never showed";
+  std::filesystem::remove_all(dir);
+}
+
 // A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
 // and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
 // come as SDL key events.

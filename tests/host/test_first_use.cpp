@@ -151,6 +151,24 @@ TEST(AtlasPages, TheHighDensitySetIsReadInPlaceOfTheOneTimesPages) {
   cache.setHighDensity(false);
 }
 
+// Entries that do not fit their page are left out, an x + w or y + h past the largest int too.
+TEST(AtlasPages, EntriesOutsideTheirPageAreLeftOut) {
+  GLScene s("atlas-crafted");
+  ASSERT_TRUE(s.ok());
+  host_tests::writeSolidPng(s.file("atlas-0.png"), 16, 16, kRed);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("atlas.txt"),
+                                     "page atlas-0.png 16 16\n"
+                                     "picture 0 2147483647 1 1 8 wide.png\npicture 0 1 2147483600 8 100 tall.png\n"
+                                     "picture 0 9 1 8 8 past.png\npicture 1 1 1 8 8 nopage.png\n"
+                                     "picture 0 1 1 8 8 red.png\n"));
+  TextureCache& cache = TextureCache::shared();
+  for (const char* name : {"wide.png", "tall.png", "past.png", "nopage.png"})
+    EXPECT_EQ(cache.addImage(name), nullptr) << name;
+  Texture* red = cache.addImage("red.png");
+  ASSERT_NE(red, nullptr);
+  EXPECT_EQ(red->pixelsWide(), 8);
+}
+
 TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {
   auto context = OffscreenContext::create(1024, 768);
   ASSERT_TRUE(context);

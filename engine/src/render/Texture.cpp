@@ -242,7 +242,8 @@ void TextureCache::readIndex() {
       if (!(fields >> index >> x >> y >> w >> h) || !std::getline(fields >> std::ws, name)) continue;
       if (index >= m_pages.size() || w <= 0 || h <= 0 || x < 0 || y < 0) continue;
       Texture* page = m_pages[index];
-      if (x + w > page->m_width || y + h > page->m_height || m_regions.count(name)) continue;
+      // Compared without a sum that could overflow (x, y >= 0).
+      if (w > page->m_width - x || h > page->m_height - y || m_regions.count(name)) continue;
       Texture* region = new Texture();
       region->m_file = name;
       region->m_width = w;
