@@ -10,6 +10,7 @@
 
 #include "Font.h"
 #include "engine/Log.h"
+#include "engine/Ref.h"
 #include "engine/Texture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -27,5 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     font->layout("AVAWToYa Bankroll 20,000\n$1.5 \xc3\xa9\xc3\xbf \xe2\x82\xac\xef\xbf\xbd\xf0\x9f\x8e\xb2", &quads);
   }
   engine::TextureCache::shared().removeAll();  // the glyph pages
+  engine::AutoreleasePool::shared().drain();   // and their creation references
   return 0;
 }
