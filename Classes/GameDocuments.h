@@ -1,4 +1,5 @@
-// GameDocuments.h - the game's own files beside the settings file: local high scores, statistics.
+// GameDocuments.h - the game's own files beside the settings file: local high scores, statistics
+// and the table's record (TableRecord.h).
 //
 // Each is a DocumentStore of the engine (write-behind, atomic replace, a damaged file set aside)
 // named after the settings file: "settings.plist" has "scores.plist" and "stats.plist" beside it,
@@ -12,9 +13,10 @@
 /// for an empty settings path.
 std::string documentBesideSettings(const std::string& settingsPath, const std::string& stem);
 
-/// Opens the high scores and the statistics beside the engine's settings file (launch).
+/// Opens the table's record, the high scores and the statistics beside the engine's settings file
+/// (launch, after the settings are loaded).
 void openGameDocuments();
-/// Waits until both are written (background, exit).
+/// Waits until all three are written (background, exit).
 void flushGameDocuments();
-/// Writes and closes both; their values are forgotten (the application delegate goes).
+/// Writes and closes all three; their values are forgotten (the application delegate goes).
 void closeGameDocuments();

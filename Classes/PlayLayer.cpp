@@ -71,6 +71,9 @@ bool PlayLayer::init() {
   m_bPaused = false;
   createPauseOverlay();
   createRemoveRollAndThrowRoll();
+  // A game interrupted at the table (not left through Main Menu) comes back as it was.
+  TableRecord::Table interrupted;
+  if (TableRecord::shared()->takeInterrupted(interrupted)) restoreTable(interrupted);
   scheduleUpdate();
   schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
   schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
@@ -297,9 +300,12 @@ void PlayLayer::onClickStatistics(Ref*) {
 
 void PlayLayer::onClickMainMenu(Ref*) {
   play_effect(nullptr);
-  // Coins already credited (for example by a payout that finished during the pause) are kept;
-  // the stakes on the table and the pending amount are forfeited.
-  GameSetting::shared()->saveCoins();
+  // Coins already credited (for example by a payout that finished during the pause) are kept, and
+  // so is what the roll on show pays: it is credited now. The stakes left on the table and the
+  // pending amount are forfeited; the record keeps the empty table with the bankroll.
+  settleShownRollAtOnce();
+  forfeitTable();
+  saveTable(false);
   Director::shared().replaceScene(MainMenuLayer::scene());
 }
 
@@ -357,6 +363,7 @@ void PlayLayer::update(float dt) {
   }
 
   // 9. Rolling.
+  const bool rolling = m_nState == kGameStateRoll && m_bDiceThrown;
   if (m_nState == kGameStateRoll) {
     m_pDiceRoll->setVisible(true);
     m_pCoinRackBg->setVisible(false);
@@ -413,8 +420,9 @@ void PlayLayer::update(float dt) {
     offerNewBankroll();
   }
 
-  // 14. Store the balance.
-  GameSetting::shared()->saveCoins();
+  // 14. Store the balance with the table. The frame the dice show a new roll waits until its
+  // record is written: no interruption after the faces are seen can take the roll back.
+  saveTable(rolling && m_nState != kGameStateRoll);
 }
 
 // ---- a dead end ----
@@ -520,6 +528,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightDieSpeed = Point(m_fRDiceVX, m_fRDiceVY);
   v.losing = m_nLoseCoin;
   v.dialogKind = g_betType;
+  v.takingBack = m_uTakingBack;
 
   v.pendingStack = m_pTmpBetSprite;
   v.chipInFlight = m_pTempSprite;

@@ -86,6 +86,7 @@ void PlayLayer::serveDialogRemoveBet() {
   m_nDeferredDlgRemove = 0;
   g_bClickDlgRemoveBet = false;
   if (!isKind(k) || *betCounter(k) <= 0) return;
+  m_uTakingBack |= 1u << k;
   Action* credit = CallFunc::create(this, creditMember(k));
   if (m_pBetStacks[k]) {
     m_pBetStacks[k]->runAction(Sequence::create({MoveTo::create(0.3, m_ptBankroll), credit}));

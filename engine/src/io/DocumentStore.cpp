@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -143,7 +144,10 @@ void DocumentStore::save(Snapshot snapshot) {
   Writer& w = Writer::shared();
   {
     std::lock_guard<std::mutex> lock(w.mutex);
-    if (!m_pending) w.queue.push_back(this);
+    // Stores are written in the order of their latest snapshots: one waiting already goes to the
+    // back, so a snapshot handed over after another store's is never written before it.
+    if (m_pending) w.queue.erase(std::find(w.queue.begin(), w.queue.end(), this));
+    w.queue.push_back(this);
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
   }
   w.wake.notify_one();

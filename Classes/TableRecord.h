@@ -1,0 +1,108 @@
+// TableRecord.h - the table as it stands, kept in the game's own file beside the settings
+// ("table.plist", see GameDocuments.h), so that a game that was interrupted (a page reloaded or
+// discarded, a process quit or killed) comes back as it was.
+//
+// The record holds the bankroll and everything the player has on the table: the stake on each
+// kind, the pending chips, the line and come points, and a roll in progress (thrown and not shown
+// yet, or shown and not fully settled). The table screen hands it over every frame; only a change
+// is written, behind, like the settings. Each change gets the next generation number, written into
+// the record and, with the bankroll, into the settings file (key kSettingGeneration), record first:
+// the writer serves stores in the order they were last handed a snapshot, so the settings file on
+// disk is never newer than the record unless a record write failed.
+//
+// At launch (`open`, after GameSetting::load) the newer of the two decides: a record at least as
+// new as the settings' bankroll gives the bankroll and, when it holds anything, the table the next
+// table screen restores; a settings file that is newer (the record's last write failed, it is
+// damaged or missing) gives the bankroll and an empty table. Generations count modulo 2^24 (every
+// one of them is exact in the settings' 32-bit float) and compare as serial numbers.
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "Globals.h"
+#include "engine/DocumentStore.h"
+
+class TableRecord {
+ public:
+  static TableRecord* shared();
+
+  /// Generations run from 0 to kGenerations - 1 and then start again at 0.
+  static constexpr int kGenerations = 1 << 24;
+
+  /// What the player has on the table besides the bankroll.
+  struct Table {
+    /// kGameStateBet: no roll in progress; kGameStateRoll: the dice were thrown and have not
+    /// stopped; kGameStateResult: the dice show `left` and `right` and the roll is being settled.
+    int state = 0;
+    std::array<int, kBetKindCount + 1> stakes{};  ///< by kind code (0 unused)
+    int pending = 0;
+    bool pointOn = false;
+    int point = 0;
+    bool comePointOn = false;
+    int comePoint = 0;
+    int comePointKind = 0;  ///< Come or Don't Come Bar: the kind whose stack sits on the number
+    int left = 0, right = 0;
+    float throwX = 0.f, throwY = 0.f;  ///< the throw's speed (points per frame) of a thrown roll
+    /// A payout under way (its kind) that has not been credited yet, and whether its stake was
+    /// already multiplied.
+    int payingKind = 0;
+    bool payingMultiplied = false;
+
+    /// Nothing on the table and nothing in progress.
+    bool empty() const;
+    bool operator==(const Table& o) const;
+    bool operator!=(const Table& o) const { return !(*this == o); }
+  };
+
+  /// Reads the record at `path` (empty: in memory) and settles it against the settings' bankroll
+  /// and generation as described above; g_nYourCoin and the settings take the winner's bankroll.
+  void open(const std::string& path);
+  /// Writes the last record and closes the file.
+  void close();
+  /// Waits until the last record is written.
+  void flush();
+
+  /// Stores the bankroll with the table under the next generation when either changed since the
+  /// last call, then the bankroll and the generation in the settings. `durable`: returns once the
+  /// record is in its file (the frame the dice show a new roll).
+  void save(int balance, const Table& table, bool durable = false);
+
+  /// The table an interrupted game left, handed once to the next table screen; false when the
+  /// game was not interrupted at the table (or it was taken already).
+  bool takeInterrupted(Table& out);
+
+  /// The generation of the last record.
+  int generation() const { return m_generation; }
+  /// Whether generation `a` is newer than `b` (both within 0 .. kGenerations - 1).
+  static bool newer(int a, int b);
+
+  /// Switches of the player's kept in the same file (absent: `fallback`).
+  bool option(const std::string& key, bool fallback) const;
+  void setOption(const std::string& key, bool value);
+
+  const engine::DocumentStore& store() const { return m_store; }
+
+  struct Contents {
+    int generation = 0;
+    int balance = 0;
+    Table table;
+    std::map<std::string, bool> options;
+  };
+  /// File contents and their reader (tests write and damage files with these); the reader
+  /// refuses a record whose values no table can hold.
+  static std::string serialize(const Contents& contents);
+  static bool deserialize(const char* data, size_t size, Contents& out);
+
+ private:
+  TableRecord() : m_store("table", 64 * 1024) {}
+  void write();
+
+  Contents m_last;           // what was handed to the store last
+  bool m_bHaveLast = false;  // m_last holds a record handed over (or read) in this run
+  bool m_bInterrupted = false;
+  Table m_interrupted;
+  int m_generation = 0;
+  engine::DocumentStore m_store;
+};
