@@ -36,7 +36,8 @@ GameSetting* GameSetting::shared() {
 }
 
 void GameSetting::load() {
-  if (store().getBool(kSettingFirstRun)) {
+  m_bFirstStart = !store().getBool(kSettingFirstRun);
+  if (!m_bFirstStart) {
     g_nYourCoin = coinsFromFloat(store().getFloat(kSettingCoins));
     m_bMusic = store().getBool(kSettingMusic);
     m_bSound = store().getBool(kSettingSound);

@@ -26,6 +26,8 @@ class GameSetting {
 
   bool m_bSound = true;
   bool m_bMusic = true;
+  /// The last `load` seeded the store (no settings were found).
+  bool m_bFirstStart = false;
 
  private:
   GameSetting() = default;

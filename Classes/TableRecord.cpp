@@ -62,9 +62,18 @@ void TableRecord::open(const std::string& path) {
   Contents read;
   bool found = false;
   m_store.open(path, [&](const char* data, size_t size) { return found = deserialize(data, size, read); });
+  const bool readable = found;
   const int settingsGen = settingsGeneration();
   m_bInterrupted = false;
   m_last = Contents();
+  // A record pairs with the settings it was written with: on a first start (no settings found),
+  // or beside settings that carry no generation (written by something else), it is a game of
+  // before and is written over.
+  if (found && (GameSetting::shared()->m_bFirstStart || !engine::Settings::shared().hasKey(kSettingGeneration))) {
+    engine::logDebug("table: %s does not belong to these settings; the table starts empty", path.c_str());
+    found = false;
+    read.table = Table();
+  }
   if (found && !newer(settingsGen, read.generation)) {
     // The record is the newer (or the same) account: its bankroll and its table.
     m_last = read;
@@ -84,10 +93,11 @@ void TableRecord::open(const std::string& path) {
         "table: %s (generation %d) is older than the settings' bankroll (generation %d); the table "
         "starts empty",
         path.c_str(), read.generation, settingsGen);
-  // The settings' bankroll stands; the record is written afresh at the next save.
+  // The settings' bankroll stands; the record is written afresh at the next save, under a
+  // generation newer than both files.
   m_last.options = read.options;
   m_bHaveLast = false;
-  m_generation = settingsGen;
+  m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
 }
 
 void TableRecord::close() {

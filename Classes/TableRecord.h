@@ -13,7 +13,9 @@
 // At launch (`open`, after GameSetting::load) the newer of the two decides: a record at least as
 // new as the settings' bankroll gives the bankroll and, when it holds anything, the table the next
 // table screen restores; a settings file that is newer (the record's last write failed, it is
-// damaged or missing) gives the bankroll and an empty table. Generations count modulo 2^24 (every
+// damaged or missing) gives the bankroll and an empty table. On a first start (no settings file),
+// or beside settings without a generation, a record left there is not read: it belongs to other
+// settings. Generations count modulo 2^24 (every
 // one of them is exact in the settings' 32-bit float) and compare as serial numbers.
 #pragma once
 
