@@ -363,7 +363,6 @@ void PlayLayer::update(float dt) {
   }
 
   // 9. Rolling.
-  const bool rolling = m_nState == kGameStateRoll && m_bDiceThrown;
   if (m_nState == kGameStateRoll) {
     m_pDiceRoll->setVisible(true);
     m_pCoinRackBg->setVisible(false);
@@ -420,9 +419,9 @@ void PlayLayer::update(float dt) {
     offerNewBankroll();
   }
 
-  // 14. Store the balance with the table. The frame the dice show a new roll waits until its
-  // record is written: no interruption after the faces are seen can take the roll back.
-  saveTable(rolling && m_nState != kGameStateRoll);
+  // 14. Store the balance with the table (the frame of a throw and the frame a roll shows wait
+  // until it is written, see TableRecord::save).
+  saveTable(false);
 }
 
 // ---- a dead end ----

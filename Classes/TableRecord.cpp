@@ -24,11 +24,15 @@ int settingsGeneration() {
   return static_cast<int>(g);
 }
 
-void storeInSettings(int balance, int generation) {
+// `wait`: returns once the settings file holds them.
+void storeInSettings(int balance, int generation, bool wait = false) {
   engine::Settings& s = engine::Settings::shared();
   s.setFloat(kSettingCoins, static_cast<float>(balance));
   s.setFloat(kSettingGeneration, static_cast<float>(generation));
-  s.flush();
+  if (wait)
+    s.flushNow();
+  else
+    s.flush();
 }
 
 }  // namespace
@@ -110,6 +114,10 @@ void TableRecord::close() {
 void TableRecord::flush() { m_store.waitUntilWritten(); }
 
 void TableRecord::save(int balance, const Table& table, bool durable) {
+  // A change of the roll's state (the dice leave the hand, a roll shows, its settling ends) is
+  // never written behind: once the player has seen it, no interruption may take it back.
+  const bool commits = m_bHaveLast ? table.state != m_last.table.state : table.state != kGameStateBet;
+  durable = durable || (commits && m_store.writesToFile());
   if (!m_bHaveLast || balance != m_last.balance || table != m_last.table) {
     m_generation = (m_generation + 1) % kGenerations;
     m_last.generation = m_generation;
@@ -119,7 +127,9 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     write();
   }
   // Unchanged values cost nothing here; a settings file changed behind our back is set right.
-  storeInSettings(balance, m_generation);
+  // Durable: the settings are handed over after the record, so the writer writes the record
+  // first, and both are on disk when this returns.
+  storeInSettings(balance, m_generation, durable);
   if (durable) m_store.waitUntilWritten();
 }
 

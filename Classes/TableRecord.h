@@ -67,8 +67,8 @@ class TableRecord {
   void flush();
 
   /// Stores the bankroll with the table under the next generation when either changed since the
-  /// last call, then the bankroll and the generation in the settings. `durable`: returns once the
-  /// record is in its file (the frame the dice show a new roll).
+  /// last call, then the bankroll and the generation in the settings. `durable`: returns once both
+  /// files hold them; always so when the roll's state changed (thrown, shown, settled).
   void save(int balance, const Table& table, bool durable = false);
 
   /// The table an interrupted game left, handed once to the next table screen; false when the
