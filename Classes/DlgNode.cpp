@@ -149,7 +149,7 @@ bool DlgNode::init() {
       addLabel(m_pContent, "Roll Info", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, rollInfoY), Point(0, 0.5f), 11);
   Sprite* ruleStrip = Sprite::create(Tools::imageName("dlg_bk2"));
   ruleStrip->setPosition(0, rollInfoY - 60 * g_rY);
-  ruleStrip->setScale(1.3f);
+  ruleStrip->setScale(1.3f * g_rSMin);
   m_pContent->addChild(ruleStrip, 11);
   m_pRuleLabel =
       addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY), Point(0.5f, 0.5f), 11);

@@ -22,7 +22,10 @@ std::string fileName(const std::string& path) {
 }  // namespace
 
 std::string groupedDigits(long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
+  // The magnitude as unsigned: the most negative long has no positive counterpart.
+  const unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  std::string digits = std::to_string(magnitude);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
   return value < 0 ? "-" + digits : digits;
 }

@@ -431,6 +431,7 @@ const char* const kNewBankrollText = "You have lost every coin. OK starts a new 
 
 bool PlayLayer::isOutOfCoins() const {
   if (g_nYourCoin > 0 || m_nTmpBet > 0 || m_nState != kGameStateBet || m_bAdding) return false;
+  if (!m_placements.empty()) return false;
   if (m_pTempSprite || m_nFlightKind || m_nLoseCoin > 0) return false;
   for (int k = 1; k <= kBetKindCount; ++k)
     if (*betCounter(k) > 0) return false;
@@ -508,7 +509,9 @@ PlayLayer::TableView PlayLayer::view() const {
   TableView v;
   v.state = m_nState;
   v.balance = g_nYourCoin;
-  v.pending = m_nTmpBet;
+  v.waiting = waitingAmount();
+  v.pending = addCoinsCapped(m_nTmpBet, v.waiting);
+  v.placementsWaiting = static_cast<int>(m_placements.size());
   for (int k = 1; k <= kBetKindCount; ++k) v.ledger[k] = *betCounter(k);
   v.pointOn = m_bPointOn;
   v.point = m_nPoint;
@@ -527,7 +530,8 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightDieSpeed = Point(m_fRDiceVX, m_fRDiceVY);
   v.losing = m_nLoseCoin;
   v.dialogKind = g_betType;
-  v.takingBack = m_uTakingBack;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (m_bRemoving[k]) v.takingBack |= 1u << k;
 
   v.pendingStack = m_pTmpBetSprite;
   v.chipInFlight = m_pTempSprite;

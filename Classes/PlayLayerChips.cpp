@@ -137,7 +137,6 @@ void PlayLayer::creditBet(int k) {
   *counter = 0;
   removeSprite(m_pBetStacks[k]);
   if (k == m_nPayingKind) m_nPayingKind = 0;  // the payout's coins are in the bankroll
-  m_uTakingBack &= ~(1u << k);
 }
 
 void PlayLayer::clearBetAfterLoss(int k) {

@@ -107,9 +107,12 @@ void PlayLayer::settleShownRollAtOnce() {
 
 void PlayLayer::forfeitTable() {
   // Stakes being taken back with Remove Bets were the player's before leaving: they come back.
-  for (int k = 1; k <= kBetKindCount; ++k)
-    if (m_uTakingBack & (1u << k)) creditBet(k);
-  m_uTakingBack = 0;
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    if (!m_bRemoving[k]) continue;
+    m_bRemoving[k] = false;
+    creditBet(k);
+  }
+  dropPlacements();  // chips set aside for waiting placements are pending again
   stopAllActions();  // delayed credits the layer runs itself (nothing may land after this)
   for (int k = 1; k <= kBetKindCount; ++k) removeSprite(m_pBetStacks[k]);
   removeSprite(m_pTmpBetSprite);
@@ -125,8 +128,6 @@ void PlayLayer::forfeitTable() {
   clearComePoint();
   m_nState = kGameStateBet;
   m_bDiceThrown = false;
-  m_nDeferredDlgBet = 0;
-  m_nDeferredDlgRemove = 0;
   g_bClickDlgBet = false;
   g_bClickDlgRemoveBet = false;
 }
@@ -134,7 +135,7 @@ void PlayLayer::forfeitTable() {
 TableRecord::Table PlayLayer::tableNow() const {
   TableRecord::Table t;
   for (int k = 1; k <= kBetKindCount; ++k) t.stakes[k] = *betCounter(k);
-  t.pending = m_nTmpBet;
+  t.pending = addCoinsCapped(m_nTmpBet, waitingAmount());  // chips set aside for a waiting Bet are pending
   t.pointOn = m_bPointOn;
   t.point = m_bPointOn ? m_nPoint : 0;
   t.comePointOn = m_bComePointOn;

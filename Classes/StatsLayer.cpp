@@ -83,7 +83,7 @@ void StatsLayer::initRolls() {
 
 void StatsLayer::initTotals() {
   const TableStats::Data& data = TableStats::shared()->data();
-  const int rolls = data.rolls();
+  const long long rolls = data.rolls();
   double top = 1;
   for (int t = 2; t <= 12; ++t)
     top = std::max({top, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
@@ -135,7 +135,8 @@ void StatsLayer::initBankroll() {
 
 void StatsLayer::initKinds() {
   const TableStats::Data& data = TableStats::shared()->data();
-  int wins = 0, losses = 0, shown = 0;
+  long long wins = 0, losses = 0;
+  int shown = 0;
   for (int k = 1; k <= kBetKindCount; ++k) {
     const TableStats::Kind& kind = data.kinds[k];
     wins += kind.wins;
@@ -154,6 +155,6 @@ void StatsLayer::initKinds() {
   }
   if (shown == 0)
     addText("No bets have stood through a roll yet.", kPageTextFont, 18, 480, kKindsRow + 60, Point(0.5f, 0.5f), kDim);
-  m_pSummaryLabel = addText(format("%d rolls   %d wins   %d losses", data.rolls(), wins, losses), kPageTitleFont, 16,
-                            920, 458, Point(1, 0.5f), kPageIvory);
+  m_pSummaryLabel = addText(format("%lld rolls   %lld wins   %lld losses", data.rolls(), wins, losses), kPageTitleFont,
+                            16, 920, 458, Point(1, 0.5f), kPageIvory);
 }

@@ -83,6 +83,7 @@ void TableRecord::open(const std::string& path) {
     m_last = read;
     m_bHaveLast = true;
     m_generation = read.generation;
+    m_onDisk = {read.generation, read.balance};
     // The bankroll comes back through the settings' float, as a bankroll always does.
     storeInSettings(read.balance, read.generation);
     GameSetting::shared()->getCoins();
@@ -102,22 +103,31 @@ void TableRecord::open(const std::string& path) {
   m_last.options = read.options;
   m_bHaveLast = false;
   m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
+  m_onDisk = {settingsGen, g_nYourCoin};
 }
 
 void TableRecord::close() {
+  flush();
   m_store.close();
   m_bHaveLast = false;
   m_bInterrupted = false;
   m_last = Contents();
 }
 
-void TableRecord::flush() { m_store.waitUntilWritten(); }
+void TableRecord::flush() {
+  m_store.waitUntilWritten();
+  if (!m_bHaveLast) return;
+  m_onDisk = {m_last.generation, m_last.balance};
+  storeInSettings(m_onDisk.balance, m_onDisk.generation);
+}
 
 void TableRecord::save(int balance, const Table& table, bool durable) {
   // A change of the roll's state (the dice leave the hand, a roll shows, its settling ends) is
   // never written behind: once the player has seen it, no interruption may take it back.
   const bool commits = m_bHaveLast ? table.state != m_last.table.state : table.state != kGameStateBet;
   durable = durable || (commits && m_store.writesToFile());
+  // Every record handed over before is in its file once the store is idle.
+  if (m_bHaveLast && m_store.idle()) m_onDisk = {m_last.generation, m_last.balance};
   if (!m_bHaveLast || balance != m_last.balance || table != m_last.table) {
     m_generation = (m_generation + 1) % kGenerations;
     m_last.generation = m_generation;
@@ -125,12 +135,14 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     m_last.table = table;
     m_bHaveLast = true;
     write();
+    if (durable || !m_store.writesToFile()) {
+      m_store.waitUntilWritten();
+      m_onDisk = {m_last.generation, m_last.balance};
+    }
   }
-  // Unchanged values cost nothing here; a settings file changed behind our back is set right.
-  // Durable: the settings are handed over after the record, so the writer writes the record
-  // first, and both are on disk when this returns.
-  storeInSettings(balance, m_generation, durable);
-  if (durable) m_store.waitUntilWritten();
+  // The settings carry the newest record known to be in its file, never a newer one, so a
+  // settings file is never ahead of the record it pairs with. Durable: written before returning.
+  storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
 }
 
 void TableRecord::write() {

@@ -6,9 +6,10 @@
 // kind, the pending chips, the line and come points, and a roll in progress (thrown and not shown
 // yet, or shown and not fully settled). The table screen hands it over every frame; only a change
 // is written, behind, like the settings. Each change gets the next generation number, written into
-// the record and, with the bankroll, into the settings file (key kSettingGeneration), record first:
-// the writer serves stores in the order they were last handed a snapshot, so the settings file on
-// disk is never newer than the record unless a record write failed.
+// the record; the settings file (key kSettingGeneration, with the bankroll) takes the generation
+// and bankroll of the newest record known to be in its file, so the settings on disk are never
+// newer than the record unless a record write failed. A change of the roll's state (thrown, shown,
+// settled) is written through: both files hold it before the frame is shown.
 //
 // At launch (`open`, after GameSetting::load) the newer of the two decides: a record at least as
 // new as the settings' bankroll gives the bankroll and, when it holds anything, the table the next
@@ -61,14 +62,14 @@ class TableRecord {
   /// Reads the record at `path` (empty: in memory) and settles it against the settings' bankroll
   /// and generation as described above; g_nYourCoin and the settings take the winner's bankroll.
   void open(const std::string& path);
-  /// Writes the last record and closes the file.
+  /// Writes the last record (and its bankroll and generation into the settings) and closes the file.
   void close();
-  /// Waits until the last record is written.
+  /// Waits until the last record is written, then hands its bankroll and generation to the settings.
   void flush();
 
   /// Stores the bankroll with the table under the next generation when either changed since the
-  /// last call, then the bankroll and the generation in the settings. `durable`: returns once both
-  /// files hold them; always so when the roll's state changed (thrown, shown, settled).
+  /// last call, and the newest pair known to be written in the settings. `durable`: returns once
+  /// both files hold this one; always so when the roll's state changed (thrown, shown, settled).
   void save(int balance, const Table& table, bool durable = false);
 
   /// The table an interrupted game left, handed once to the next table screen; false when the
@@ -106,5 +107,8 @@ class TableRecord {
   bool m_bInterrupted = false;
   Table m_interrupted;
   int m_generation = 0;
+  struct Pair {
+    int generation = 0, balance = 0;
+  } m_onDisk;  // the newest record known to be in its file
   engine::DocumentStore m_store;
 };

@@ -11,7 +11,15 @@ namespace {
 constexpr int kWays[13] = {0, 0, 1, 2, 3, 4, 5, 6, 5, 4, 3, 2, 1};
 
 bool isInteger(const PlistValue* v) { return v && v->type() == PlistValue::Type::Integer; }
-int intOf(const PlistValue* v) { return isInteger(v) && v->asDouble() >= 0 ? v->asInt() : -1; }
+// A stored count from 0 to `most`, or -1.
+int intOf(const PlistValue* v, int most = TableStats::kMostCount) {
+  if (!isInteger(v)) return -1;
+  const double d = v->asDouble();
+  return d >= 0 && d <= most ? v->asInt() : -1;
+}
+void countOne(int& n) {
+  if (n < TableStats::kMostCount) ++n;
+}
 }  // namespace
 
 TableStats* TableStats::shared() {
@@ -19,13 +27,13 @@ TableStats* TableStats::shared() {
   return instance;
 }
 
-int TableStats::Data::rolls() const {
-  int n = 0;
+long long TableStats::Data::rolls() const {
+  long long n = 0;
   for (int t = 2; t <= 12; ++t) n += totals[t];
   return n;
 }
 
-double TableStats::expected(int total, int rolls) {
+double TableStats::expected(int total, long long rolls) {
   return total >= 2 && total <= 12 ? rolls * kWays[total] / 36.0 : 0.0;
 }
 
@@ -49,7 +57,7 @@ void TableStats::beginRoll(int left, int right, int point) {
   const int total = left + right;
   if (total < 2 || total > 12) return;
   m_bRollOpen = true;
-  m_data.totals[total]++;
+  countOne(m_data.totals[total]);
   Roll r;
   r.left = left;
   r.right = right;
@@ -58,16 +66,16 @@ void TableStats::beginRoll(int left, int right, int point) {
   m_data.recent.push_back(r);
   while (static_cast<int>(m_data.recent.size()) > kRecentRolls) m_data.recent.pop_front();
   for (int k = 1; k <= kBetKindCount; ++k)
-    if (*betCounter(k) > 0) m_data.kinds[k].rolls++;
+    if (*betCounter(k) > 0) countOne(m_data.kinds[k].rolls);
   save();
 }
 
 void TableStats::noteWin(int kind) {
-  if (kind >= 1 && kind <= kBetKindCount) m_data.kinds[kind].wins++;
+  if (kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].wins);
 }
 
 void TableStats::noteLoss(int kind) {
-  if (kind >= 1 && kind <= kBetKindCount) m_data.kinds[kind].losses++;
+  if (kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].losses);
 }
 
 void TableStats::endRoll(int pointAfter, int bankroll) {

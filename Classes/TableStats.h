@@ -20,6 +20,9 @@ class TableStats {
  public:
   static TableStats* shared();
   static constexpr int kRecentRolls = 20;
+  /// The most any count holds (far more rolls than a life of play): a larger stored count is
+  /// not a count, and counting stops there.
+  static constexpr int kMostCount = 1000000000;
   /// Bankroll points kept for the session's plot (older ones are thinned out).
   static constexpr int kSessionPoints = 240;
 
@@ -44,7 +47,7 @@ class TableStats {
     std::deque<Roll> recent;                      // oldest first
     std::array<int, 13> totals{};                 // totals[2..12]: rolls of that total
     std::array<Kind, kBetKindCount + 1> kinds{};  // by kind code 1..24
-    int rolls() const;
+    long long rolls() const;                      // summed wide: every count may be kMostCount
     bool operator==(const Data& o) const { return recent == o.recent && totals == o.totals && kinds == o.kinds; }
   };
 
@@ -67,7 +70,7 @@ class TableStats {
   /// The bankroll at the session's start and after each roll since.
   const std::vector<int>& session() const { return m_session; }
   /// Rolls of `total` a fair pair of dice gives in `rolls` rolls, on average.
-  static double expected(int total, int rolls);
+  static double expected(int total, long long rolls);
 
   engine::DocumentStore::Opened opened() const { return m_store.opened(); }
   const std::string& setAsidePath() const { return m_store.setAsidePath(); }

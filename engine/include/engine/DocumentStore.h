@@ -5,9 +5,7 @@
 // thread shared by every open store (joined when the last one closes) serialises the snapshot and
 // replaces the file through a temporary file, fsync and rename,
 // so a crash at any moment leaves either the old or the new file. Only the latest snapshot is
-// written when several arrive while the writer is busy. Stores are served in the order of their
-// latest snapshots, so files written together (the table's record, then the settings) reach the
-// disk in the order they were handed over. A build without threads writes on the
+// written when several arrive while the writer is busy. A build without threads writes on the
 // caller's thread when the snapshot is handed over.
 //
 // What `open` finds at the path decides the run; the store never writes over data it could not read:
@@ -67,6 +65,8 @@ class DocumentStore {
   void save(Snapshot snapshot);
   /// Waits until every snapshot handed over is written.
   void waitUntilWritten();
+  /// Whether every snapshot handed over is written (none waits, none is being written).
+  bool idle() const;
   /// Files written (or attempted) so far by this store.
   int writesCompleted() const;
   /// Whether the last write failed (logged once per failing run).

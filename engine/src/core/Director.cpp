@@ -2,6 +2,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/Layer.h"
@@ -151,6 +152,8 @@ void Director::draw(bool submit) {
 // The one call a host may make from any thread: the queue is handed over under its lock and
 // the conversion to scene coordinates waits for the render thread.
 void Director::queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation) {
+  // An infinite or NaN point would reach the physics as a drag target and never settle.
+  if (!std::isfinite(viewLocation.x) || !std::isfinite(viewLocation.y)) return;
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_queue.push_back({phase, id, viewLocation});
 }
@@ -232,6 +235,9 @@ void Director::dispatchTouches() {
       } else {
         if (it == m_touches.end()) continue;  // a finger that went down in another scene
         it->second->moveTo(location);
+        // A finger appears once in a set: a second move of it in one frame only moves it on, and
+        // a second end or cancel (of a touch the first one frees below) is dropped.
+        if (std::find(touches.begin(), touches.end(), it->second) != touches.end()) continue;
         touches.push_back(it->second);
       }
     }
@@ -376,7 +382,12 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
 }
 
 void Director::end() {
-  for (auto& [id, menu] : m_claimed) menu->release();
+  // A finger still held on a menu item: the menu lets the item go as if the touch were cancelled.
+  for (auto& [id, menu] : m_claimed) {
+    auto t = m_touches.find(id);
+    if (t != m_touches.end()) menu->touchCancelled(t->second);
+    menu->release();
+  }
   m_claimed.clear();
   for (auto& [id, touch] : m_touches) touch->release();
   m_touches.clear();

@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -144,10 +143,7 @@ void DocumentStore::save(Snapshot snapshot) {
   Writer& w = Writer::shared();
   {
     std::lock_guard<std::mutex> lock(w.mutex);
-    // Stores are written in the order of their latest snapshots: one waiting already goes to the
-    // back, so a snapshot handed over after another store's is never written before it.
-    if (m_pending) w.queue.erase(std::find(w.queue.begin(), w.queue.end(), this));
-    w.queue.push_back(this);
+    if (!m_pending) w.queue.push_back(this);
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
   }
   w.wake.notify_one();
@@ -158,6 +154,12 @@ void DocumentStore::waitUntilWritten() {
   Writer& w = Writer::shared();
   std::unique_lock<std::mutex> lock(w.mutex);
   w.idle.wait(lock, [this] { return !m_pending && !m_writing; });
+}
+
+bool DocumentStore::idle() const {
+  if (!m_writable || !kWriterThread) return true;
+  std::lock_guard<std::mutex> lock(Writer::shared().mutex);
+  return !m_pending && !m_writing;
 }
 
 int DocumentStore::writesCompleted() const {

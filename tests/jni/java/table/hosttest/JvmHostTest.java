@@ -8,7 +8,7 @@
 //       runs SCENARIO in a child JVM (with -Xcheck:jni) on CLASSPATH, then checks its exit
 //       status and the library's log lines, which go to the child's standard error;
 //   JvmHostTest with-host-classes | without-host-classes | touches-from-another-thread
-//             | reload-in-one-process
+//             | reload-in-one-process | exit-during-frames
 //       the scenarios themselves.
 //
 // System properties: craps.lib (the library file), craps.assets (asset folder), craps.settings
@@ -54,9 +54,13 @@ public final class JvmHostTest {
             touchesFromAnotherThread();
         } else if (args.length == 1 && args[0].equals("reload-in-one-process")) {
             reloadInOneProcess();
+        } else if (args.length == 1 && args[0].equals("exit-during-frames")) {
+            exitDuringFrames();
+            return;  // the JVM ends with the main thread, the render thread still in its frames
         } else {
             System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH | with-host-classes"
-                    + " | without-host-classes | touches-from-another-thread | reload-in-one-process");
+                    + " | without-host-classes | touches-from-another-thread | reload-in-one-process"
+                    + " | exit-during-frames");
             System.exit(2);
         }
         for (String f : failures) System.out.println("FAIL: " + f);
@@ -163,6 +167,28 @@ public final class JvmHostTest {
         // Every finger is up again and the menu answers as usual.
         tap(highScores());
         expectCalls("High Scores after the threaded touches", List.of("sendScore(20000)", "showLeaderboard()"));
+    }
+
+    /** The JVM exits (its main thread ends) while a daemon render thread runs frames back to back,
+     *  with a finger held on a menu button: the process then destroys the library's statics on the
+     *  exiting thread, and none may go while a frame uses it (a frame in progress is waited for;
+     *  none starts after). */
+    static void exitDuringFrames() throws IOException {
+        launchToMenu(firstStart());
+        float[] button = highScores();
+        call(() -> NativeBridge.nativeTouchesBegin(4, button[0], H - button[1]));
+        Thread render = new Thread(() -> {
+            for (;;) NativeBridge.nativeRender();
+        }, "host-render");
+        render.setDaemon(true);
+        render.start();
+        try {
+            Thread.sleep(300);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        System.out.println("exiting during frames");
+        System.out.flush();
     }
 
     /** Rounds of the reload scenario; the first ones warm the JVM up (JIT, metaspace, heap). */
@@ -427,6 +453,9 @@ public final class JvmHostTest {
             expectedInOrder = lines;
             launchesExpected = RELOAD_ROUNDS;
             forbidden = List.of("failed find class");
+        } else if (scenario.equals("exit-during-frames")) {
+            expectedInOrder = List.of("jni: launching on a 1024x768 surface", "exiting during frames");
+            forbidden = List.of("ERROR: AddressSanitizer", "runtime error");
         } else {
             System.err.println("unknown scenario " + scenario);
             return 2;
