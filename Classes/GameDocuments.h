@@ -1,5 +1,5 @@
 // GameDocuments.h - the game's own files beside the settings file: local high scores, statistics
-// and the table's record (TableRecord.h).
+// and the table's file (TableFile, with the table's record of TableRecord).
 //
 // Each is a DocumentStore of the engine (write-behind, atomic replace, a damaged file set aside)
 // named after the settings file: "settings.plist" has "scores.plist" and "stats.plist" beside it,
@@ -13,10 +13,9 @@
 /// for an empty settings path.
 std::string documentBesideSettings(const std::string& settingsPath, const std::string& stem);
 
-/// Opens the table's record, the high scores and the statistics beside the engine's settings file
-/// (launch, after the settings are loaded).
+/// Opens the high scores and the statistics beside the engine's settings file (launch).
 void openGameDocuments();
-/// Waits until all three are written (background, exit).
+/// Waits until both are written (background, exit).
 void flushGameDocuments();
-/// Writes and closes all three; their values are forgotten (the application delegate goes).
+/// Writes and closes both; their values are forgotten (the application delegate goes).
 void closeGameDocuments();

@@ -12,7 +12,7 @@ using namespace engine;
 
 void PlayLayer::createDlgNode(const Point& dlgPos, const Point& bubblePos, float bubbleRotation) {
   if (!m_pDlgNode) {
-    m_pDlgNode = DlgNode::create();
+    m_pDlgNode = DlgNode::create(pointState());
     if (m_pDlgNode) {
       ++m_nDialogSerial;
       addChild(m_pDlgNode, 10);

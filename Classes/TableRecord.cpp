@@ -6,6 +6,7 @@
 
 #include "GameSetting.h"
 #include "PlayLayer.h"
+#include "TableFile.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 #include "engine/Settings.h"
@@ -62,10 +63,14 @@ bool TableRecord::newer(int a, int b) {
 }
 
 void TableRecord::open(const std::string& path) {
-  close();
+  // What an earlier run handed over is not carried into these settings.
+  reset();
+  TableFile& file = *TableFile::shared();
+  file.open(path);
   Contents read;
-  bool found = false;
-  m_store.open(path, [&](const char* data, size_t size) { return found = deserialize(data, size, read); });
+  const engine::PlistValue* entry = file.entry("table");
+  bool found = entry && fromPlist(*entry, read);
+  if (entry && !found) engine::logDebug("table: the record in %s holds what no table can; left out", path.c_str());
   const bool readable = found;
   const int settingsGen = settingsGeneration();
   m_bInterrupted = false;
@@ -100,7 +105,6 @@ void TableRecord::open(const std::string& path) {
         path.c_str(), read.generation, settingsGen);
   // The settings' bankroll stands; the record is written afresh at the next save, under a
   // generation newer than both files.
-  m_last.options = read.options;
   m_bHaveLast = false;
   m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
   m_onDisk = {settingsGen, g_nYourCoin};
@@ -108,14 +112,19 @@ void TableRecord::open(const std::string& path) {
 
 void TableRecord::close() {
   flush();
-  m_store.close();
+  TableFile::shared()->close();
+  reset();
+}
+
+void TableRecord::reset() {
   m_bHaveLast = false;
   m_bInterrupted = false;
   m_last = Contents();
+  m_onDisk = Pair();
 }
 
 void TableRecord::flush() {
-  m_store.waitUntilWritten();
+  TableFile::shared()->flush();
   if (!m_bHaveLast) return;
   m_onDisk = {m_last.generation, m_last.balance};
   storeInSettings(m_onDisk.balance, m_onDisk.generation);
@@ -125,9 +134,11 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
   // A change of the roll's state (the dice leave the hand, a roll shows, its settling ends) is
   // never written behind: once the player has seen it, no interruption may take it back.
   const bool commits = m_bHaveLast ? table.state != m_last.table.state : table.state != kGameStateBet;
-  durable = durable || (commits && m_store.writesToFile());
+  TableFile& file = *TableFile::shared();
+  const bool toFile = file.store().writesToFile();
+  durable = durable || (commits && toFile);
   // Every record handed over before is in its file once the store is idle.
-  if (m_bHaveLast && m_store.idle()) m_onDisk = {m_last.generation, m_last.balance};
+  if (m_bHaveLast && file.idle()) m_onDisk = {m_last.generation, m_last.balance};
   if (!m_bHaveLast || balance != m_last.balance || table != m_last.table) {
     m_generation = (m_generation + 1) % kGenerations;
     m_last.generation = m_generation;
@@ -135,8 +146,8 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     m_last.table = table;
     m_bHaveLast = true;
     write();
-    if (durable || !m_store.writesToFile()) {
-      m_store.waitUntilWritten();
+    if (durable || !toFile) {
+      file.flush();
       m_onDisk = {m_last.generation, m_last.balance};
     }
   }
@@ -145,9 +156,7 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
   storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
 }
 
-void TableRecord::write() {
-  m_store.save([contents = m_last] { return serialize(contents); });
-}
+void TableRecord::write() { TableFile::shared()->setEntry("table", toPlist(m_last)); }
 
 bool TableRecord::takeInterrupted(Table& out) {
   if (!m_bInterrupted) return false;
@@ -156,21 +165,9 @@ bool TableRecord::takeInterrupted(Table& out) {
   return true;
 }
 
-bool TableRecord::option(const std::string& key, bool fallback) const {
-  auto it = m_last.options.find(key);
-  return it == m_last.options.end() ? fallback : it->second;
-}
-
-void TableRecord::setOption(const std::string& key, bool value) {
-  auto it = m_last.options.find(key);
-  if (it != m_last.options.end() && it->second == value) return;
-  m_last.options[key] = value;
-  if (m_bHaveLast) write();  // else the next save writes it with the table
-}
-
 // ---- the file ----
 
-std::string TableRecord::serialize(const Contents& c) {
+PlistValue TableRecord::toPlist(const Contents& c) {
   const Table& t = c.table;
   PlistValue root = PlistValue::makeDict();
   root.set("generation", PlistValue::makeInteger(c.generation));
@@ -198,8 +195,13 @@ std::string TableRecord::serialize(const Contents& c) {
     root.set("payingKind", PlistValue::makeInteger(t.payingKind));
     root.set("payingMultiplied", PlistValue::makeBool(t.payingMultiplied));
   }
-  for (const auto& [key, value] : c.options) root.set(key, PlistValue::makeBool(value));
-  return engine::writePlist(root);
+  return root;
+}
+
+std::string TableRecord::serialize(const Contents& c) {
+  PlistValue file = PlistValue::makeDict();
+  file.set("table", toPlist(c));
+  return engine::writePlist(file);
 }
 
 namespace {
@@ -229,8 +231,7 @@ bool readFloat(const PlistValue& root, const char* key, float& out) {
 constexpr long long kMaxCoins = 2147483647LL;
 }  // namespace
 
-bool TableRecord::deserialize(const char* data, size_t size, Contents& out) {
-  const PlistValue root = engine::parsePlist(data, size);
+bool TableRecord::fromPlist(const PlistValue& root, Contents& out) {
   if (!root.isDict()) return false;
   Contents c;
   Table& t = c.table;
@@ -269,18 +270,6 @@ bool TableRecord::deserialize(const char* data, size_t size, Contents& out) {
   if (const PlistValue* m = root.find("payingMultiplied")) {
     if (m->type() != PlistValue::Type::Bool) return false;
     t.payingMultiplied = m->asBool();
-  }
-  static const char* const kOwnKeys[] = {"generation", "bankroll",        "state", "stakes", "pending", "point",
-                                         "comePoint",  "comePointKind",   "left",  "right",  "throwX",  "throwY",
-                                         "payingKind", "payingMultiplied"};
-  for (const auto& [key, value] : root.entries()) {
-    bool own = false;
-    for (const char* k : kOwnKeys) own |= key == k;
-    if (own) continue;
-    if (value.type() == PlistValue::Type::Bool)
-      c.options[key] = value.asBool();
-    else
-      engine::logDebug("table: entry \"%s\" is not a switch; left out", key.c_str());
   }
   out = std::move(c);
   return true;

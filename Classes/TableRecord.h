@@ -1,6 +1,6 @@
 // TableRecord.h - the table as it stands, kept in the game's own file beside the settings
-// ("table.plist", see GameDocuments.h), so that a game that was interrupted (a page reloaded or
-// discarded, a process quit or killed) comes back as it was.
+// ("table.plist", TableFile, under its entry "table"), so that a game that was interrupted (a page
+// reloaded or discarded, a process quit or killed) comes back as it was.
 //
 // The record holds the bankroll and everything the player has on the table: the stake on each
 // kind, the pending chips, the line and come points, and a roll in progress (thrown and not shown
@@ -21,11 +21,10 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <string>
 
 #include "Globals.h"
-#include "engine/DocumentStore.h"
+#include "engine/PropertyList.h"
 
 class TableRecord {
  public:
@@ -59,8 +58,9 @@ class TableRecord {
     bool operator!=(const Table& o) const { return !(*this == o); }
   };
 
-  /// Reads the record at `path` (empty: in memory) and settles it against the settings' bankroll
-  /// and generation as described above; g_nYourCoin and the settings take the winner's bankroll.
+  /// Opens the table's file at `path` (TableFile; empty: in memory), reads the record in it and
+  /// settles it against the settings' bankroll and generation as described above; g_nYourCoin and
+  /// the settings take the winner's bankroll.
   void open(const std::string& path);
   /// Writes the last record (and its bankroll and generation into the settings) and closes the file.
   void close();
@@ -81,26 +81,22 @@ class TableRecord {
   /// Whether generation `a` is newer than `b` (both within 0 .. kGenerations - 1).
   static bool newer(int a, int b);
 
-  /// Switches of the player's kept in the same file (absent: `fallback`).
-  bool option(const std::string& key, bool fallback) const;
-  void setOption(const std::string& key, bool value);
-
-  const engine::DocumentStore& store() const { return m_store; }
-
   struct Contents {
     int generation = 0;
     int balance = 0;
     Table table;
-    std::map<std::string, bool> options;
   };
-  /// File contents and their reader (tests write and damage files with these); the reader
-  /// refuses a record whose values no table can hold.
+  /// The record as the file's entry, and its reader, which refuses a record whose values no table
+  /// can hold (such a record is left out with a log line: the settings' bankroll stands).
+  static engine::PlistValue toPlist(const Contents& contents);
+  static bool fromPlist(const engine::PlistValue& entry, Contents& out);
+  /// A table file holding only this record (tests write and damage files with it).
   static std::string serialize(const Contents& contents);
-  static bool deserialize(const char* data, size_t size, Contents& out);
 
  private:
-  TableRecord() : m_store("table", 64 * 1024) {}
+  TableRecord() = default;
   void write();
+  void reset();
 
   Contents m_last;           // what was handed to the store last
   bool m_bHaveLast = false;  // m_last holds a record handed over (or read) in this run
@@ -110,5 +106,4 @@ class TableRecord {
   struct Pair {
     int generation = 0, balance = 0;
   } m_onDisk;  // the newest record known to be in its file
-  engine::DocumentStore m_store;
 };

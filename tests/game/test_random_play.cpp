@@ -478,6 +478,10 @@ class RandomPlayer {
     if (pick(6) == 0) {
       note("main menu");
       tap(menuItemAt("Pause_btn_main menu1"));
+      if (m_table && m_table->view().leaveQuestion) {
+        note("main menu again: the coins on the table are left");
+        tap(menuItemAt("Pause_btn_main menu1"));
+      }
     } else {
       note("resume");
       tap(menuItemAt("Pause_btn_resume1"));

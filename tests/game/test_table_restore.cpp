@@ -14,6 +14,7 @@
 
 #include "MainMenuLayer.h"
 #include "ShellFixture.h"
+#include "TableFile.h"
 #include "TableFixture.h"
 #include "TableRecord.h"
 #include "Tools.h"
@@ -27,12 +28,15 @@ namespace {
 
 using Stakes = std::vector<std::pair<int, int>>;
 
-// Pause, then Main Menu, with real taps.
+// Pause, then Main Menu (twice when it asks first, as it does with coins on the table), with
+// real taps.
 void leaveThroughMainMenu(TableFixture& f) {
   f.tapNode(f.view().pauseButton);
   const std::vector<Node*> item = f.host.findByImage(Tools::imageName("Pause_btn_main menu1"));
   ASSERT_FALSE(item.empty());
-  f.tapNode(item.front());
+  const Point at = TableFixture::onScreen(item.front());
+  f.tapAt(at);
+  if (dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front())) f.tapAt(at);
   Scene* scene = Director::shared().getRunningScene();
   ASSERT_TRUE(scene && !scene->getChildren().empty() &&
               dynamic_cast<MainMenuLayer*>(scene->getChildren().front()) != nullptr)
@@ -246,8 +250,10 @@ TEST(InterruptedGame, TheNewerOfTheRecordAndTheSettingsBankrollWins) {
     record.generation = c.recordGeneration;
     record.balance = 14000;
     record.table.stakes[kBetField] = 1000;
-    record.options["fastPayouts"] = true;
-    ASSERT_TRUE(Files::writeFileAtomic(recordPath(settings), TableRecord::serialize(record)));
+    PlistValue file = PlistValue::makeDict();
+    file.set("table", TableRecord::toPlist(record));
+    file.set("fastPayouts", PlistValue::makeBool(true));
+    ASSERT_TRUE(Files::writeFileAtomic(recordPath(settings), writePlist(file)));
 
     Settings::shared().open(settings);
     GameSetting::shared()->load();
@@ -256,26 +262,27 @@ TEST(InterruptedGame, TheNewerOfTheRecordAndTheSettingsBankrollWins) {
     const bool interrupted = TableRecord::shared()->takeInterrupted(restored);
     EXPECT_EQ(g_nYourCoin, c.recordWins ? 14000 : 15000);
     EXPECT_EQ(interrupted, c.recordWins);
-    if (interrupted) EXPECT_EQ(restored.stakes[kBetField], 1000);
-    EXPECT_TRUE(TableRecord::shared()->option("fastPayouts", false)) << "the player's switch is kept either way";
+    if (interrupted) {
+      EXPECT_EQ(restored.stakes[kBetField], 1000);
+    }
+    EXPECT_TRUE(TableFile::shared()->fastPayouts()) << "the player's switch is kept either way";
     // The next change is written under a generation newer than both.
     TableRecord::shared()->save(g_nYourCoin, TableRecord::Table());
     TableRecord::shared()->close();
     Settings::shared().close();
     const Settings::Values stored = shell_test::readSettings(settings);
-    std::vector<char> bytes;
-    ASSERT_TRUE(Files::readFile(recordPath(settings), bytes));
+    const PlistValue onDisk = readPlistFile(recordPath(settings));
     TableRecord::Contents written;
-    ASSERT_TRUE(TableRecord::deserialize(bytes.data(), bytes.size(), written));
+    ASSERT_TRUE(onDisk.find("table") && TableRecord::fromPlist(*onDisk.find("table"), written));
     EXPECT_EQ(static_cast<int>(stored.at(kSettingGeneration).f), written.generation);
     EXPECT_TRUE(TableRecord::newer(written.generation, c.recordGeneration));
     EXPECT_TRUE(!c.settingsGeneration || TableRecord::newer(written.generation, *c.settingsGeneration));
     EXPECT_TRUE(written.table.empty());
-    EXPECT_TRUE(written.options.at("fastPayouts"));
+    EXPECT_TRUE(onDisk.find("fastPayouts") && onDisk.find("fastPayouts")->asBool());
   }
 }
 
-TEST(InterruptedGame, ARecordNoTableCanHoldIsSetAsideAndTheSettingsBankrollStands) {
+TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands) {
   const std::string settings = testing_support::scratchPath("restore_damaged.plist");
   TableRecord::Contents good;
   good.generation = 5;
@@ -288,7 +295,7 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsSetAsideAndTheSettingsBankrollStand
     return s;
   };
   const std::pair<const char*, std::string> cases[] = {
-      {"not a property list", "garbage"},
+      {"not a property list", "garbage"},  // the whole file is set aside
       {"a negative stake", replaced("<integer>1000</integer>", "<integer>-1000</integer>")},
       {"a kind that does not exist", replaced("<key>3</key>", "<key>25</key>")},
       {"a state that does not exist", replaced("<key>state</key><integer>0", "<key>state</key><integer>7")},
@@ -308,7 +315,8 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsSetAsideAndTheSettingsBankrollStand
     TableRecord::Table restored;
     EXPECT_FALSE(TableRecord::shared()->takeInterrupted(restored));
     EXPECT_EQ(g_nYourCoin, 15000);
-    EXPECT_EQ(TableRecord::shared()->store().opened(), DocumentStore::Opened::SetAside);
+    EXPECT_EQ(TableFile::shared()->store().opened(),
+              contents == "garbage" ? DocumentStore::Opened::SetAside : DocumentStore::Opened::Loaded);
     TableRecord::shared()->close();
     Settings::shared().close();
   }

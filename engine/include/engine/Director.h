@@ -78,6 +78,9 @@ class Director {
   /// Queues a key press, delivered at the start of the next frame after the touches. Safe to call
   /// from any thread.
   void queueKey(Key key);
+  /// Whether a key has been delivered since the director started (or last ended): screens show
+  /// keyboard help only to a player who uses one.
+  bool keyboardUsed() const { return m_keyboardUsed; }
   /// A tap at a scene point, delivered now through the same dispatch as a finger's (menus first,
   /// then the touch-enabled layers): a touch of its own begins and ends there. Key handlers use it
   /// to press what a finger would press, so that every rule about touches holds for keys too.
@@ -142,6 +145,7 @@ class Director {
   std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
   std::vector<Key> m_keys;
+  bool m_keyboardUsed = false;
   std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
   std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took
   uint64_t m_frames = 0;

@@ -293,6 +293,7 @@ void Director::dispatchKeys() {
     keys.swap(m_keys);
   }
   for (Key key : keys) {
+    m_keyboardUsed = true;
     Scene* scene = m_running;
     if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
     RefGuard keepScene(scene);
@@ -396,6 +397,7 @@ void Director::end() {
     m_queue.clear();
     m_keys.clear();
   }
+  m_keyboardUsed = false;
   if (m_fade.active) finishFade();
   if (m_pending) {
     m_pending->release();
