@@ -61,10 +61,12 @@ bool LeaderboardLayer::init() {
   std::string report;
   if (scores.opened() == DocumentStore::Opened::SetAside)
     report = "The scores file was damaged; it is kept as " + fileName(scores.setAsidePath()) + ".";
+  else if (scores.store().lockedElsewhere())
+    report = "The game is open in another window; scores sent here are not saved.";
   else if (!scores.store().path().empty() && !scores.writesToFile())
     report = "The scores file cannot be read; scores are kept until the game closes.";
   else if (scores.store().lastWriteFailed())
-    report = "The scores file cannot be written; scores are kept until the game closes.";
+    report = "The scores file cannot be written just now; the game tries again at the next change.";
   if (!report.empty())
     m_pReportLabel = addText(report, kPageTextFont, 15, middle, kReportRow, Point(0.5f, 0.5f), Color3B(240, 150, 120));
   return true;

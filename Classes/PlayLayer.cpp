@@ -337,7 +337,8 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
   if (coins > 0 && !m_bLeaveAsked) {
     play_effect(nullptr);
     m_bLeaveAsked = true;
-    m_pLeaveQuestion->setString(format("Leave the table? The %d coins on it are lost.", coins));
+    m_pLeaveQuestion->setString(coins == 1 ? std::string("Leave the table? The 1 coin on it is lost.")
+                                           : format("Leave the table? The %d coins on it are lost.", coins));
     return;
   }
   leaveTable(sender);

@@ -47,6 +47,8 @@ bool StatsLayer::init() {
   std::string report;
   if (stats.opened() == DocumentStore::Opened::SetAside)
     report = "The statistics file was damaged; it is kept as " + fileName(stats.setAsidePath()) + ".";
+  else if (stats.store().lockedElsewhere())
+    report = "The game is open in another window; the rolls played here are not saved.";
   else if (!stats.store().path().empty() && !stats.writesToFile())
     report = "The statistics file cannot be read; these are kept until the game closes.";
   if (!report.empty())

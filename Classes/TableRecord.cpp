@@ -121,6 +121,8 @@ void TableRecord::reset() {
   m_bInterrupted = false;
   m_last = Contents();
   m_onDisk = Pair();
+  std::lock_guard<std::mutex> lock(m_serialMutex);
+  m_serialized = Serialized();
 }
 
 void TableRecord::flush() {
@@ -137,8 +139,7 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
   TableFile& file = *TableFile::shared();
   const bool toFile = file.store().writesToFile();
   durable = durable || (commits && toFile);
-  // Every record handed over before is in its file once the store is idle.
-  if (m_bHaveLast && file.idle()) m_onDisk = {m_last.generation, m_last.balance};
+  refreshOnDisk();
   if (!m_bHaveLast || balance != m_last.balance || table != m_last.table) {
     m_generation = (m_generation + 1) % kGenerations;
     m_last.generation = m_generation;
@@ -148,7 +149,7 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     write();
     if (durable || !toFile) {
       file.flush();
-      m_onDisk = {m_last.generation, m_last.balance};
+      if (!file.store().lastWriteFailed()) m_onDisk = {m_last.generation, m_last.balance};
     }
   }
   // The settings carry the newest record known to be in its file, never a newer one, so a
@@ -156,7 +157,32 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
   storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
 }
 
-void TableRecord::write() { TableFile::shared()->setEntry("table", toPlist(m_last)); }
+void TableRecord::write() {
+  const Pair pair{m_last.generation, m_last.balance};
+  TableFile::shared()->setEntry("table", toPlist(m_last), [this, pair] {
+    const int writes = TableFile::shared()->store().writesCompleted();
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    m_serialized = {pair, writes, true};
+  });
+}
+
+void TableRecord::refreshOnDisk() {
+  const engine::DocumentStore& store = TableFile::shared()->store();
+  Serialized s;
+  {
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    s = m_serialized;
+  }
+  if (!s.valid) return;
+  const int writes = store.writesCompleted();
+  const bool failed = store.lastWriteFailed();
+  {
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    if (m_serialized.writesBefore != s.writesBefore) return;  // another one is being made: next time
+  }
+  // A later write (another entry of the file) holds this record too.
+  if (writes > s.writesBefore && !failed) m_onDisk = s.pair;
+}
 
 bool TableRecord::takeInterrupted(Table& out) {
   if (!m_bInterrupted) return false;

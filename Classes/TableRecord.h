@@ -21,6 +21,7 @@
 #pragma once
 
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "Globals.h"
@@ -106,4 +107,14 @@ class TableRecord {
   struct Pair {
     int generation = 0, balance = 0;
   } m_onDisk;  // the newest record known to be in its file
+  // The record the writer made the file of last, and the store's write count then (guarded by
+  // m_serialMutex: the writer's thread sets it).
+  struct Serialized {
+    Pair pair;
+    int writesBefore = 0;
+    bool valid = false;
+  } m_serialized;
+  std::mutex m_serialMutex;
+  /// m_onDisk becomes the record serialized last once its write has completed without failing.
+  void refreshOnDisk();
 };

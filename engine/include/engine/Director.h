@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -97,6 +99,9 @@ class Director {
   /// (Renderer::endFrame without submitting): a host that keeps the pixels of a few frames only
   /// (headless screenshots) skips the drawing of the others and still gets the same pictures.
   void mainLoop(double dt, bool draw = true);
+  /// Called in every frame after its scene changes, before the drawing (the game watches its
+  /// stores from here); empty clears it.
+  void setFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
 
   void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return m_renderer; }
@@ -142,6 +147,7 @@ class Director {
   bool m_displayStats = false;
   Renderer* m_renderer = nullptr;
   Scheduler m_scheduler;
+  std::function<void()> m_frameObserver;
   std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
   std::vector<Key> m_keys;

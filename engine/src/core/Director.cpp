@@ -80,6 +80,7 @@ void Director::mainLoop(double dt, bool draw) {
     if (m_fade.elapsed + kTimeEpsilon >= m_fade.duration) finishFade();
   }
   applyPendingScene();
+  if (m_frameObserver) m_frameObserver();
   // 4. Draw.
   this->draw(draw);
   // 5. Release what this frame autoreleased.
