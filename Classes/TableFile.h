@@ -33,8 +33,6 @@ class TableFile {
   /// `serialized`, when given, runs on the writer's thread as the file with this entry is made
   /// (just before it is written).
   void setEntry(const std::string& key, engine::PlistValue value, std::function<void()> serialized = nullptr);
-  /// Whether the file holds the last entries set (nothing waits to be written).
-  bool idle() const { return m_store.idle(); }
 
   const engine::DocumentStore& store() const { return m_store; }
 

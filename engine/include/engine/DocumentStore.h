@@ -72,8 +72,6 @@ class DocumentStore {
   void save(Snapshot snapshot);
   /// Waits until every snapshot handed over is written.
   void waitUntilWritten();
-  /// Whether every snapshot handed over is written (none waits, none is being written).
-  bool idle() const;
   /// Files written (or attempted) so far by this store.
   int writesCompleted() const;
   /// Whether the last write failed (logged once per cause). The failed snapshot is written again

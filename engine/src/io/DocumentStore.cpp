@@ -239,12 +239,6 @@ void DocumentStore::waitUntilWritten() {
   w.idle.wait(lock, [this] { return !m_pending && !m_writing; });
 }
 
-bool DocumentStore::idle() const {
-  if (!m_writable || !kWriterThread) return true;
-  std::lock_guard<std::mutex> lock(Writer::shared().mutex);
-  return !m_pending && !m_writing;
-}
-
 int DocumentStore::writesCompleted() const {
   std::lock_guard<std::mutex> lock(Writer::shared().mutex);
   return m_writes;
