@@ -319,8 +319,22 @@ void PlayLayer::onClickFastPayouts(Ref*) {
 }
 
 int PlayLayer::coinsOnTable() const {
-  long long coins = m_nTmpBet;
-  for (int k = 1; k <= kBetKindCount; ++k) coins += *betCounter(k);
+  // What leaving forfeits: the pending chips and the stakes the roll on show leaves standing (what
+  // it pays is credited, and stakes flying back after Remove Bets come back).
+  const TableRecord::Table t = tableNow();
+  std::array<int, kBetKindCount + 1> stakes = t.stakes;
+  if (t.payingKind) stakes[t.payingKind] = 0;
+  if (t.state == kGameStateResult) {
+    PointState points;
+    points.pointOn = t.pointOn;
+    points.point = t.point;
+    points.comePointOn = t.comePointOn;
+    points.comePoint = t.comePoint;
+    settleRollAtOnce(stakes, points, t.left, t.right);
+  }
+  long long coins = t.pending;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (!m_bRemoving[k]) coins += stakes[k];
   return static_cast<int>(std::min<long long>(coins, 2147483647LL));
 }
 

@@ -136,7 +136,7 @@ class PlayLayer : public engine::Layer {
   void leaveTable(engine::Ref* sender);
   /// The Fast payouts switch: stores the new choice, which the next sequences follow.
   void onClickFastPayouts(engine::Ref* sender);
-  /// Coins staked on the kinds plus the pending amount.
+  /// The coins leaving forfeits: the pending amount and the stakes the roll on show leaves standing.
   int coinsOnTable() const;
   /// A settlement's or the tumble's time, a third of it with Fast payouts on.
   double paced(double seconds) const;

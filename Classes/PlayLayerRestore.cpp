@@ -7,6 +7,9 @@
 // cleared, and points are set and cleared as the passes would. Leaving through Main Menu settles
 // the roll on show this way before the stakes still standing and the pending chips are forfeited;
 // a restored table settles the roll its record shows.
+#include <algorithm>
+#include <array>
+
 #include "CrapsRules.h"
 #include "PlayLayer.h"
 #include "TableStats.h"
@@ -51,47 +54,34 @@ void PlayLayer::settleShownRollAtOnce() {
   m_bAdding = false;
   if (m_nState != kGameStateResult) return;
 
-  // The passes still to come: each decides the first open kind, until a pass decides none or a
-  // point puts the table back into the bet state (the rest of that pass still runs).
-  bool decided = true;
-  while (decided && m_nState == kGameStateResult) {
-    decided = false;
-    for (int k : kResolutionOrder) {
-      int* counter = betCounter(k);
-      if (*counter <= 0 || decided) continue;
-      PointState points;
-      points.pointOn = m_bPointOn;
-      points.point = m_nPoint;
-      points.comePointOn = m_bComePointOn;
-      points.comePoint = m_nComePoint;
-      const BetDecision d = decideBet(k, m_nLDice, m_nRDice, points);
-      const int total = m_nLDice + m_nRDice;
-      switch (d.outcome) {
-        case BetOutcome::Stand:
-          break;
-        case BetOutcome::Win:
-          if (m_bRollRecorded) stats.noteWin(k);
-          multiplyBet(k);
-          creditBet(k);
-          decided = true;
-          break;
-        case BetOutcome::Lose:
-          if (m_bRollRecorded) stats.noteLoss(k);
-          *counter = 0;
-          removeSprite(m_pBetStacks[k]);
-          decided = true;
-          break;
-        case BetOutcome::EstablishLinePoint:
-          establishLinePoint(total);
-          break;
-        case BetOutcome::EstablishComePoint:
-          establishComePoint(total, k);
-          break;
-      }
-      if (d.clearLinePoint) clearLinePoint();
-      if (d.clearComePoint) clearComePoint();
-    }
+  // The passes still to come, at once (CrapsRules' settleRollAtOnce); the stacks of decided kinds
+  // go, the points end as the passes leave them.
+  std::array<int, kBetKindCount + 1> stakes{};
+  for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = *betCounter(k);
+  PointState points;
+  points.pointOn = m_bPointOn;
+  points.point = m_nPoint;
+  points.comePointOn = m_bComePointOn;
+  points.comePoint = m_nComePoint;
+  int comeKind = m_nComePointKind;
+  const long long credited = settleRollAtOnce(stakes, points, m_nLDice, m_nRDice, [&](int k, BetOutcome outcome) {
+    if (outcome == BetOutcome::Win && m_bRollRecorded) stats.noteWin(k);
+    if (outcome == BetOutcome::Lose && m_bRollRecorded) stats.noteLoss(k);
+    if (outcome == BetOutcome::EstablishComePoint) comeKind = k;
+  });
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    *betCounter(k) = stakes[k];
+    if (stakes[k] <= 0) removeSprite(m_pBetStacks[k]);
   }
+  g_nYourCoin = addCoinsCapped(g_nYourCoin, static_cast<int>(std::min<long long>(credited, 2147483647LL)));
+  if (points.pointOn && (!m_bPointOn || m_nPoint != points.point))
+    establishLinePoint(points.point);
+  else if (!points.pointOn && m_bPointOn)
+    clearLinePoint();
+  if (points.comePointOn && (!m_bComePointOn || m_nComePoint != points.comePoint))
+    establishComePoint(points.comePoint, comeKind);
+  else if (!points.comePointOn && m_bComePointOn)
+    clearComePoint();
   // The end of the resolution.
   m_nState = kGameStateBet;
   g_betType = 0;
