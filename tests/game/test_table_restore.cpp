@@ -19,6 +19,7 @@
 #include "TableRecord.h"
 #include "Tools.h"
 #include "engine/Files.h"
+#include "engine/String.h"
 
 using namespace engine;
 using testing_support::TableFixture;
@@ -28,15 +29,19 @@ namespace {
 
 using Stakes = std::vector<std::pair<int, int>>;
 
-// Pause, then Main Menu (twice when it asks first, as it does with coins on the table), with
-// real taps.
-void leaveThroughMainMenu(TableFixture& f) {
+// Pause, then Main Menu (twice when it asks first, as it does with coins to lose), with real taps;
+// `question` gets what it asked ("" when it left at once).
+void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   f.tapNode(f.view().pauseButton);
   const std::vector<Node*> item = f.host.findByImage(Tools::imageName("Pause_btn_main menu1"));
   ASSERT_FALSE(item.empty());
   const Point at = TableFixture::onScreen(item.front());
   f.tapAt(at);
-  if (dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front())) f.tapAt(at);
+  question.clear();
+  if (dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front())) {
+    question = f.view().leaveQuestion->getString();
+    f.tapAt(at);
+  }
   Scene* scene = Director::shared().getRunningScene();
   ASSERT_TRUE(scene && !scene->getChildren().empty() &&
               dynamic_cast<MainMenuLayer*>(scene->getChildren().front()) != nullptr)
@@ -54,18 +59,19 @@ TEST(LeavingTheTable, MainMenuCreditsWhatTheRollOnShowPaysAndForfeitsTheRest) {
     int left, right;
     int wait;    // frames after the dice settle (-1: leave 20 frames after the throw, before they do)
     int stored;  // the balance left for the next visit
+    int lost;    // what Main Menu says is lost (stakes left standing)
   } cases[] = {
       // Any Seven 500 on a 7 pays 4 x 500: before its payout multiplies, after, and after its credit.
-      {"Any Seven, payout just begun", {{kBetSeuen, 500}}, 3, 4, 0, 20000 - 500 + 2000},
-      {"Any Seven, stake multiplied", {{kBetSeuen, 500}}, 3, 4, 40, 20000 - 500 + 2000},
-      {"Any Seven, mid-payout (2 s)", {{kBetSeuen, 500}}, 3, 4, 120, 20000 - 500 + 2000},
-      {"Any Seven, credited", {{kBetSeuen, 500}}, 3, 4, 135, 20000 - 500 + 2000},
+      {"Any Seven, payout just begun", {{kBetSeuen, 500}}, 3, 4, 0, 20000 - 500 + 2000, 0},
+      {"Any Seven, stake multiplied", {{kBetSeuen, 500}}, 3, 4, 40, 20000 - 500 + 2000, 0},
+      {"Any Seven, mid-payout (2 s)", {{kBetSeuen, 500}}, 3, 4, 120, 20000 - 500 + 2000, 0},
+      {"Any Seven, credited", {{kBetSeuen, 500}}, 3, 4, 135, 20000 - 500 + 2000, 0},
       // Pass Line returns 25, Any Seven pays 20, Field loses: all settled though none has begun.
-      {"come-out 7, three kinds", {{kBetPassLine, 25}, {kBetSeuen, 5}, {kBetField, 10}}, 3, 4, 0, 20000 - 40 + 45},
+      {"come-out 7, three kinds", {{kBetPassLine, 25}, {kBetSeuen, 5}, {kBetField, 10}}, 3, 4, 0, 20000 - 40 + 45, 0},
       // The 8 sets the point and Big 8 returns 10; the Pass Line and the undecided Field are forfeited.
-      {"come-out 8, point set", {{kBetPassLine, 10}, {kBetBig8, 10}, {kBetField, 10}}, 4, 4, 2, 20000 - 30 + 10},
+      {"come-out 8, point set", {{kBetPassLine, 10}, {kBetBig8, 10}, {kBetField, 10}}, 4, 4, 2, 20000 - 30 + 10, 20},
       // Nothing shown yet: every stake is forfeited.
-      {"dice still rolling", {{kBetSeuen, 500}}, 3, 4, -1, 20000 - 500},
+      {"dice still rolling", {{kBetSeuen, 500}}, 3, 4, -1, 20000 - 500, 500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -80,7 +86,9 @@ TEST(LeavingTheTable, MainMenuCreditsWhatTheRollOnShowPaysAndForfeitsTheRest) {
       f.rollTo(c.left, c.right);
       f.host.frames(c.wait);
     }
-    leaveThroughMainMenu(f);
+    std::string question;
+    leaveThroughMainMenu(f, question);
+    EXPECT_EQ(question, c.lost ? format("Leave the table? The %d coins on it are lost.", c.lost) : std::string());
     EXPECT_EQ(g_nYourCoin, c.stored);
     EXPECT_EQ(storedCoins(), c.stored);
     f.host.frames(300);  // a payout's actions would have ended by now: nothing lands twice
