@@ -137,6 +137,7 @@ void PlayLayer::initImages() {
   bankroll->setScale(g_rSMin);
   addChild(bankroll, -10);
   m_ptBankroll = bankroll->getPosition();
+  m_fBankrollRight = m_ptBankroll.x + 0.5f * b.width * g_rSMin;
 
   m_pBetTable = Sprite::create(Tools::imageName("Play_Bet"));
   m_pBetTable->setPosition(winW * 0.5f, winH * 0.5f);
