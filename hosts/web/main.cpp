@@ -37,6 +37,7 @@
 #include "FramePacer.h"
 #include "KeyInput.h"
 #include "Keys.h"
+#include "PlayLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -180,6 +181,7 @@ struct WebHost {
   long frames = 0;
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
+  bool tableReported = false;  // what the page was last told of the table being shown
 
   // The canvas is laid out again for the page; the drawing follows its pixel size.
   void layout() {
@@ -237,6 +239,21 @@ struct WebHost {
         if (window.crapsShown) window.crapsShown();
       });
     storeSettings();
+    reportTable();
+  }
+
+  // The page keeps the screen awake while the table is the screen shown (app.js).
+  void reportTable() {
+    bool table = false;
+    if (const engine::Scene* scene = engine::Director::shared().getRunningScene())
+      for (const engine::Node* child : scene->getChildren()) table |= dynamic_cast<const PlayLayer*>(child) != nullptr;
+    if (table == tableReported) return;
+    tableReported = table;
+    EM_ASM(
+        {
+          if (Module.crapsTableShown) Module.crapsTableShown($0);
+        },
+        table ? 1 : 0);
   }
 
   void tick() {
