@@ -1,6 +1,9 @@
 // LoadingLayer.cpp
 #include "LoadingLayer.h"
 
+#include <string>
+#include <vector>
+
 #include "GB2ShapeCache.h"
 #include "Globals.h"
 #include "MainMenuLayer.h"
@@ -29,6 +32,11 @@ void preloadSoundsFontsAndShapes() {
     GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(betKind(k).stem) + "-ipad.plist");
 }
 
+// The pictures the splash shows.
+std::vector<std::string> splashPictures() {
+  return {Tools::imageName("Main_bg0"), Tools::imageName("Main_text"), Tools::imageName("Main_Dice")};
+}
+
 }  // namespace
 
 Scene* LoadingLayer::scene() {
@@ -42,10 +50,26 @@ LoadingLayer* LoadingLayer::create() { return engine::initAndAutorelease(new Loa
 bool LoadingLayer::init() {
   if (!Layer::init()) return false;
   computeScreenMetrics();
-  // The pictures' atlas pages decode on worker threads while this screen shows.
+  // The pictures' atlas pages decode on worker threads while this screen shows (or arrive from
+  // the host, the browser's decoder: the timeline then starts once the splash's pictures are in).
   TextureCache::shared().startLoading();
-  scheduleOnce(&LoadingLayer::showBack, 1.0f);
+  if (TextureCache::shared().pagesReady(splashPictures()))
+    scheduleOnce(&LoadingLayer::showBack, 1.0f);
+  else
+    schedule(&LoadingLayer::waitForSplash, 0);
   return true;
+}
+
+void LoadingLayer::waitForSplash(float) {
+  if (!TextureCache::shared().pagesReady(splashPictures())) return;
+  unschedule(&LoadingLayer::waitForSplash);
+  scheduleOnce(&LoadingLayer::showBack, 1.0f);
+}
+
+void LoadingLayer::waitForPages(float) {
+  if (!TextureCache::shared().pagesReady()) return;
+  unschedule(&LoadingLayer::waitForPages);
+  showNew(0);
 }
 
 void LoadingLayer::showBack(float) {
@@ -55,7 +79,12 @@ void LoadingLayer::showBack(float) {
 }
 
 void LoadingLayer::showNew(float) {
-  // Everything is decoded and uploaded before the first screen of play is built.
+  // Everything is decoded and uploaded before the first screen of play is built: pages the host
+  // delivers are waited for, a frame at a time.
+  if (!TextureCache::shared().pagesReady()) {
+    schedule(&LoadingLayer::waitForPages, 0);
+    return;
+  }
   TextureCache::shared().finishLoading();
   Director::shared().replaceScene(MainMenuLayer::scene(), 1.0f, Color3B(0, 0, 0));
 }
@@ -63,7 +92,7 @@ void LoadingLayer::showNew(float) {
 void LoadingLayer::addSplashArt(Node* layer) {
   const float w = g_winSize.width, h = g_winSize.height;
 
-  Sprite* back = Sprite::create(Tools::imageName("Main_bg0"));
+  Sprite* back = Sprite::create(Tools::imageName("Main_bg0"));  // the pictures of splashPictures
   back->setPosition(w / 2, h / 2);
   back->setScaleX(g_rX);
   back->setScaleY(g_rY);

@@ -4,7 +4,10 @@
 // pages on worker threads. One second later the splash art appears and the sounds and font sizes
 // are prepared; two seconds after that the pages are handed to the renderer and the screen fades
 // through black, in one second, into a new main menu, so that nothing is decoded or uploaded
-// during play. Touches are not enabled: nothing the player does changes this timeline.
+// during play. Where the host delivers the pages itself (the browser streams and decodes them),
+// the second counts from when the splash's pictures are in, and the fade waits for every page:
+// a slow link shows the black screen longer, never a half-drawn splash. Touches are not enabled:
+// nothing the player does changes this timeline.
 #pragma once
 
 #include "engine/Layer.h"
@@ -28,4 +31,8 @@ class LoadingLayer : public engine::Layer {
 
  private:
   LoadingLayer() = default;
+  /// Every frame until the splash's pictures are in, then the 1 s timer to showBack.
+  void waitForSplash(float dt);
+  /// Every frame until every page is in, then showNew.
+  void waitForPages(float dt);
 };

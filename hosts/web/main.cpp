@@ -54,10 +54,12 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "engine/Texture.h"
 
 namespace {
 
 const char* const kAssetFolder = "/assets";  // where the data package unpacks
+constexpr long kTimedFrames = 600;           // frames whose time crapsState.frameMs keeps
 
 // The page's options (page.js turns its address parameters into them): the shared command line's
 // --size, --seed, --frames, --settings and --script, and the page's own --speed.
@@ -229,6 +231,7 @@ struct WebHost {
   }
 
   void runFrame() {
+    const double started = emscripten_get_now();
     engine::Director& director = engine::Director::shared();
     director.mainLoop(director.getAnimationInterval());
     ++frames;
@@ -240,6 +243,8 @@ struct WebHost {
       });
     storeSettings();
     reportTable();
+    // The main thread's time in each of the first frames (the loading), for bench/web_figures.js.
+    if (frames <= kTimedFrames) EM_ASM({ window.crapsState.frameMs.push($0); }, emscripten_get_now() - started);
   }
 
   // The page keeps the screen awake while the table is the screen shown (app.js).
@@ -377,6 +382,17 @@ int start(WebHost& host, int argc, char** argv) {
   services.seed = args.seed;
   engine::startup(std::move(services));
   host.storedWrites = engine::DocumentStore::writesOfAllStores();
+  // The atlas pages the browser streams and decodes (pictures.js) are uploaded as they arrive, one
+  // a frame; a script waits for them all before it starts and the engine decodes them itself.
+  if (commands.empty() && EM_ASM_INT({ return window.crapsPictures && window.crapsPictures.streamed ? 1 : 0; })) {
+    engine::TextureCache::shared().setHostPages([](const std::string& file) {
+      return EM_ASM_INT({ return Module.crapsPageReady(UTF8ToString($0)); }, file.c_str()) != 0;
+    });
+    host.renderer->setPageUploader([](const std::string& file, int w, int h) {
+      return EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h) != 0;
+    });
+    EM_ASM({ window.crapsPictures.start(); });
+  }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
   AndroidSocial::shared()->setHost(makeWebSocialHost());
   host.layout();

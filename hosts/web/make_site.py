@@ -4,7 +4,7 @@
     make_site.py BUILD_DIR PACKAGE_DIR SW_TEMPLATE OUT_DIR [BROTLI]
 
 BUILD_DIR holds the linked page (index.html, index.js, index.wasm, index.data); PACKAGE_DIR is
-package_assets.py's output (pictures/, icon.png). OUT_DIR gets:
+package_assets.py's output (data/atlas.txt, pictures/, icon.png). OUT_DIR gets:
 
   index.html              the page (revalidated on every load)
   manifest.webmanifest    the web app manifest (revalidated)
@@ -14,8 +14,8 @@ package_assets.py's output (pictures/, icon.png). OUT_DIR gets:
 
 and beside every file a gzip (-9) and a brotli copy (NAME.gz, NAME.br) for hosts that serve
 precompressed files. The page finds the renamed files through `crapsSite` (written into
-index.html): the module's locateFile maps index.wasm and index.data, page.js streams the
-pictures. The version key is a hash of everything the site holds, so any change makes a new one.
+index.html): the module's locateFile maps index.wasm and index.data, pictures.js streams the
+pictures (pages: {scale: [[file, address], ...]}). The version key is a hash of everything the site holds, so any change makes a new one.
 The folder is written afresh each time.
 """
 import gzip
@@ -95,9 +95,11 @@ def main():
 
     files = {name: site.add_hashed(name, read(os.path.join(build, name))) for name in ("index.wasm", "index.data")}
     script = site.add_hashed("index.js", read(os.path.join(build, "index.js")))
-    pages = {}
-    for name in sorted(os.listdir(os.path.join(package, "pictures"))):
-        pages[name] = site.add_hashed("pictures/" + name, read(os.path.join(package, "pictures", name)))
+    # The pages in the index's order: the page streams them in it (the splash's come first).
+    with open(os.path.join(package, "data", "atlas.txt")) as f:
+        order = [line.split()[1] for line in f if line.startswith("page ")]
+    pages = [[name, site.add_hashed("pictures/" + name, read(os.path.join(package, "pictures", name)))]
+             for name in order]
 
     source = cairo.ImageSurface.create_from_png(os.path.join(package, "icon.png"))
     icons = {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ class GLRenderer : public Renderer {
   /// with its aspect kept and centred (engine::fitLetterbox in whole pixels); the bars are the
   /// clear colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
   void setFramebufferSize(int widthPx, int heightPx);
+
+  /// Uploads an atlas page the host decoded (TextureCache::setHostPages) into the GL texture bound
+  /// to GL_TEXTURE_2D, as premultiplied RGBA: the page's file and size in pixels; false when the
+  /// host has no pixels for it, and the page's file is then decoded as any other.
+  void setPageUploader(std::function<bool(const std::string& file, int width, int height)> upload);
 
   /// Atlas pages in use.
   int atlasPages() const;

@@ -140,6 +140,7 @@ struct GLRenderer::Impl {
   std::vector<std::pair<int, int>> drawn;
   GLuint copyFramebuffer = 0;
   int homePage = -1;  // the page most quads of the last frame came from
+  std::function<bool(const std::string&, int, int)> pageUploader;
 
   // --- texture slots and handles ---------------------------------------------------------------
 
@@ -190,7 +191,8 @@ struct GLRenderer::Impl {
 
   // --- atlas pages ---------------------------------------------------------------------------
 
-  static GLuint makeTexture(int width, int height, const void* pixels) {
+  // A new texture, bound, with the sampling every texture of the renderer uses.
+  static GLuint newTexture() {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -198,6 +200,11 @@ struct GLRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+  }
+
+  static GLuint makeTexture(int width, int height, const void* pixels) {
+    const GLuint tex = newTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return tex;
@@ -257,9 +264,20 @@ struct GLRenderer::Impl {
     }
   }
 
+  // An atlas page the host decoded, uploaded by the host into a texture of its own; 0 when the
+  // host has no pixels for it.
+  GLuint hostPage(const Texture* t) {
+    if (!pageUploader || !t->isAtlasPage() || t->hasPixels() || t->file().empty()) return 0;
+    GLuint tex = newTexture();
+    if (pageUploader(t->file(), t->pixelsWide(), t->pixelsHigh())) return tex;
+    glDeleteTextures(1, &tex);
+    return 0;
+  }
+
   // Uploads a texture that has no slot of this renderer yet; null when it has no pixels.
   Slot* upload(Texture* t, int& uploads) {
-    if (!t->reloadPixels()) return nullptr;
+    const GLuint hosted = hostPage(t);
+    if (!hosted && !t->reloadPixels()) return nullptr;
     const int w = t->pixelsWide(), h = t->pixelsHigh();
     if (w <= 0 || h <= 0) return nullptr;
     const int index = newSlot();
@@ -271,9 +289,11 @@ struct GLRenderer::Impl {
     s.generation = t->generation();
     s.inMemory = t->file().empty();
     // The asset build's pages are atlases already (or one full-screen picture): textures of their own.
-    const bool fits = !t->isAtlasPage() && w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
+    const bool fits = !hosted && !t->isAtlasPage() && w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
                       w + 2 <= options.atlasPageSize && h + 2 <= options.atlasPageSize;
-    if (fits) {
+    if (hosted) {
+      s.texture = hosted;
+    } else if (fits) {
       int x = 0, y = 0, page = 0;
       for (; page < static_cast<int>(pages.size()); ++page)
         if (pages[page].packer.insert(w + 2, h + 2, x, y)) break;
@@ -588,6 +608,10 @@ void GLRenderer::setFramebufferSize(int widthPx, int heightPx) {
 }
 
 int GLRenderer::atlasPages() const { return static_cast<int>(m->pages.size()); }
+
+void GLRenderer::setPageUploader(std::function<bool(const std::string&, int, int)> upload) {
+  m->pageUploader = std::move(upload);
+}
 
 bool GLRenderer::isInAtlas(Texture* texture) const {
   const Impl::Slot* s = texture ? m->slotOf(texture) : nullptr;
