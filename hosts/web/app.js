@@ -35,7 +35,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       app.worker = site ? 'unsupported' : 'no site';
       return;
     }
-    navigator.serviceWorker.register('sw.js', { updateViaCache: 'none' }).then(function () {
+    // The worker stores the picture set this screen uses.
+    var scale = (window.crapsPictures && window.crapsPictures.scale) || '1';
+    navigator.serviceWorker.register('sw.js?scale=' + scale, { updateViaCache: 'none' }).then(function () {
       app.worker = 'registered';
     }, function (err) {
       app.worker = 'failed: ' + err;

@@ -383,8 +383,8 @@ int start(WebHost& host, int argc, char** argv) {
   engine::startup(std::move(services));
   host.storedWrites = engine::DocumentStore::writesOfAllStores();
   // The atlas pages the browser streams and decodes (pictures.js) are uploaded as they arrive, one
-  // a frame; a script waits for them all before it starts and the engine decodes them itself.
-  if (commands.empty() && EM_ASM_INT({ return window.crapsPictures && window.crapsPictures.streamed ? 1 : 0; })) {
+  // a frame; a script waits for them all before it starts.
+  if (EM_ASM_INT({ return window.crapsPictures && window.crapsPictures.streamed ? 1 : 0; })) {
     engine::TextureCache::shared().setHostPages([](const std::string& file) {
       return EM_ASM_INT({ return Module.crapsPageReady(UTF8ToString($0)); }, file.c_str()) != 0;
     });

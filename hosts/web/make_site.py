@@ -9,7 +9,7 @@ package_assets.py's output (data/atlas.txt, pictures/, icon.png). OUT_DIR gets:
   index.html              the page (revalidated on every load)
   manifest.webmanifest    the web app manifest (revalidated)
   sw.js                   the service worker, its version key and file list filled in (revalidated)
-  index.HASH.js, .wasm, .data, pictures/NAME.HASH.png, icons/NAME.HASH.png
+  index.HASH.js, .wasm, .data, pictures/SCALEx/NAME.HASH.webp, icons/NAME.HASH.png
                           named by their content: a host may let browsers keep them for ever
 
 and beside every file a gzip (-9) and a brotli copy (NAME.gz, NAME.br) for hosts that serve
@@ -98,8 +98,16 @@ def main():
     # The pages in the index's order: the page streams them in it (the splash's come first).
     with open(os.path.join(package, "data", "atlas.txt")) as f:
         order = [line.split()[1] for line in f if line.startswith("page ")]
-    pages = [[name, site.add_hashed("pictures/" + name, read(os.path.join(package, "pictures", name)))]
-             for name in order]
+    # Each set in a folder of its own (pictures/1x/, and pictures/2x/ where the assets have one),
+    # named as the engine knows the page.
+    pages = {}
+    for scale in ("1", "2"):
+        folder = os.path.join(package, "pictures" if scale == "1" else "pictures@2x")
+        if not os.path.isdir(folder):
+            continue
+        pages[scale] = [[name, site.add_hashed("pictures/%sx/%s.webp" % (scale, name[:-4]),
+                                               read(os.path.join(folder, name[:-4] + ".webp")))]
+                        for name in order]
 
     source = cairo.ImageSurface.create_from_png(os.path.join(package, "icon.png"))
     icons = {
@@ -140,12 +148,18 @@ def main():
         '<link rel="apple-touch-icon" href="%s">' % icons["touch"],
         '<meta name="theme-color" content="%s">' % THEME,
         "<script>window.crapsSite = %s;</script>" % json.dumps(
-            {"version": version, "files": files, "pages": {"1": pages}}, sort_keys=True),
+            {"version": version, "files": files, "pages": pages}, sort_keys=True),
     ])
     html = html.replace(MARKER, head).replace('src="index.js"', 'src="%s"' % script)
     site.add("index.html", html.encode())
 
-    listed = sorted(site.files)
+    # What the worker stores: every file but the pictures and the installed app's icons (the
+    # browser fetches those itself), and the pictures of the set the registering page uses.
+    sets = {scale: sorted(address for _name, address in listed_pages) for scale, listed_pages in pages.items()}
+    pictures = {a for addresses in sets.values() for a in addresses}
+    core = sorted(p for p in site.files
+                  if p not in pictures and p not in (icons["192"], icons["512"], icons["maskable"], icons["touch"]))
+    listed = {"core": core, "sets": sets}
     sw = read(sw_template).decode()
     for key, value in (("VERSION", json.dumps(version)), ("FILES", json.dumps(listed, indent=1))):
         placeholder = "/* %s */ null" % key

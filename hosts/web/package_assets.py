@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Copies what the page reads of the generated assets into the folders the site is made from.
 
-    package_assets.py ASSET_DIR OUT_DIR SOX FONT_PYTHON SOURCE_DIR...
+    package_assets.py ASSET_DIR OUT_DIR SOX CWEBP FONT_PYTHON SOURCE_DIR...
 
 OUT_DIR/data holds what the data package carries (the module's file system at /assets): the
 shape files, the atlas index, the sounds and the fonts. Browsers cannot decode CAF, so each .caf
@@ -9,8 +9,9 @@ sound gets a .wav copy of the same samples (sox, as the asset generator uses). T
 down to the characters the game can draw (fontTools, run by FONT_PYTHON): printable ASCII and
 Latin-1, common punctuation, and every other character the game's sources (SOURCE_DIR...) hold.
 
-OUT_DIR/pictures holds the atlas pages the index names: the page streams them after its first
-frame. The separate pictures the pages were packed from are never read and are left out, as is
+OUT_DIR/pictures holds the atlas pages the index names, as lossless WebP (cwebp: the same pixels
+as the PNG pages in about a quarter fewer bytes; the browser decodes them): the page streams
+them after its first frame. The separate pictures the pages were packed from are never read and are left out, as is
 the desktop entry's icons (OUT_DIR/icon.png is the 512-pixel one, for the site's own icons) and the generator's
 manifest. The folder is written afresh each time.
 """
@@ -18,6 +19,7 @@ import os
 import shutil
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
 
 # Characters kept in the fonts besides those found in the sources: printable ASCII, Latin-1,
 # dashes, quotes, bullet, ellipsis, euro and minus.
@@ -58,9 +60,16 @@ def subset_font(python, src, dest, codes):
                    check=True, stderr=subprocess.DEVNULL)
 
 
+def to_webp(cwebp, src, dest):
+    # -exact keeps the colour under transparent pixels, so the decoded page is the PNG's, byte
+    # for byte.
+    subprocess.run([cwebp, "-quiet", "-lossless", "-z", "9", "-exact", "-metadata", "none", src, "-o", dest],
+                   check=True)
+
+
 def main():
-    src, out, sox, python = sys.argv[1:5]
-    sources = sys.argv[5:]
+    src, out, sox, cwebp, python = sys.argv[1:6]
+    sources = sys.argv[6:]
     if not os.path.isfile(os.path.join(src, "manifest.txt")):
         sys.exit(f"package_assets: {src} holds no generated assets; build the native game first")
     pages = set(atlas_pages(src))
@@ -69,6 +78,7 @@ def main():
     shutil.rmtree(tmp, ignore_errors=True)
     data, pictures = os.path.join(tmp, "data"), os.path.join(tmp, "pictures")
     os.makedirs(pictures)
+    conversions = []
     for folder, _dirs, files in os.walk(src):
         rel = os.path.relpath(folder, src)
         if rel == "icons":
@@ -82,7 +92,7 @@ def main():
                 continue
             if low.endswith(".png"):
                 if rel == "." and name in pages:
-                    shutil.copy2(path, os.path.join(pictures, name))
+                    conversions.append((path, os.path.join(pictures, name[:-4] + ".webp")))
             elif low.endswith(".caf"):
                 wav = os.path.join(dest, name[:-4] + ".wav")
                 subprocess.run([sox, "-q", path, "-t", "wav", "-e", "signed-integer", "-b", "16", wav], check=True)
@@ -90,7 +100,9 @@ def main():
                 subset_font(python, path, os.path.join(dest, name), codes)
             else:
                 shutil.copy2(path, os.path.join(dest, name))
-    missing = pages - set(os.listdir(pictures))
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        list(pool.map(lambda c: to_webp(cwebp, *c), conversions))
+    missing = {p for p in pages if not os.path.isfile(os.path.join(pictures, p[:-4] + ".webp"))}
     if missing:
         sys.exit("package_assets: the atlas index names pages that are missing: " + ", ".join(sorted(missing)))
     shutil.copy2(os.path.join(src, "icons", "craps-table-512.png"), os.path.join(tmp, "icon.png"))

@@ -1,8 +1,9 @@
 // sw.js - the site's service worker: the game offline, and new versions only at a load.
 //
-// make_site.py fills in the version key and the list of the site's files. Installing caches every
-// file of this version under "craps-VERSION" (a marker entry records that the set is complete);
-// the page is served from the cache, so a reload without a network reaches the table.
+// make_site.py fills in the version key and the list of the site's files: {core: [...], sets:
+// {scale: [...]}}. Installing caches the core files and the picture set the page registered the
+// worker for (sw.js?scale=N) under "craps-VERSION" (a marker entry records that the set is
+// complete); the page is served from the cache, so a reload without a network reaches the table.
 //
 // Updates: the browser fetches sw.js in the background as a page loads. A new version installs
 // its whole set into a cache of its own and then waits: the running page keeps its version, and
@@ -19,7 +20,8 @@ const COMPLETE = '.complete';  // the marker entry: its body is the time the set
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
-    await cache.addAll(FILES);
+    const scale = new URL(self.location.href).searchParams.get('scale');
+    await cache.addAll(FILES.core.concat(FILES.sets[scale] || FILES.sets['1'] || []));
     // A page of another version (the server changed while this one was fetched) would mix sets.
     const page = await cache.match('index.html');
     if (!page || !(await page.text()).includes(JSON.stringify(VERSION))) {

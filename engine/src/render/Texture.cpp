@@ -289,6 +289,11 @@ void TextureCache::startLoading() {
   m_loader->listed();
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
   m_loader->workers = m_loader->host ? 0 : std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
+  // Host pages already there (the host waited for them) are there from the start, as pages the
+  // cache decodes itself are as soon as they are drawn.
+  if (m_loader->host)
+    for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+      if (m_hostReady(m_loader->jobs[i].page->file())) adoptHostPage(i);
 }
 
 // A page the host decoded joins the cached textures without pixels of its own: the renderer

@@ -1,0 +1,100 @@
+// pictures.test.js - the streamed atlas pages in headless Chromium: the browser-decoded page, as
+// the page uploads it, holds exactly the pixels the native build's decoder gives; the loading
+// screen's timeline waits for the pictures; the 1x set is what a 1x screen fetches.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('path');
+const h = require('./harness');
+
+let site;
+before(async () => { site = await h.serve(h.WEB_DIR, 0); });
+after(() => site && site.server.close());
+
+// The engine's decoder: straight RGBA from the PNG, each colour premultiplied as (c * a + 127) / 255.
+function premultiplied(png) {
+  const out = Buffer.from(png.rgba);
+  for (let i = 0; i < out.length; i += 4) {
+    const a = out[i + 3];
+    if (a === 255) continue;
+    for (let c = 0; c < 3; ++c) out[i + c] = Math.floor((out[i + c] * a + 127) / 255);
+  }
+  return out;
+}
+
+test('a streamed page, decoded by the browser and uploaded by the page, has the native decoder\'s pixels', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const { page, errors } = await h.open(context, site.url);
+    await page.waitForFunction(() => window.crapsPictures.complete, null, { timeout: 30000 });
+    // Pages with transparent edges (the small pictures' page) and an opaque full-screen one.
+    for (const name of ['atlas-0.png', 'Main_bg0-ipad.png']) {
+      const got = await page.evaluate(async (file) => {
+        const address = window.crapsSite.pages['1'].find((p) => p[0] === file)[1];
+        const bitmap = await createImageBitmap(await (await fetch(address)).blob(),
+          { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+        const gl = GLctx, w = bitmap.width, hgt = bitmap.height;
+        window.crapsPictures.pages['under test'] = { status: 'ready', bitmap };
+        const tex = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, tex);
+        const uploaded = Module.crapsUploadPage('under test', w, hgt);
+        delete window.crapsPictures.pages['under test'];
+        const fb = gl.createFramebuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+        const px = new Uint8Array(w * hgt * 4);
+        gl.readPixels(0, 0, w, hgt, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        gl.deleteFramebuffer(fb);
+        gl.deleteTexture(tex);
+        let text = '';
+        for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+        return { uploaded, width: w, height: hgt, rgba: btoa(text) };
+      }, name);
+      assert.equal(got.uploaded, 1, name);
+      const png = h.readPng(path.join(h.ROOT, 'build/assets', name));
+      assert.deepEqual([got.width, got.height], [png.width, png.height], name);
+      const web = Buffer.from(got.rgba, 'base64'), native = premultiplied(png);
+      let differing = 0;
+      for (let i = 0; i < web.length; ++i) if (web[i] !== native[i]) ++differing;
+      assert.equal(differing, 0, `${name}: bytes differing from the native decode`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a slow link: black until the splash\'s pictures are in, then the splash a second later; the 1x set only', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const page = await context.newPage();
+    const fetched = [];
+    page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+    // Every picture held back until the test lets it go.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/pictures\//, async (route) => { await held; await route.continue(); });
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.crapsState.frames >= 150, null, { timeout: 30000 });
+    let s = await h.scene(page);
+    assert.equal(h.find(s, (n) => n.type === 'Sprite'), null, 'nothing drawn while the pictures are out');
+    const waited = await page.evaluate(() => window.crapsState.frames);
+    release();
+    await page.waitForFunction(() => window.crapsPictures.complete, null, { timeout: 30000 });
+    // The splash appears one second (60 frames) after the pictures, not at the timeline's 1 s.
+    await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.some(function has(n) {
+      return n.image === 'Main_bg0-ipad.png' || (n.children || []).some(has);
+    }), null, { timeout: 30000, polling: 50 });
+    const splashAt = await page.evaluate(() => window.crapsState.frames);
+    assert.ok(splashAt >= waited + 60, `the splash at frame ${splashAt}, the pictures after frame ${waited}`);
+    s = await h.scene(page);
+    assert.ok(h.find(s, (n) => n.image === 'Main_text-ipad.png'), 'the whole splash at once');
+    const pictures = fetched.filter((p) => p.includes('/pictures/'));
+    assert.ok(pictures.length > 0 && pictures.every((p) => p.startsWith('/pictures/1x/')), pictures.join(' '));
+  } finally {
+    await browser.close();
+  }
+});
