@@ -243,8 +243,15 @@ struct WebHost {
       });
     storeSettings();
     reportTable();
-    // The main thread's time in each of the first frames (the loading), for bench/web_figures.js.
-    if (frames <= kTimedFrames) EM_ASM({ window.crapsState.frameMs.push($0); }, emscripten_get_now() - started);
+    // The main thread's time in each of the first frames (the loading), the pictures' uploads
+    // (pictures.js) included, for bench/web_figures.js.
+    if (frames > kTimedFrames) return;
+    EM_ASM(
+        {
+          window.crapsState.frameMs.push($0 + window.crapsState.pumpMs);
+          window.crapsState.pumpMs = 0;
+        },
+        emscripten_get_now() - started);
   }
 
   // The page keeps the screen awake while the table is the screen shown (app.js).
@@ -389,7 +396,8 @@ int start(WebHost& host, int argc, char** argv) {
       return EM_ASM_INT({ return Module.crapsPageReady(UTF8ToString($0)); }, file.c_str()) != 0;
     });
     host.renderer->setPageUploader([](const std::string& file, int w, int h) {
-      return EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h) != 0;
+      return static_cast<unsigned>(
+          EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h));
     });
     EM_ASM({ window.crapsPictures.start(); });
   }

@@ -19,7 +19,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
-  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0, frameMs: [] };
+  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0, frameMs: [], pumpMs: 0 };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {

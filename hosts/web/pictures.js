@@ -25,7 +25,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     scale: null,       // the set fetched
     complete: !sets,   // every page fetched and decoded (or failed)
     onComplete: null,
-    pages: {},         // file -> {status: 'fetching' | 'ready' | 'failed' | 'uploaded', bitmap}
+    pages: {},         // file -> {status: 'fetching' | 'decoded' | 'ready' | 'failed', strips, texture}
     startedAt: 0, completedAt: 0, failures: 0
   };
   if (!sets) return;
@@ -39,7 +39,10 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var scripted = new URLSearchParams(location.search).has('script');
 
   function finished() {
-    for (var name in state.pages) if (state.pages[name].status === 'fetching') return;
+    for (var name in state.pages) {
+      var entry = state.pages[name];
+      if (entry.status === 'fetching' || (entry.status === 'decoded' && !entry.cut)) return;
+    }
     if (state.complete) return;
     state.complete = true;
     state.completedAt = performance.now();
@@ -56,9 +59,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       return createImageBitmap(new Blob([buffer], { type: 'image/webp' }),
         { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
     }).then(function (bitmap) {
-      entry.bitmap = bitmap;
-      entry.status = 'ready';
-    }, function (err) {
+      entry.status = 'decoded';
+      return cut(entry, bitmap);
+    }).then(null, function (err) {
       console.warn('craps: picture ' + name + ' not loaded (' + err + ')');
       entry.status = 'failed';
       state.failures++;
@@ -70,13 +73,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     state.scale = chooseScale();
     state.startedAt = performance.now();
     var list = sets[state.scale].slice();
-    list.forEach(function (p) { state.pages[p[0]] = { status: 'fetching', bitmap: null }; });
+    list.forEach(function (p) {
+      state.pages[p[0]] = { status: 'fetching', strips: [], cut: false, texture: 0, width: 0, height: 0 };
+    });
     function next() {
       var p = list.shift();
       if (p) return fetchPage(p[0], p[1]).then(next);
     }
     for (var i = 0; i < CONCURRENT; ++i) next();
     if (!list.length) finished();
+    requestAnimationFrame(pump);
   };
 
   if (scripted) {
@@ -87,94 +93,166 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   }
 
-  // --- the premultiplying upload ------------------------------------------------------------
-  // The straight page goes into a scratch texture and is drawn into the page's texture through a
-  // framebuffer, each pixel sampled at its centre. The pass leaves the state the renderer sets
-  // again before it draws (program, buffer, attributes, blending, viewport) and binds back the
-  // canvas's framebuffer and the page's texture.
+  // --- the premultiplying upload, a strip a frame -------------------------------------------
+  // A decoded page is cut into strips of STRIP rows (copies made by the browser, one after the
+  // other). Each animation frame uploads one strip into a scratch texture and draws it into the
+  // page's texture through a framebuffer, every pixel sampled at its centre and premultiplied;
+  // the page is ready for the engine once its last strip is in, and the engine takes the texture
+  // as it is (it is registered as the module's GL texture name). The pass leaves the state the
+  // renderer sets again before it draws (program, buffer, attributes, blending, viewport) and
+  // binds back the canvas's framebuffer.
+  var STRIP = 256;
   var pass = null;
   function premultiplyPass(gl) {
     if (pass) return pass;
     function shader(type, text) {
-      var s = gl.createShader(type);
-      gl.shaderSource(s, text);
-      gl.compileShader(s);
-      return s;
+      var sh = gl.createShader(type);
+      gl.shaderSource(sh, text);
+      gl.compileShader(sh);
+      return sh;
     }
     var program = gl.createProgram();
     gl.attachShader(program, shader(gl.VERTEX_SHADER,
       'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'));
     gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
-      'precision highp float; uniform sampler2D t; uniform vec2 size;\n' +
-      'void main() { vec4 c = texture2D(t, gl_FragCoord.xy / size); gl_FragColor = vec4(c.rgb * c.a, c.a); }'));
+      'precision highp float; uniform sampler2D t; uniform vec3 strip;\n' +
+      'void main() {\n' +
+      '  vec4 c = texture2D(t, vec2(gl_FragCoord.x / strip.x, (gl_FragCoord.y - strip.y) / strip.z));\n' +
+      '  gl_FragColor = vec4(c.rgb * c.a, c.a);\n' +
+      '}'));
     gl.bindAttribLocation(program, 0, 'p');
     gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
     var buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
-    pass = { program: program, buffer: buffer, size: gl.getUniformLocation(program, 'size'),
-             sampler: gl.getUniformLocation(program, 't'), framebuffer: gl.createFramebuffer() };
-    return pass;
-  }
-
-  function uploadPremultiplied(gl, bitmap, width, height) {
-    var p = premultiplyPass(gl);
-    if (!p) return false;
-    var page = gl.getParameter(gl.TEXTURE_BINDING_2D);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
-    var straight = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, straight);
+    gl.bindBuffer(gl.ARRAY_BUFFER, null);
+    pass = { program: program, buffer: buffer, strip: gl.getUniformLocation(program, 'strip'),
+             sampler: gl.getUniformLocation(program, 't'), framebuffer: gl.createFramebuffer(),
+             scratch: gl.createTexture() };
+    gl.bindTexture(gl.TEXTURE_2D, pass.scratch);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, bitmap);
-    gl.bindFramebuffer(gl.FRAMEBUFFER, p.framebuffer);
-    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, page, 0);
-    var ok = gl.checkFramebufferStatus(gl.FRAMEBUFFER) === gl.FRAMEBUFFER_COMPLETE;
-    if (ok) {
-      gl.disable(gl.BLEND);
-      gl.disable(gl.SCISSOR_TEST);
-      gl.viewport(0, 0, width, height);
-      gl.useProgram(p.program);
-      gl.uniform2f(p.size, width, height);
-      gl.uniform1i(p.sampler, 0);
-      gl.activeTexture(gl.TEXTURE0);
-      gl.bindBuffer(gl.ARRAY_BUFFER, p.buffer);
-      for (var i = 1; i < 3; ++i) gl.disableVertexAttribArray(i);
-      gl.enableVertexAttribArray(0);
-      gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
-      gl.drawArrays(gl.TRIANGLES, 0, 3);
-      gl.bindBuffer(gl.ARRAY_BUFFER, null);
-    }
-    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-    gl.deleteTexture(straight);
-    gl.bindTexture(gl.TEXTURE_2D, page);
-    return ok;
+    return pass;
   }
 
-  // The host's side (main.cpp). A page that failed counts as ready (its pictures are then missing,
-  // and the log says which).
+  // The page's texture, made with the renderer's sampling and named in the module's GL table.
+  function pageTexture(gl, entry) {
+    var tex = gl.createTexture();
+    gl.bindTexture(gl.TEXTURE_2D, tex);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, entry.width, entry.height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    var id = GL.getNewId(GL.textures);
+    tex.name = id;
+    GL.textures[id] = tex;
+    entry.texture = id;
+  }
+
+  // Uploads the next strip of `entry`; true once the page is complete.
+  function uploadStrip(gl, entry) {
+    var p = premultiplyPass(gl);
+    if (!entry.texture) pageTexture(gl, entry);
+    var strip = entry.strips.shift();
+    gl.bindTexture(gl.TEXTURE_2D, p.scratch);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, strip.bitmap);
+    strip.bitmap.close();
+    gl.bindFramebuffer(gl.FRAMEBUFFER, p.framebuffer);
+    gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, GL.textures[entry.texture], 0);
+    gl.disable(gl.BLEND);
+    gl.disable(gl.SCISSOR_TEST);
+    gl.viewport(0, strip.y, entry.width, strip.height);
+    gl.useProgram(p.program);
+    gl.uniform3f(p.strip, entry.width, strip.y, strip.height);
+    gl.uniform1i(p.sampler, 0);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindBuffer(gl.ARRAY_BUFFER, p.buffer);
+    for (var i = 1; i < 3; ++i) gl.disableVertexAttribArray(i);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 8, 0);
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+    gl.bindBuffer(gl.ARRAY_BUFFER, null);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    if (entry.strips.length || !entry.cut) return false;
+    entry.status = 'ready';
+    return true;
+  }
+
+  // Cuts a decoded page into strips, one copy after the other.
+  function cut(entry, bitmap) {
+    entry.width = bitmap.width;
+    entry.height = bitmap.height;
+    entry.strips = [];
+    var y = 0;
+    function next() {
+      if (y >= bitmap.height) {
+        bitmap.close();
+        entry.cut = true;
+        return null;
+      }
+      var h = Math.min(STRIP, bitmap.height - y), at = y;
+      y += h;
+      return createImageBitmap(bitmap, 0, at, bitmap.width, h, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' })
+        .then(function (part) {
+          entry.strips.push({ bitmap: part, y: at, height: h });
+          return next();
+        });
+    }
+    return next();
+  }
+
+  // One strip a frame, of the first page in the index's order that has one waiting.
+  function pump() {
+    var started = performance.now();
+    var gl = typeof GLctx !== 'undefined' ? GLctx : null;
+    if (gl && !scripted) {
+      for (var name in state.pages) {
+        var entry = state.pages[name];
+        if (entry.status !== 'decoded') continue;
+        if (entry.cut && !entry.strips.length) {
+          entry.status = 'ready';
+        } else if (entry.strips.length) {
+          uploadStrip(gl, entry);
+          break;
+        }
+      }
+    }
+    // The frame's main-thread time counts this too (main.cpp adds it to crapsState.frameMs).
+    if (window.crapsState) window.crapsState.pumpMs += performance.now() - started;
+    if (!state.complete || Object.keys(state.pages).some(function (n) { return state.pages[n].status === 'decoded'; }))
+      requestAnimationFrame(pump);
+  }
+
+  // The host's side (main.cpp). A page is ready once all its strips are in, or (the fixed-step
+  // mode, where nothing must wait for frames) once decoded; a page that failed counts as ready
+  // (its pictures are then missing, and the log says which).
   Module.crapsPageReady = function (name) {
     var entry = state.pages[name];
     if (!entry) return 1;  // not a page of the streamed set
-    return entry.status === 'fetching' ? 0 : 1;
+    if (entry.status === 'fetching') return 0;
+    return entry.status !== 'decoded' || (scripted && entry.cut) ? 1 : 0;
   };
-  // Uploads a decoded page into the texture bound to TEXTURE_2D; 0 when there is none to upload.
+  // The GL texture name of a page, its last strips uploaded now if some are left; 0 when there is
+  // none.
   Module.crapsUploadPage = function (name, width, height) {
     var entry = state.pages[name];
-    var bitmap = entry && entry.bitmap;
-    if (!bitmap) return 0;
-    entry.bitmap = null;
-    if (bitmap.width !== width || bitmap.height !== height) {
-      console.warn('craps: picture ' + name + ' is ' + bitmap.width + 'x' + bitmap.height + ', not ' + width + 'x' + height);
-      bitmap.close();
+    if (!entry || (entry.status !== 'decoded' && entry.status !== 'ready') || !entry.cut) return 0;
+    if (entry.width !== width || entry.height !== height) {
+      console.warn('craps: picture ' + name + ' is ' + entry.width + 'x' + entry.height + ', not ' + width + 'x' + height);
+      entry.status = 'failed';
       return 0;
     }
-    var ok = uploadPremultiplied(GLctx, bitmap, width, height);
-    bitmap.close();
-    entry.status = ok ? 'uploaded' : 'failed';
-    return ok ? 1 : 0;
+    while (entry.status === 'decoded') {
+      if (!entry.strips.length) entry.status = 'ready';
+      else uploadStrip(GLctx, entry);
+    }
+    var id = entry.texture;
+    entry.texture = 0;  // the renderer's from now on
+    entry.status = 'uploaded';
+    return id;
   };
 })();

@@ -19,7 +19,7 @@ const path = require('path');
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.json': 'application/json', '.png': 'image/png', '.txt': 'text/plain',
-  '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json', '.ico': 'image/x-icon', '.svg': 'image/svg+xml', '.webp': 'image/webp',
 };
 const HASHED = /\.[0-9a-f]{12}\.[a-z0-9]+$/;  // make_site.py's content names
 const ENCODINGS = [['br', '.br'], ['gzip', '.gz']];  // preferred first

@@ -1,6 +1,6 @@
-// pictures.test.js - the streamed atlas pages in headless Chromium: the browser-decoded page, as
-// the page uploads it, holds exactly the pixels the native build's decoder gives; the loading
-// screen's timeline waits for the pictures; the 1x set is what a 1x screen fetches.
+// pictures.test.js - the streamed atlas pages in headless Chromium: the textures the page hands the
+// renderer hold exactly the pixels the native build's decoder gives; the loading screen's timeline
+// waits for the pictures; the 1x set is what a 1x screen fetches.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -22,24 +22,30 @@ function premultiplied(png) {
   return out;
 }
 
-test('a streamed page, decoded by the browser and uploaded by the page, has the native decoder\'s pixels', async () => {
+test('the streamed pages, decoded by the browser and uploaded a strip a frame, have the native decoder\'s pixels', async () => {
   const browser = await h.launch();
   try {
     const context = await browser.newContext({ viewport: h.VIEW });
-    const { page, errors } = await h.open(context, site.url);
-    await page.waitForFunction(() => window.crapsPictures.complete, null, { timeout: 30000 });
+    const page = await context.newPage();
+    // The GL texture names the page hands the renderer, by page.
+    await page.addInitScript(() => {
+      window.handedOver = {};
+      const wrap = setInterval(() => {
+        if (!window.Module || !Module.crapsUploadPage) return;
+        clearInterval(wrap);
+        const upload = Module.crapsUploadPage;
+        Module.crapsUploadPage = (name, w, hgt) => (window.handedOver[name] = upload(name, w, hgt));
+      }, 1);
+    });
+    const errors = h.watchErrors(page);
+    await page.goto(site.url);
+    await page.waitForFunction(() => Object.keys(window.handedOver).length === window.crapsSite.pages['1'].length,
+      null, { timeout: 30000 });
     // Pages with transparent edges (the small pictures' page) and an opaque full-screen one.
     for (const name of ['atlas-0.png', 'Main_bg0-ipad.png']) {
-      const got = await page.evaluate(async (file) => {
-        const address = window.crapsSite.pages['1'].find((p) => p[0] === file)[1];
-        const bitmap = await createImageBitmap(await (await fetch(address)).blob(),
-          { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-        const gl = GLctx, w = bitmap.width, hgt = bitmap.height;
-        window.crapsPictures.pages['under test'] = { status: 'ready', bitmap };
-        const tex = gl.createTexture();
-        gl.bindTexture(gl.TEXTURE_2D, tex);
-        const uploaded = Module.crapsUploadPage('under test', w, hgt);
-        delete window.crapsPictures.pages['under test'];
+      const got = await page.evaluate((file) => {
+        const gl = GLctx, tex = GL.textures[window.handedOver[file]];
+        const w = window.crapsPictures.pages[file].width, hgt = window.crapsPictures.pages[file].height;
         const fb = gl.createFramebuffer();
         gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
         gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
@@ -47,12 +53,10 @@ test('a streamed page, decoded by the browser and uploaded by the page, has the 
         gl.readPixels(0, 0, w, hgt, gl.RGBA, gl.UNSIGNED_BYTE, px);
         gl.bindFramebuffer(gl.FRAMEBUFFER, null);
         gl.deleteFramebuffer(fb);
-        gl.deleteTexture(tex);
         let text = '';
         for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
-        return { uploaded, width: w, height: hgt, rgba: btoa(text) };
+        return { width: w, height: hgt, rgba: btoa(text) };
       }, name);
-      assert.equal(got.uploaded, 1, name);
       const png = h.readPng(path.join(h.ROOT, 'build/assets', name));
       assert.deepEqual([got.width, got.height], [png.width, png.height], name);
       const web = Buffer.from(got.rgba, 'base64'), native = premultiplied(png);

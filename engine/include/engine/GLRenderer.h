@@ -67,10 +67,11 @@ class GLRenderer : public Renderer {
   /// clear colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
   void setFramebufferSize(int widthPx, int heightPx);
 
-  /// Uploads an atlas page the host decoded (TextureCache::setHostPages) into the GL texture bound
-  /// to GL_TEXTURE_2D, as premultiplied RGBA: the page's file and size in pixels; false when the
-  /// host has no pixels for it, and the page's file is then decoded as any other.
-  void setPageUploader(std::function<bool(const std::string& file, int width, int height)> upload);
+  /// Atlas pages the host decoded and uploaded itself (TextureCache::setHostPages): `upload` gets
+  /// the page's file and size in pixels and gives the GL texture that holds it (premultiplied RGBA,
+  /// the renderer's sampling), which the renderer then owns; 0 when the host has none, and the
+  /// page's file is then decoded as any other.
+  void setPageUploader(std::function<unsigned(const std::string& file, int width, int height)> upload);
 
   /// Atlas pages in use.
   int atlasPages() const;

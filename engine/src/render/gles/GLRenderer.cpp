@@ -140,7 +140,7 @@ struct GLRenderer::Impl {
   std::vector<std::pair<int, int>> drawn;
   GLuint copyFramebuffer = 0;
   int homePage = -1;  // the page most quads of the last frame came from
-  std::function<bool(const std::string&, int, int)> pageUploader;
+  std::function<unsigned(const std::string&, int, int)> pageUploader;
 
   // --- texture slots and handles ---------------------------------------------------------------
 
@@ -191,8 +191,7 @@ struct GLRenderer::Impl {
 
   // --- atlas pages ---------------------------------------------------------------------------
 
-  // A new texture, bound, with the sampling every texture of the renderer uses.
-  static GLuint newTexture() {
+  static GLuint makeTexture(int width, int height, const void* pixels) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -200,11 +199,6 @@ struct GLRenderer::Impl {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return tex;
-  }
-
-  static GLuint makeTexture(int width, int height, const void* pixels) {
-    const GLuint tex = newTexture();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     return tex;
@@ -264,14 +258,10 @@ struct GLRenderer::Impl {
     }
   }
 
-  // An atlas page the host decoded, uploaded by the host into a texture of its own; 0 when the
-  // host has no pixels for it.
+  // The texture of an atlas page the host decoded and uploaded; 0 when the host has none.
   GLuint hostPage(const Texture* t) {
     if (!pageUploader || !t->isAtlasPage() || t->hasPixels() || t->file().empty()) return 0;
-    GLuint tex = newTexture();
-    if (pageUploader(t->file(), t->pixelsWide(), t->pixelsHigh())) return tex;
-    glDeleteTextures(1, &tex);
-    return 0;
+    return static_cast<GLuint>(pageUploader(t->file(), t->pixelsWide(), t->pixelsHigh()));
   }
 
   // Uploads a texture that has no slot of this renderer yet; null when it has no pixels.
@@ -609,7 +599,7 @@ void GLRenderer::setFramebufferSize(int widthPx, int heightPx) {
 
 int GLRenderer::atlasPages() const { return static_cast<int>(m->pages.size()); }
 
-void GLRenderer::setPageUploader(std::function<bool(const std::string&, int, int)> upload) {
+void GLRenderer::setPageUploader(std::function<unsigned(const std::string&, int, int)> upload) {
   m->pageUploader = std::move(upload);
 }
 
