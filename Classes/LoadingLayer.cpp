@@ -21,15 +21,31 @@ namespace {
 // Every effect the game plays, every font size its labels use, and the table's shape files.
 const char* const kEffects[] = {"click.wav", "snd_diceroll.caf", "snd_increase_coin.caf", "snd_keep.mp3",
                                 "addingCoin.mp3"};
+constexpr int kShapesPerStep = 6;
 
-void preloadSoundsFontsAndShapes() {
-  for (const char* effect : kEffects) Audio::shared().preloadEffect(effect);
+// One piece of the preparation, so that no frame of the splash does it all (the browser's frames
+// have one thread): the effects, then each font size, then the shape files a few at a time.
+// Returns false once everything is prepared.
+bool preloadStep(int step) {
   const float F = 20 * g_rSMin;  // the table's, the dialog's and the instruction screen's base size
-  for (float size : {F, F * 4 / 5, F * 2 / 3}) preloadFont("Arial Rounded MT Bold", size);
-  preloadFont("Arial", F * 2 / 3);
+  const float rounded[] = {F, F * 4 / 5, F * 2 / 3};
+  if (step == 0) {
+    for (const char* effect : kEffects) Audio::shared().preloadEffect(effect);
+    return true;
+  }
+  if (step <= 3) {
+    preloadFont("Arial Rounded MT Bold", rounded[step - 1]);
+    return true;
+  }
+  if (step == 4) {
+    preloadFont("Arial", F * 2 / 3);
+    return true;
+  }
   // The table's areas: registered in the shape cache, so that building the table reads none.
-  for (int k = 1; k <= kBetKindCount; ++k)
+  const int first = 1 + (step - 5) * kShapesPerStep;
+  for (int k = first; k < first + kShapesPerStep && k <= kBetKindCount; ++k)
     GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(betKind(k).stem) + "-ipad.plist");
+  return first + kShapesPerStep <= kBetKindCount;
 }
 
 // The pictures the splash shows.
@@ -74,11 +90,19 @@ void LoadingLayer::waitForPages(float) {
 
 void LoadingLayer::showBack(float) {
   addSplashArt(this);
-  preloadSoundsFontsAndShapes();
+  m_preloadStep = 0;
+  schedule(&LoadingLayer::preloadNext, 0);
   scheduleOnce(&LoadingLayer::showNew, 2.0f);
 }
 
+void LoadingLayer::preloadNext(float) {
+  if (!preloadStep(m_preloadStep++)) unschedule(&LoadingLayer::preloadNext);
+}
+
 void LoadingLayer::showNew(float) {
+  while (preloadStep(m_preloadStep++)) {
+  }  // whatever the frames left (none at 60 frames a second)
+  unschedule(&LoadingLayer::preloadNext);
   // Everything is decoded and uploaded before the first screen of play is built: pages the host
   // delivers are waited for, a frame at a time.
   if (!TextureCache::shared().pagesReady()) {
