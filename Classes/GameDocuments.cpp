@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "HighScores.h"
+#include "TableFile.h"
 #include "TableStats.h"
 #include "engine/Settings.h"
 
@@ -21,14 +22,17 @@ void openGameDocuments() {
   const std::string& settings = engine::Settings::shared().path();
   HighScores::shared()->open(documentBesideSettings(settings, "scores"));
   TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
+  TableFile::shared()->open(documentBesideSettings(settings, "table"));
 }
 
 void flushGameDocuments() {
   HighScores::shared()->flush();
   TableStats::shared()->flush();
+  TableFile::shared()->flush();
 }
 
 void closeGameDocuments() {
   HighScores::shared()->close();
   TableStats::shared()->close();
+  TableFile::shared()->close();
 }

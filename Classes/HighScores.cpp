@@ -2,6 +2,7 @@
 #include "HighScores.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 
@@ -9,6 +10,15 @@
 #include "engine/PropertyList.h"
 
 using engine::PlistValue;
+
+namespace {
+// A stored score: an integer no larger in size than any bankroll could be (a crafted extreme
+// would not survive the conversions and arithmetic of the list and its page).
+constexpr double kMostScore = 1e15;
+bool isScore(const PlistValue* v) {
+  return v && v->type() == PlistValue::Type::Integer && std::fabs(v->asDouble()) <= kMostScore;
+}
+}  // namespace
 
 HighScores* HighScores::shared() {
   static HighScores* instance = new HighScores();
@@ -32,7 +42,12 @@ void HighScores::close() {
 void HighScores::flush() { m_store.waitUntilWritten(); }
 
 bool HighScores::submit(long score, const std::string& date) {
-  if (m_bHasLast && score == m_nLast) return false;
+  if (m_bHasLast && score == m_nLast) {
+    // Already in the list; sent again while the file does not hold it, the list is written again.
+    if (!m_store.lastWriteFailed()) return false;
+    save();
+    return true;
+  }
   m_bHasLast = true;
   m_nLast = score;
   // After every entry of at least this score: a tie keeps the older entry above.
@@ -81,7 +96,7 @@ bool HighScores::deserialize(const char* data, size_t size, std::vector<Entry>& 
     const PlistValue* e = list->at(i);
     const PlistValue* score = e->isDict() ? e->find("score") : nullptr;
     const PlistValue* date = e->isDict() ? e->find("date") : nullptr;
-    if (!score || score->type() != PlistValue::Type::Integer || !date || date->type() != PlistValue::Type::String) {
+    if (!isScore(score) || !date || date->type() != PlistValue::Type::String) {
       engine::logDebug("scores: entry %zu is not a score and a date; left out", i + 1);
       continue;
     }
@@ -94,7 +109,7 @@ bool HighScores::deserialize(const char* data, size_t size, std::vector<Entry>& 
   }
   entries = std::move(read);
   const PlistValue* previous = root.find("lastSubmitted");
-  hasLast = previous && previous->type() == PlistValue::Type::Integer;
+  hasLast = isScore(previous);
   last = hasLast ? static_cast<long>(previous->asDouble()) : 0;
   return true;
 }

@@ -7,14 +7,21 @@
 //   PlayLayerResolve.cpp the resolution pass with its payout and loss sequences
 //   PlayLayerPhysics.cpp the physics world, touch probe, dice sprites, bet areas, hit test
 //   PlayLayerTouch.cpp   the table's touch handling
+//   PlayLayerDialog.cpp  opening and closing the bet dialog, taking its buttons' presses
+//   PlayLayerPlacements.cpp  when stakes are booked and taken back: queue and cut-off
+//   PlayLayerTags.cpp    the amount tags of the stacks and the roll's call
+//   PlayLayerRebet.cpp   Rebet: the last roll's one-roll stakes placed again
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
 #include <box2d/box2d.h>
 
 #include <array>
+#include <deque>
+#include <string>
 
 #include "BetKinds.h"
+#include "CrapsRules.h"
 #include "Globals.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -93,6 +100,7 @@ class PlayLayer : public engine::Layer {
   void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
   void createPauseOverlay();
   void createRemoveRollAndThrowRoll();
+  void createRebetButton();
 
   // Play states and the throw.
   void setStateWithBet();
@@ -106,7 +114,8 @@ class PlayLayer : public engine::Layer {
   void pickUpDice();
   /// Throws from the finger's last step (a move out of the ring, or a release inside it).
   void throwDice(const engine::Point& p);
-  /// Sets both dice's speeds and decels from m_fThrowVX/VY; the roll starts next frame.
+  /// Sets both dice's speeds and decels from m_fThrowVX/VY; the roll starts next frame. The dice
+  /// leave the hand here: nothing is booked or taken back from now on (cutOffPlacements).
   void launchDice();
   /// One frame of a thrown roll.
   void rollStep();
@@ -118,7 +127,17 @@ class PlayLayer : public engine::Layer {
   // Pause overlay.
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
+  /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
+  /// them; otherwise, and on the next press, leaveTable.
   void onClickMainMenu(engine::Ref* sender);
+  /// Leaves the table for the main menu: what is on the table is forfeited.
+  void leaveTable(engine::Ref* sender);
+  /// The Fast payouts switch: stores the new choice, which the next sequences follow.
+  void onClickFastPayouts(engine::Ref* sender);
+  /// Coins staked on the kinds plus the pending amount.
+  int coinsOnTable() const;
+  /// A settlement's or the tumble's time, a third of it with Fast payouts on.
+  double paced(double seconds) const;
   /// Opens the statistics page over the paused table (StatsLayer).
   void onClickStatistics(engine::Ref* sender);
 
@@ -165,6 +184,16 @@ class PlayLayer : public engine::Layer {
   // Resolution.
   void addingCoin();
 
+  // Words and figures on the table.
+  /// What a roll of `total` did: "7 - Seven out", "11 - Yo", "Point is 9", ... (the line point
+  /// before the roll and after its first resolution pass; 0 for none).
+  static std::string rollCall(int total, int pointBefore, int pointAfter);
+  /// Puts the amount tag on a stack (replacing its tag; none below 1), at its lower right or above it.
+  void tagStack(engine::Sprite* stack, int amount, bool above = false);
+  /// Shows the settled roll's call for a while (until the next throw at the latest).
+  void showRollCall(int pointBefore);
+  void hideRollCall();
+
   // The per-kind families, from one list.
 #define CRAPS_DECLARE_FAMILY(Stem, code) \
   void create##Stem##Bet();              \
@@ -191,15 +220,63 @@ class PlayLayer : public engine::Layer {
   static Member creditMember(int k);
   static Member clearAfterLossMember(int k);
 
+  // The meter of the expected net result of the stakes on the table.
+  void createExpectedMeter();
+  /// The line point and the come point as the rules read them.
+  PointState pointState() const;
+  /// Works the figure out again when the stakes or the points changed; holds it while a roll is
+  /// being resolved (a winning counter holds its payout for a moment then).
+  void refreshExpectedMeter();
+
   // Bet areas, hit test, dialog.
   bool isContainPoint(float x, float y);
+  /// Whether kind k's area takes a drop now (the bet state and its point rule).
+  bool areaAcceptsNow(int k) const;
+
+  // Rebet (PlayLayerRebet.cpp).
+  /// Whether Rebet can start: the bet state, nothing pending, held, flying or settling, and a
+  /// last roll that settled one-roll stakes.
+  bool canRebet() const;
+  /// Places again the one-roll stakes the last roll settled, one flight at a time.
+  void onClickRebet(engine::Ref* sender);
+  /// Presses the next of them (resolution order) into the pending amount and drops it on its kind;
+  /// stops at the first the bankroll cannot cover or whose area does not take it now.
+  void rebetNext();
+  /// Frame step: starts the next Rebet flight once the last one is booked.
+  void serveRebet();
+  /// Notes kind k's stake as the roll's settled one, if k is decided by every roll.
+  void noteSettledStake(int k);
   void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
   void removeDlgNode();
-  /// Serves the dialog's Bet and Remove Bets requests (frame step). Outside the bet state the
-  /// dialog is closed, the requests are dropped and a drag ends.
+  /// Takes the dialog's Bet and Remove Bets presses into the queue and serves what waits there
+  /// (frame step). Outside the bet state the dialog is closed, the queue is dropped and a drag ends.
   void serveDialogRequests();
-  void serveDialogBet();
-  void serveDialogRemoveBet();
+
+  // Placements: the dialog's Bet and Remove Bets, and drops. Each is served at once unless a
+  // payout or loss runs (or, for a quick bet, a chip flies, or something queued before it still
+  // waits): then it waits in m_placements with its kind and amount as they were at the press or
+  // the drop, and is served in order once nothing stops it (PlayLayerPlacements.cpp).
+  struct Placement {
+    bool remove = false;
+    int kind = 0;
+    int amount = 0;                   ///< a Bet's chips, set aside from pending (0: a quick bet of one coin)
+    engine::Sprite* stack = nullptr;  ///< those chips' stack, on its way to or resting on the kind's spot
+    int dialog = 0;                   ///< the dialog it was pressed in (its serial; 0: a drop)
+  };
+  /// The dialog's Bet (or Remove Bets) for kind k, pressed in dialog `dialog` (0: none open).
+  void requestPlacement(bool remove, int k, int dialog);
+  /// The pending stack dropped on kind k's lit area.
+  void dropPendingOn(int k);
+  /// Serves the waiting placements from the front for as long as each can be served.
+  void servePlacements();
+  /// The table leaves the bet state: what waits is dropped, set-aside chips are pending again.
+  void dropPlacements();
+  /// The dice leave the hand: the queue is dropped, the pending stack flying to a kind is back at
+  /// its place, a quick bet's coin in flight leaves its kind for pending, and a stake sliding to
+  /// the bankroll after Remove Bets stays on its kind.
+  void cutOffPlacements();
+  /// Chips set aside for waiting placements (they count as pending).
+  int waitingAmount() const;
   /// Ends a drag of the pending stack: it goes back to its waiting place.
   void endDrag();
   /// Hides every area highlight and the probe's sprite.
@@ -213,6 +290,8 @@ class PlayLayer : public engine::Layer {
     int state = kGameStateBet;                    ///< a GameState
     int balance = 0;                              ///< the bankroll
     int pending = 0;                              ///< chips taken from the bankroll and not yet on a kind
+    int waiting = 0;                              ///< of those, the chips set aside for waiting placements
+    int placementsWaiting = 0;                    ///< Bet, Remove Bets and drops waiting to be served
     std::array<int, kBetKindCount + 1> ledger{};  ///< the stake on each kind, by code (0 unused)
     bool pointOn = false;
     int point = 0;
@@ -242,7 +321,8 @@ class PlayLayer : public engine::Layer {
     const DlgNode* dialog = nullptr;
     const engine::Sprite* bubble = nullptr;
     const engine::Sprite* pointPuck = nullptr;
-    const engine::Sprite* leftDie = nullptr;  ///< the dice (their plain faces)
+    const engine::Sprite* rollCall = nullptr;  ///< the roll's call on its backing (its label is the child)
+    const engine::Sprite* leftDie = nullptr;   ///< the dice (their plain faces)
     const engine::Sprite* rightDie = nullptr;
     const engine::Sprite* leftLitFace = nullptr;
     const engine::Sprite* rightLitFace = nullptr;
@@ -250,15 +330,20 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* rightTumble = nullptr;
     const engine::Sprite* diceRing = nullptr;  ///< the half ring the dice are thrown from
     const engine::Label* bankrollLabel = nullptr;
+    const engine::Label* expectedMeter = nullptr;             ///< the expected net result of the stakes
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
+    const engine::MenuItemImage* rebetButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
     const engine::MenuItemImage* pauseButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
     const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
-    const engine::Sprite* felt = nullptr;      ///< the betting layout
+    const engine::MenuItemToggle* fastSwitch = nullptr;
+    const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
+    bool fastPayouts = false;
+    const engine::Sprite* felt = nullptr;  ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 
     // Places, in window points.
@@ -279,6 +364,10 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptBankroll;
   engine::Label* m_pCoinLabel = nullptr;
   int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
+  engine::Label* m_pExpectedLabel = nullptr;
+  // The stakes and points the meter's figure is for (entry 0 of the stakes: 1 before the first).
+  std::array<int, kBetKindCount + 1> m_nExpectedStakes{};
+  std::array<int, 4> m_nExpectedPoints{};
   engine::Sprite* m_pCoinRackBg = nullptr;
   engine::Sprite* m_pToBet = nullptr;
   engine::Point m_ptTmpBet;
@@ -364,9 +453,23 @@ class PlayLayer : public engine::Layer {
   /// The new bankroll's notice was shown for the dead end the table is in.
   bool m_bNewBankrollOffered = false;
   engine::MenuItemImage* m_pStatisticsItem = nullptr;
+  /// The Fast payouts switch (off, on) and its value.
+  engine::MenuItemToggle* m_pFastItem = nullptr;
+  bool m_bFastPayouts = false;
+  /// A Main Menu press asked whether to leave the coins on the table (until the overlay closes).
+  bool m_bLeaveAsked = false;
+  engine::Label* m_pLeaveQuestion = nullptr;
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
+  /// The settled roll's call, while it shows.
+  engine::Sprite* m_pRollCall = nullptr;
+  /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the
+  /// resolution order of the next Rebet flight (-1: none running).
+  std::array<int, kBetKindCount + 1> m_lastOneRoll{};
+  std::array<int, kBetKindCount + 1> m_rebetStakes{};  ///< what the running Rebet places
+  engine::MenuItemImage* m_pRebetItem = nullptr;
+  int m_nRebetNext = -1;
 
   // Physics.
   b2World* m_pWorld = nullptr;
@@ -378,16 +481,25 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptDlgPos[kBetKindCount + 1];
   engine::Point m_ptBubblePos[kBetKindCount + 1];
   DlgNode* m_pDlgNode = nullptr;
-  /// Dialog requests waiting for the chip in flight to land or the settlement to end (the kind
-  /// each was made for).
-  int m_nDeferredDlgBet = 0;
-  int m_nDeferredDlgRemove = 0;
+  /// Counts the dialogs opened; the open one's serial is this count.
+  int m_nDialogSerial = 0;
+  std::deque<Placement> m_placements;
+  /// Kinds whose stake slides to the bankroll after Remove Bets (credited when it arrives).
+  std::array<bool, kBetKindCount + 1> m_bRemoving{};
 
  protected:
   PlayLayer() = default;
 
  private:
   void pressCoin(int d, int rackIndex);
+  bool canServe(const Placement& p) const;
+  void serve(const Placement& p);
+  void removeStake(int k);
+  /// Takes the pending chips off the pending stack for a placement that waits; their stack goes
+  /// to kind k's spot and rests there.
+  engine::Sprite* setPendingAside(int k);
+  /// Closes the dialog with this serial if it is the open one.
+  void closeDialog(int dialog);
   void startPayout(int k);
   void startLoss(int k);
   /// Replaces a sprite slot: removes the old sprite and adds `file` at `pos` with z, scaled by g_rSMin.

@@ -4,7 +4,8 @@
 // renderer with its surface size, calls one frame per display refresh, forwards its lifecycle
 // and touches. Every call but the touch natives belongs on the host's render thread. The touch
 // natives may come from any thread (a host's UI thread): they only hand the event to the
-// director's locked queue, in view coordinates (origin top-left), and it is delivered at the
+// director's locked queue, in view coordinates (origin top-left, mapped from the surface into the
+// game's 4:3 layout box), and it is delivered at the
 // start of the next frame; nothing here touches the game's nodes.
 //
 // The first renderer start-up starts the engine (`engine::startup`) and then creates and launches
@@ -18,7 +19,10 @@
 #include <jni.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,17 +49,41 @@ struct LibraryState {
   std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept until unload
   std::string assetRoot;
   std::string settingsPath;
+  // The surface's fit of the layout box: set once before `launched`, read by the touch natives.
+  Letterbox fit = fitLetterbox(Size(1024, 768), Size(1024, 768), false);
   std::atomic<bool> launched{false};  // read by the touch natives on any thread
+  // Held for each call of the render thread. Whatever ends the library (its unload, the process
+  // exiting) takes it first, so it waits for the frame in progress, and then closes the library:
+  // no frame runs on what is being torn down.
+  std::mutex frame;
+  bool closed = false;
 };
 
 LibraryState& state() {
-  static LibraryState s;
-  return s;
+  static LibraryState* s = new LibraryState();  // outlives every static the frames use
+  return *s;
+}
+
+// A process exiting (a JVM's System.exit while its render thread is in a frame) runs the
+// destructors of the library's statics on the exiting thread. This runs before those of every
+// static made before it was registered, which is at launch, once the engine and the game have
+// started.
+void closeAtExit() {
+  LibraryState& s = state();
+  std::lock_guard<std::mutex> lock(s.frame);
+  s.closed = true;
+  s.launched = false;
+}
+
+// A host's point that is not a finite number is dropped here (the director's queue refuses it too).
+void queueIfFinite(TouchPhase phase, jint id, jfloat x, jfloat y) {
+  if (std::isfinite(x) && std::isfinite(y))
+    Director::shared().queueTouch(phase, id, state().fit.toContent(Point(x, y)));
 }
 
 void queue(TouchPhase phase, jint id, jfloat x, jfloat y) {
   if (!state().launched) return;  // nothing runs before the renderer has started
-  Director::shared().queueTouch(phase, id, Point(x, y));
+  queueIfFinite(phase, id, x, y);
 }
 
 void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jfloatArray ys) {
@@ -68,7 +96,7 @@ void queueAll(JNIEnv* env, TouchPhase phase, jintArray ids, jfloatArray xs, jflo
   env->GetIntArrayRegion(ids, 0, n, id.data());
   env->GetFloatArrayRegion(xs, 0, n, x.data());
   env->GetFloatArrayRegion(ys, 0, n, y.data());
-  for (jsize i = 0; i < n; ++i) Director::shared().queueTouch(phase, id[i], Point(x[i], y[i]));
+  for (jsize i = 0; i < n; ++i) queueIfFinite(phase, id[i], x[i], y[i]);
 }
 
 }  // namespace
@@ -87,6 +115,7 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
 // new ones), so what they hold is released here.
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
   LibraryState& s = state();
+  std::lock_guard<std::mutex> lock(s.frame);  // a frame in progress ends first
   s.launched = false;
   s.app.reset();
   engine::shutdown();
@@ -101,6 +130,8 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
 // Where the assets are and where the settings are kept; read by the first renderer start-up.
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, jclass, jstring assetRoot,
                                                                    jstring settingsPath) {
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed) return;
   if (state().app) {
     logDebug("jni: paths are fixed once the game has launched; ignored");
     return;
@@ -112,6 +143,8 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeSetPaths(JNIEnv* env, 
 // The host's renderer has (re)started with a surface of `width` x `height` pixels.
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, jint width, jint height) {
   LibraryState& s = state();
+  std::lock_guard<std::mutex> lock(s.frame);
+  if (s.closed) return;
   if (s.app) {
     // The surface was re-created (the context was lost): upload everything again and tell the
     // engine's observers. The lifecycle stays the host's: the frame loop, music and effects
@@ -124,31 +157,39 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   logDebug("jni: launching on a %dx%d surface", static_cast<int>(width), static_cast<int>(height));
   if (s.settingsPath.empty()) logDebug("jni: no settings file given; settings are kept in memory only");
   HostServices services;  // null renderer, audio and message box; the default log sink (stderr)
-  services.viewSize = Size(static_cast<float>(width), static_cast<float>(height));
+  // The game is laid out for the surface's 4:3 layout box; touches in surface pixels are mapped
+  // into it through the same fit a GL renderer draws it with.
+  const Size surface(static_cast<float>(width), static_cast<float>(height));
+  services.viewSize = layoutBox(surface);
+  s.fit = fitLetterbox(services.viewSize, surface, false);
   services.settingsPath = s.settingsPath;
   services.assetRoot = s.assetRoot;      // empty: relative to the working folder
   engine::startup(std::move(services));  // no seed: from the system
   s.app.reset(new AppDelegate());
   s.launched = true;
   s.app->run();
+  std::atexit(closeAtExit);
 }
 
 // One frame of the animation interval: the host paces, the game always steps 1/60 s.
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeRender(JNIEnv*, jclass) {
-  if (!state().app) return;
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed || !state().app) return;
   Director& director = Director::shared();
   director.mainLoop(director.getAnimationInterval());
 }
 
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeOnPause(JNIEnv*, jclass) {
-  if (!state().app) return;
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed || !state().app) return;
   state().app->applicationDidEnterBackground();
   // A backgrounded application may be killed without notice: make the stored settings durable.
   Settings::shared().flushNow();
 }
 
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeOnResume(JNIEnv*, jclass) {
-  if (!state().app) return;
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed || !state().app) return;
   state().app->applicationWillEnterForeground();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "CommandLine.h"
@@ -24,6 +25,14 @@ bool toNumber(const std::string& s, double& out) {
   char* end = nullptr;
   out = std::strtod(s.c_str(), &end);
   return end && *end == '\0' && std::isfinite(out);
+}
+
+// A coordinate: a number that stays finite as the float a touch carries (1e39 does not).
+bool toCoordinate(const std::string& s, float& out) {
+  double d = 0;
+  if (!toNumber(s, d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
 }
 
 bool toCount(const std::string& s, long& out) {
@@ -106,10 +115,8 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
       const size_t most = op == "tap" ? 3 : 4;
       if (w.size() < 3 || w.size() > most)
         return fail(op + (op == "tap" ? " takes X Y" : " takes X Y and an optional finger id"));
-      double x = 0, y = 0;
-      if (!toNumber(w[1], x) || !toNumber(w[2], y)) return fail(op + ": coordinates must be numbers");
-      c.x = static_cast<float>(x);
-      c.y = static_cast<float>(y);
+      if (!toCoordinate(w[1], c.x) || !toCoordinate(w[2], c.y))
+        return fail(op + ": coordinates must be finite numbers");
       if (w.size() == 4) {
         long id = 0;
         if (!toCount(w[3], id)) return fail(op + ": the finger id must be a whole number");
@@ -151,9 +158,16 @@ bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, st
     error = path + ": cannot read the script: " + std::strerror(errno);
     return false;
   }
+  // Only a regular file of bounded size: a device or a pipe (/dev/zero, a FIFO) could feed bytes
+  // without end.
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = path + ": cannot read the script: " + (S_ISDIR(st.st_mode) ? "it is a folder" : std::strerror(errno));
+  const bool statted = ::fstat(fd, &st) == 0;
+  if (!statted || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kMostScriptBytes)) {
+    error = path + ": cannot read the script: " +
+            (!statted               ? std::string(std::strerror(errno))
+             : S_ISDIR(st.st_mode)  ? std::string("it is a folder")
+             : !S_ISREG(st.st_mode) ? std::string("it is not a regular file")
+                                    : "it is larger than " + std::to_string(kMostScriptBytes) + " bytes");
     ::close(fd);
     return false;
   }
@@ -169,6 +183,11 @@ bool readScriptFile(const std::string& path, std::vector<ScriptCommand>& out, st
       return false;
     }
     text.append(buf, static_cast<size_t>(n));
+    if (text.size() > kMostScriptBytes) {  // the file grew while it was read
+      error = path + ": cannot read the script: it is larger than " + std::to_string(kMostScriptBytes) + " bytes";
+      ::close(fd);
+      return false;
+    }
   }
   ::close(fd);
   if (!parseScript(text, out, error)) {

@@ -16,6 +16,7 @@
 //   resize WxH    the window takes this size in points (a host without a window ignores it)
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ struct ScriptCommand {
 
 /// The most frames one `wait` (or a host's --frames) may ask for: about 19 days of game time.
 constexpr unsigned long long kMostFrames = 100000000;
+
+/// The largest script file a host reads (a whole game is a few kilobytes).
+constexpr size_t kMostScriptBytes = 4u << 20;
 
 /// Parses a whole number written in decimal digits only (no sign, no spaces) from 0 to `most`;
 /// false when it is anything else, an overflowing one included.

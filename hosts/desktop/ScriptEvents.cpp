@@ -21,7 +21,7 @@ void ScriptEvents::dump(const std::string& file) {
   if (!host::writeSceneDump(file)) std::fprintf(stderr, "craps: cannot write %s\n", file.c_str());
 }
 
-std::string ScriptEvents::takeShot() { return std::exchange(m_shot, std::string()); }
+std::vector<std::string> ScriptEvents::takeShots() { return std::exchange(m_shots, {}); }
 
 void ScriptEvents::toWindow(float px, float py, int& x, int& y, float& nx, float& ny) const {
   int w = 1, h = 1;

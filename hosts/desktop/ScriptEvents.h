@@ -5,13 +5,15 @@
 // touch-screen fingers, placed where the view is drawn in the window (its letterbox). Keys are
 // key-down and key-up events; resize sets the window's size. Background and foreground are the
 // window being minimised and restored.
-// A dump is written at once; a shot is of the frame drawn next (`takeShot` after that frame).
+// A dump is written at once; a shot is of the last frame drawn before its line (the host keeps
+// that frame's pixels when the script asks for a picture of it, and writes them on `takeShots`).
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ScriptPlayer.h"
 #include "engine/Geometry.h"
@@ -27,7 +29,7 @@ class ScriptEvents : public host::ScriptTarget {
   void touchMove(float x, float y, intptr_t finger) override;
   void touchUp(float x, float y, intptr_t finger) override;
   void dump(const std::string& file) override;
-  void shot(const std::string& file) override { m_shot = file; }
+  void shot(const std::string& file) override { m_shots.push_back(file); }
   void background() override { pushWindow(SDL_WINDOWEVENT_MINIMIZED); }
   void foreground() override { pushWindow(SDL_WINDOWEVENT_RESTORED); }
   /// A key-down and a key-up event.
@@ -35,8 +37,8 @@ class ScriptEvents : public host::ScriptTarget {
   /// The window is resized as a person dragging its border would (SDL_SetWindowSize).
   void resize(int width, int height) override;
 
-  /// The file a shot asked to be written from the frame just drawn, once; empty when none.
-  std::string takeShot();
+  /// The files shots asked for since the last call, in script order.
+  std::vector<std::string> takeShots();
 
  private:
   // Scene points to window pixels (origin top-left) and to the window's 0..1 range.
@@ -47,7 +49,7 @@ class ScriptEvents : public host::ScriptTarget {
 
   SDL_Window* m_window;
   engine::Size m_view;
-  std::string m_shot;
+  std::vector<std::string> m_shots;
 };
 
 }  // namespace desktop

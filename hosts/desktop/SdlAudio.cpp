@@ -1,6 +1,7 @@
 // SdlAudio.cpp - libsndfile decoding, SDL rate/channel conversion, and the mixing callback.
 #include "SdlAudio.h"
 
+#include <dlfcn.h>
 #include <sndfile.h>
 
 #include <algorithm>
@@ -70,7 +71,28 @@ struct SdlAudio::Music {
   }
 };
 
+namespace {
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// SDL's ALSA driver loads the ALSA library, whose configuration search prints a line for each
+// step that fails (nine on a machine without a sound card) before SDL reports one error, which
+// is ours to print. The library is loaded here first, with its error lines off; SDL's load then
+// finds it loaded. Without ALSA there is nothing to quiet.
+void quietAlsa() {
+  static const bool done = [] {
+    void* lib = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept loaded
+    if (!lib) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    auto setHandler = reinterpret_cast<int (*)(Handler)>(::dlsym(lib, "snd_lib_error_set_handler"));
+    if (setHandler) setHandler(&ignoreAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+}  // namespace
+
 std::unique_ptr<SdlAudio> SdlAudio::open(std::string* why) {
+  quietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     if (why) *why = SDL_GetError();
     return nullptr;

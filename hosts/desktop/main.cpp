@@ -38,6 +38,7 @@
 #include "SdlAudio.h"
 #include "TouchInput.h"
 #include "engine/Director.h"
+#include "engine/DocumentStore.h"
 #include "engine/Engine.h"
 #include "engine/GLRenderer.h"
 #include "engine/Log.h"
@@ -139,15 +140,27 @@ struct Window {
   }
 };
 
-bool saveShot(engine::GLRenderer& renderer, const std::string& path) {
+// The pixels of a drawn frame, read before the buffers are swapped.
+struct Frame {
   std::vector<uint8_t> rgba;
   int w = 0, h = 0;
-  if (renderer.readPixels(rgba, w, h)) {
+  bool read(engine::GLRenderer& renderer) {
+    if (!renderer.readPixels(rgba, w, h)) return false;
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;  // the window has no alpha to keep
-    if (engine::writePng(path, rgba, w, h)) return true;
+    return true;
   }
+};
+
+bool writeShot(const Frame& frame, const std::string& path) {
+  if (!frame.rgba.empty() && engine::writePng(path, frame.rgba, frame.w, frame.h)) return true;
   std::fprintf(stderr, "craps: cannot write the screenshot %s\n", path.c_str());
   return false;
+}
+
+bool saveShot(engine::GLRenderer& renderer, const std::string& path) {
+  Frame frame;
+  frame.read(renderer);
+  return writeShot(frame, path);
 }
 
 }  // namespace
@@ -170,10 +183,20 @@ int main(int argc, char** argv) {
     return fail(error);
   }
   engine::GLRenderer& gl = *renderer;
-  const engine::Size view(static_cast<float>(args.width), static_cast<float>(args.height));
+  // The game is laid out for the window's 4:3 layout box; the rest of the window is a border.
+  const engine::Size view =
+      engine::layoutBox(engine::Size(static_cast<float>(args.width), static_cast<float>(args.height)));
 
   engine::HostServices services;
   services.viewSize = view;
+  {
+    // The box in the drawable's pixels decides which picture set is read (2x on a large or
+    // high-density window).
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window.window, &pw, &ph);
+    services.drawableSize =
+        engine::fitLetterbox(view, engine::Size(static_cast<float>(pw), static_cast<float>(ph)), true).area.size;
+  }
   services.renderer = std::move(renderer);
   // The audio device opens once the first frame is on screen (see DeferredAudio).
   auto audio = std::make_unique<desktop::DeferredAudio>();
@@ -197,15 +220,16 @@ int main(int argc, char** argv) {
   long framesRun = 0;
   double firstFrameMs = 0;
   desktop::TouchInput input;
-  // The layout made at launch stays; a window of another size (or a high-density display's
-  // drawable, larger than the window's points) draws it at the drawable's full resolution,
-  // letterboxed, and mouse and fingers are mapped back through the same letterbox.
+  // The layout made at launch stays; a window of another size or shape than the box (or a
+  // high-density display's drawable, larger than the window's points) draws it at the drawable's
+  // full resolution, fitted and centred with a border, and mouse and fingers are mapped back
+  // through the same fit.
   auto resized = [&] {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window.window, &pw, &ph);
     SDL_GetWindowSize(window.window, &ww, &wh);
     input.setWindow(ww, wh, view);
-    const bool exact = pw == args.width && ph == args.height;
+    const bool exact = view.width == static_cast<float>(pw) && view.height == static_cast<float>(ph);
     gl.setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
   };
   resized();
@@ -250,8 +274,19 @@ int main(int argc, char** argv) {
     bool running = status == 0;
     const Clock::time_point begun = Clock::now();
     auto seconds = [&begun] { return std::chrono::duration<double>(Clock::now() - begun).count(); };
+    // A shot shows the last frame drawn before its line, whatever the lines after it do in the
+    // same frame: that frame's pixels are kept when the script asks for a picture next. A shot
+    // before any frame is of the first one.
+    Frame kept;
+    std::vector<std::string> firstFrameShots;
     while (running) {
       if (scripted) player.step();
+      for (const std::string& file : events.takeShots()) {
+        if (kept.rgba.empty())
+          firstFrameShots.push_back(file);
+        else if (!writeShot(kept, file))
+          status = 1;
+      }
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT)
@@ -304,9 +339,10 @@ int main(int argc, char** argv) {
           status = fail(gl.failure());
           break;
         }
-        const std::string shot = events.takeShot();
         const bool last = args.frames ? framesRun >= *args.frames : scripted && player.done();
-        if (!shot.empty() && !saveShot(gl, shot)) status = 1;
+        for (const std::string& file : std::exchange(firstFrameShots, {}))
+          if (!saveShot(gl, file)) status = 1;
+        if (scripted && player.afterFrame() == host::ScriptPlayer::Next::Picture && !kept.read(gl)) kept = Frame();
         if (last && !args.screenshot.empty() && !saveShot(gl, args.screenshot)) status = 1;
         SDL_GL_SwapWindow(window.window);
         if (framesRun == 1) {
@@ -325,6 +361,10 @@ int main(int argc, char** argv) {
   // Exit: the settings are written and everything is released while the context still exists.
   engine::shutdown();
   window.close();
+  if (engine::DocumentStore::unsavedStores() > 0) {
+    std::fprintf(stderr, "craps: the last save failed; what changed since the previous one is lost\n");
+    if (status == 0) status = 3;
+  }
   if (args.frames || !args.script.empty())
     std::printf("craps: %ld frames, %d touch events, %d background, %d foreground, first frame %.1f ms after start\n",
                 framesRun, input.delivered(), backgrounds, foregrounds, firstFrameMs);

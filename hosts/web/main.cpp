@@ -4,8 +4,9 @@
 // context (GL ES 2.0), then the engine's start-up with the page's services (the GL renderer, Web
 // Audio, the page's message box, the asset folder the data package unpacks to, the settings file
 // in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the
-// view's size, as `--size` is on the desktop; later resizes draw the same view at the canvas's new pixel size,
-// letterboxed (page.js), and touches are mapped back through the canvas's size.
+// window's size, as `--size` is on the desktop, and the game is laid out for its 4:3 layout box; the canvas is that
+// box fitted into the page, the page's background the border, and later resizes draw the same view at the canvas's
+// new pixel size, fitted the same way; touches are mapped back through the canvas's size.
 //
 // Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
 // TouchInput, which keeps one of a touch and its mouse copy; keys through its KeyInput), the
@@ -64,7 +65,7 @@ constexpr long kTimedFrames = 600;           // frames whose time crapsState.fra
 // The page's options (page.js turns its address parameters into them): the shared command line's
 // --size, --seed, --frames, --settings and --script, and the page's own --speed.
 const std::vector<host::OptionSpec> kOptions = {
-    {host::Option::Size, "layout size in points (default: the page's size)"},
+    {host::Option::Size, "window size in points, laid out in its 4:3 box (default: the page's size)"},
     {host::Option::Seed, "seed of the random source (default: from the system)"},
     {host::Option::Frames, "frames to run after a script (default 1)"},
     {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
@@ -76,12 +77,19 @@ struct Args {
   int speed = 1;  // script frames per browser frame
 };
 
+// The page's own test parameters come from its address, so anyone's link can set them: a
+// browser frame runs at most kMostSpeed script frames and stops after kScriptBudgetMs of them,
+// so that no address freezes the tab.
+constexpr unsigned long long kMostSpeed = 1000;
+constexpr double kScriptBudgetMs = 12;
+
 bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
   std::vector<const char*> rest{argc > 0 ? argv[0] : "craps"};
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--speed" && i + 1 < argc) {
       unsigned long long n = 0;
-      if (!host::parseWholeNumber(argv[i + 1], 1000000, n)) return error = "speed wants a whole number", false;
+      if (!host::parseWholeNumber(argv[i + 1], kMostSpeed, n))
+        return error = "speed wants a whole number from 1 to " + std::to_string(kMostSpeed), false;
       a.speed = n < 1 ? 1 : static_cast<int>(n);
       ++i;
     } else {
@@ -183,14 +191,21 @@ struct WebHost {
   long frames = 0;
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
+  int touchesSeen = 0;
   bool tableReported = false;  // what the page was last told of the table being shown
 
-  // The canvas is laid out again for the page; the drawing follows its pixel size.
+  // The canvas is the layout box, fitted into the page (engine::fitLetterbox, as the desktop fits
+  // it into its window) and placed on whole CSS pixels; the page's background is the border
+  // around it. The drawing follows the canvas's pixel size.
   void layout() {
-    const int packed =
-        EM_ASM_INT({ return Module.crapsLayout($0, $1); }, static_cast<int>(view.width), static_cast<int>(view.height));
+    const engine::Size page(static_cast<float>(EM_ASM_INT({ return Math.max(1, window.innerWidth); })),
+                            static_cast<float>(EM_ASM_INT({ return Math.max(1, window.innerHeight); })));
+    const engine::Rect area = engine::fitLetterbox(view, page, true).area;
+    const int packed = EM_ASM_INT({ return Module.crapsLayout($0, $1, $2, $3); }, static_cast<int>(area.origin.x),
+                                  static_cast<int>(area.origin.y), static_cast<int>(area.size.width),
+                                  static_cast<int>(area.size.height));
     const int pw = packed / 65536, ph = packed % 65536;
-    const bool exact = pw == static_cast<int>(view.width) && ph == static_cast<int>(view.height);
+    const bool exact = static_cast<float>(pw) == view.width && static_cast<float>(ph) == view.height;
     renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
     // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
     // canvas, so the view size maps both back to points.
@@ -276,14 +291,19 @@ struct WebHost {
       } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         // The game's keys; full screen is the browser's own (its F11).
         if (!background) desktop::handleKey(e);
-      } else {
-        input.handle(e);
+      } else if (input.handle(e) && input.delivered() != touchesSeen) {
+        // What tests read: the scene point (the layout box's) the last touch was delivered at.
+        touchesSeen = input.delivered();
+        const engine::Point at = engine::Director::shared().convertToGL(input.lastDelivered());
+        EM_ASM({ Module.crapsTouched($0, $1); }, at.x, at.y);
       }
     }
     if (messages) messages->runClosed();
     if (stopped) return;
     if (script) {
-      for (int i = 0; i < args.speed && !stopped; ++i) scriptedFrame();
+      const double start = emscripten_get_now();
+      for (int i = 0; i < args.speed && !stopped && emscripten_get_now() - start < kScriptBudgetMs; ++i)
+        scriptedFrame();
       return;
     }
     if (background) return;
@@ -350,7 +370,8 @@ int start(WebHost& host, int argc, char** argv) {
       height = 768;
     }
   }
-  host.view = engine::Size(static_cast<float>(width), static_cast<float>(height));
+  // The page (or --size) is the window; the game is laid out for its 4:3 layout box.
+  host.view = engine::layoutBox(engine::Size(static_cast<float>(width), static_cast<float>(height)));
 
   // Fingers come once: SDL's mouse copies of them (and finger copies of the mouse) are off, and
   // TouchInput drops them should they come anyway; SDL stops the browser's own mouse copies.
@@ -358,7 +379,8 @@ int start(WebHost& host, int argc, char** argv) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no canvas: ") + SDL_GetError());
-  host.window = SDL_CreateWindow("Craps Table", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  host.window = SDL_CreateWindow("Craps Table", 0, 0, static_cast<int>(host.view.width),
+                                 static_cast<int>(host.view.height), SDL_WINDOW_SHOWN);
   if (!host.window) return fail(std::string("no canvas: ") + SDL_GetError());
 
   EmscriptenWebGLContextAttributes attrs;
@@ -378,6 +400,10 @@ int start(WebHost& host, int argc, char** argv) {
   host.renderer = renderer.get();
   engine::HostServices services;
   services.viewSize = host.view;
+  // The canvas's pixels: the box times the device's pixel ratio (2x pictures on a dense screen,
+  // when the page has put the 2x set in the asset folder).
+  const float ratio = static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+  services.drawableSize = engine::Size(host.view.width * ratio, host.view.height * ratio);
   services.renderer = std::move(renderer);
   services.audio = std::make_unique<web::WebAudio>();
   auto messages = std::make_unique<PageMessageBox>();
@@ -399,7 +425,10 @@ int start(WebHost& host, int argc, char** argv) {
       return static_cast<unsigned>(
           EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h));
     });
-    EM_ASM({ window.crapsPictures.start(); });
+    // The set the engine reads: 2x where the canvas's pixels want it (and the site has it).
+    const bool dense =
+        engine::TextureCache::wantsHighDensity(engine::Size(host.view.width * ratio, host.view.height * ratio));
+    EM_ASM({ window.crapsPictures.start($0 ? '2' : '1'); }, dense ? 1 : 0);
   }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
   AndroidSocial::shared()->setHost(makeWebSocialHost());

@@ -96,17 +96,17 @@ def main():
     files = {name: site.add_hashed(name, read(os.path.join(build, name))) for name in ("index.wasm", "index.data")}
     script = site.add_hashed("index.js", read(os.path.join(build, "index.js")))
     # The pages in the index's order: the page streams them in it (the splash's come first).
-    with open(os.path.join(package, "data", "atlas.txt")) as f:
-        order = [line.split()[1] for line in f if line.startswith("page ")]
     # Each set in a folder of its own (pictures/1x/, and pictures/2x/ where the assets have one),
-    # named as the engine knows the page.
+    # named as the engine knows the page (the 2x pages lie in the asset folder's 2x/).
     pages = {}
-    for scale in ("1", "2"):
-        folder = os.path.join(package, "pictures" if scale == "1" else "pictures@2x")
-        if not os.path.isdir(folder):
+    for scale, index, folder, prefix in (("1", "atlas.txt", "pictures", ""),
+                                         ("2", "2x/atlas.txt", "pictures@2x", "2x/")):
+        if not os.path.isfile(os.path.join(package, "data", index)):
             continue
-        pages[scale] = [[name, site.add_hashed("pictures/%sx/%s.webp" % (scale, name[:-4]),
-                                               read(os.path.join(folder, name[:-4] + ".webp")))]
+        with open(os.path.join(package, "data", index)) as f:
+            order = [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
+        pages[scale] = [[prefix + name, site.add_hashed("pictures/%sx/%s.webp" % (scale, name[:-4]),
+                                                        read(os.path.join(package, folder, name[:-4] + ".webp")))]
                         for name in order]
 
     source = cairo.ImageSurface.create_from_png(os.path.join(package, "icon.png"))

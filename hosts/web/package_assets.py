@@ -29,8 +29,9 @@ SOURCE_SUFFIXES = (".cpp", ".h", ".txt", ".plist", ".json")
 
 
 def atlas_pages(src):
+    """The page files the index in `src` names (a name may hold spaces: WIDTH and HEIGHT end it)."""
     with open(os.path.join(src, "atlas.txt")) as f:
-        return [line.split()[1] for line in f if line.startswith("page ")]
+        return [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
 
 
 def source_characters(folders):
@@ -79,7 +80,18 @@ def main():
     data, pictures = os.path.join(tmp, "data"), os.path.join(tmp, "pictures")
     os.makedirs(pictures)
     conversions = []
-    for folder, _dirs, files in os.walk(src):
+    # The 2x set (the asset build's 2x/ folder, for high-density screens): its index in the data,
+    # its pages in pictures@2x/, streamed instead of the 1x ones where the screen wants them.
+    high = os.path.join(src, "2x")
+    if os.path.isfile(os.path.join(high, "atlas.txt")):
+        os.makedirs(os.path.join(data, "2x"))
+        os.makedirs(pictures + "@2x")
+        shutil.copy2(os.path.join(high, "atlas.txt"), os.path.join(data, "2x", "atlas.txt"))
+        for name in atlas_pages(high):
+            conversions.append((os.path.join(high, name), os.path.join(pictures + "@2x", name[:-4] + ".webp")))
+    for folder, dirs, files in os.walk(src):
+        if folder == src and "2x" in dirs:
+            dirs.remove("2x")
         rel = os.path.relpath(folder, src)
         if rel == "icons":
             continue

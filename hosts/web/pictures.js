@@ -1,9 +1,9 @@
 // pictures.js - the atlas pages, streamed behind the first frame (emcc --pre-js).
 //
 // The site (make_site.py) lists the pages by set ({scale: [[file, address], ...]}, the index's
-// order, so the splash's pages come first). The page fetches the set the screen needs: the 2x set
-// when the canvas, at the device's pixel density, is at least 1.5 times the design size (and the
-// site has one), else the 1x set. Each page (lossless WebP) is decoded by the browser off the main
+// order, so the splash's pages come first). The page fetches the set the engine reads: the 2x set
+// (files 2x/NAME) when the canvas, at the device's pixel density, is at least 1.5 times the design
+// size and the site has one, else the 1x set; never both. Each page (lossless WebP) is decoded by the browser off the main
 // thread (createImageBitmap) with straight alpha and no colour conversion; the host uploads one a
 // frame (main.cpp: TextureCache::setHostPages and GLRenderer::setPageUploader), and the upload
 // premultiplies it on the GPU: round(c * a / 255) for every channel, what the engine's own decoder
@@ -30,10 +30,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   };
   if (!sets) return;
 
+  // The engine's rule (TextureCache::wantsHighDensity) for a page that starts before the program:
+  // the layout (the size parameter, or the page's 4:3 box) in the device's pixels.
   function chooseScale() {
     var ratio = window.devicePixelRatio || 1;
-    var pixelsPerPoint = Math.min(window.innerWidth / DESIGN.width, window.innerHeight / DESIGN.height) * ratio;
-    return pixelsPerPoint >= 1.5 && sets['2'] ? '2' : '1';
+    var size = /^(\d+)x(\d+)$/.exec(new URLSearchParams(location.search).get('size') || '');
+    var w = size ? Number(size[1]) : window.innerWidth, h = size ? Number(size[2]) : window.innerHeight;
+    return Math.min(w / DESIGN.width, h / DESIGN.height) * ratio >= 1.5 ? '2' : '1';
   }
 
   var scripted = new URLSearchParams(location.search).has('script');
@@ -68,9 +71,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }).then(finished);
   }
 
-  state.start = function () {
+  // Starts fetching the set `scale` ('1' or '2'; the engine's choice, or the rule above).
+  state.start = function (scale) {
     if (state.scale) return;
-    state.scale = chooseScale();
+    scale = scale || chooseScale();
+    state.scale = sets[scale] ? scale : '1';
     state.startedAt = performance.now();
     var list = sets[state.scale].slice();
     list.forEach(function (p) {

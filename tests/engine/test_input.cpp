@@ -1,6 +1,7 @@
 // Touch delivery: menus take touches that begin on their items; layers get the rest.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class TouchLayer : public Layer {
 
  private:
   void note(const char* what, const TouchSet& t) {
+    if (t.size() > 1) log.push_back(std::to_string(t.size()) + " touches");
     const Point& p = t.front()->getLocation();
     log.push_back(std::string(what) + " " + std::to_string(static_cast<int>(p.x)) + "," +
                   std::to_string(static_cast<int>(p.y)));
@@ -244,6 +246,7 @@ TEST(Input, LayersRemovedDuringADispatchAreSkipped) {
 TEST(Input, ViewCoordinatesAreFlippedToSceneCoordinates) {
   headless::Options options;
   options.size = Size(1280, 800);
+  options.layoutBox = false;
   headless::HeadlessHost host(options);
   EXPECT_EQ(Director::shared().getWinSize(), Size(1280, 800));
   const Point p = Director::shared().convertToGL(Point(100, 50));
@@ -330,6 +333,62 @@ TEST(Input, PressAtTapsLikeAFinger) {
   EXPECT_EQ(layer->log, (std::vector<std::string>{"began 600,100", "began 50,60", "ended 50,60", "ended 600,100"}));
 }
 
+// Hosts may report a finger twice in one frame (two ends, two cancels, two moves): the set holds
+// it once and a second end never reaches a touch the first one freed.
+TEST(Input, AFingerRepeatedInOneFrameIsDeliveredOnce) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  f.host.touchDown(100, 100, 3);
+  f.host.frame();
+  f.host.touchMove(120, 100, 3);
+  f.host.touchMove(140, 100, 3);
+  f.host.frame();
+  f.host.touchUp(150, 100, 3);
+  f.host.touchUp(160, 100, 3);
+  f.host.touchCancel(170, 100, 3);
+  f.host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 100,100", "moved 140,100", "ended 160,100"}));
+  // The finger can go down again afterwards.
+  layer->log.clear();
+  f.host.tap(10, 20);
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 10,20", "ended 10,20"}));
+}
+
+// An infinite or NaN point is dropped where it is queued: nothing downstream sees it.
+TEST(Input, NonFinitePointsAreNotQueued) {
+  TouchLayer* layer = TouchLayer::create();
+  testing_support::SceneFixture f(layer);
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  for (const Point& p : {Point(inf, 10), Point(10, -inf), Point(nan, 10)})
+    Director::shared().queueTouch(TouchPhase::Began, 5, p);
+  f.host.frame();
+  EXPECT_TRUE(layer->log.empty());
+  f.host.touchDown(30, 40, 5);
+  f.host.touchMove(inf, inf, 5);
+  f.host.touchUp(30, 40, 5);
+  f.host.frame();
+  EXPECT_EQ(layer->log, (std::vector<std::string>{"began 30,40", "ended 30,40"}));
+}
+
+// The engine shutting down while a finger holds a menu item lets the item go (it was retained
+// by its menu and leaked with it).
+TEST(Input, AnItemHeldAtShutdownIsLetGo) {
+  MenuItemImage* item = nullptr;
+  {
+    TouchLayer* layer = TouchLayer::create();
+    testing_support::SceneFixture f(layer);
+    item = makeItem(layer);
+    item->retain();
+    layer->addChild(Menu::create({item}), 1);
+    f.host.touchDown(210, 310);
+    f.host.frame();
+    ASSERT_TRUE(item->isSelected());
+  }
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_EQ(item->referenceCount(), 1);
+  item->release();
+}
+
 TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
   const struct {
     Size content, box;
@@ -356,4 +415,27 @@ TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
   }
   // In a bar a point lies outside the content.
   EXPECT_LT(fitLetterbox({1024, 768}, {1280, 600}, false).toContent(Point(100, 300)).x, 0);
+}
+
+TEST(Geometry, LayoutBoxIsTheLargest4By3BoxAndFitsWithoutScaling) {
+  const struct {
+    Size window, box;
+  } cases[] = {
+      {{1024, 768}, {1024, 768}},   {{2048, 1536}, {2048, 1536}},
+      {{1920, 1080}, {1440, 1080}}, {{1280, 800}, {3200.f / 3, 800}},
+      {{768, 1024}, {768, 576}},    {{390, 844}, {390, 292.5f}},
+      {{844, 390}, {520, 390}},     {{0, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const Size box = layoutBox(c.window);
+    EXPECT_FLOAT_EQ(box.width, c.box.width) << c.window.width << "x" << c.window.height;
+    EXPECT_FLOAT_EQ(box.height, c.box.height) << c.window.width << "x" << c.window.height;
+    if (box.width <= 0) continue;
+    // Shown in its window at its own size, centred: the border splits evenly.
+    const Letterbox fit = fitLetterbox(box, c.window, false);
+    EXPECT_FLOAT_EQ(fit.area.size.width, box.width);
+    EXPECT_FLOAT_EQ(fit.area.origin.x * 2 + box.width, c.window.width);
+    EXPECT_FLOAT_EQ(fit.area.origin.y * 2 + box.height, c.window.height);
+  }
+  EXPECT_EQ(layoutBox({1024, 768}), Size(1024, 768)) << "a 4:3 window is its own box, exactly";
 }

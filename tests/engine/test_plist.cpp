@@ -1,8 +1,12 @@
 // Property lists: well-formed documents, strings read as numbers and points, malformed input.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 
@@ -48,6 +52,25 @@ TEST(PropertyList, ARepeatedKeyIsKeptInOrderAndLookUpsFindTheLaterOne) {
   EXPECT_EQ(v.entries()[0].first, "a");
   EXPECT_EQ(v.entries()[2].first, "a");
   EXPECT_EQ(v.find("a")->asInt(), 2);
+}
+
+// Every byte a key or a string may hold reads back as written: a raw CR would read as LF (and
+// "a\r" and "a\n" would become one key), other control characters are not XML text.
+TEST(PropertyList, ControlCharactersSurviveAWriteAndARead) {
+  PlistValue root = PlistValue::makeDict();
+  std::string all;
+  for (int c = 1; c < 0x80; ++c) {
+    const std::string key = std::string("a") + static_cast<char>(c);
+    root.set(key, PlistValue::makeString(key + "\r\n"));
+    all += static_cast<char>(c);
+  }
+  root.set("all", PlistValue::makeString(all));
+  const PlistValue back = parse(writePlist(root));
+  ASSERT_EQ(back.count(), root.count());
+  for (size_t i = 0; i < root.count(); ++i) {
+    EXPECT_EQ(back.entries()[i].first, root.entries()[i].first) << i;
+    EXPECT_EQ(back.entries()[i].second.asString(), root.entries()[i].second.asString()) << i;
+  }
 }
 
 TEST(PropertyList, StringsAsNumbersAndPoints) {
@@ -104,4 +127,21 @@ TEST(PropertyList, MalformedInputIsEmptyWithOneLogLine) {
   EXPECT_TRUE(parse(deep).isNull());
   EXPECT_TRUE(readPlistFile("/nonexistent/file.plist").isNull());
   setLogQuiet(false);
+}
+
+// A relative asset folder is joined to a file's name once: an asset list read through the parsed
+// cache was looked for under the folder twice.
+TEST(PropertyList, AssetListsAreFoundUnderARelativeAssetFolder) {
+  // Under the working folder, so that the path holds no ".." (which may climb past "/" and
+  // hide a doubled folder).
+  const std::filesystem::path dir = "plist-relative-" + std::to_string(::getpid()) + "/assets";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "shapes.plist") << "<plist><dict><key>a</key><true/></dict></plist>";
+  const std::string before = Files::assetRoot();
+  Files::setAssetRoot(dir.string());
+  ASSERT_NE(Files::assetRoot()[0], '/');
+  EXPECT_TRUE(readAssetPlist("shapes.plist").isDict());
+  EXPECT_TRUE(readPlistFile("shapes.plist").isDict());
+  Files::setAssetRoot(before);
+  std::filesystem::remove_all(dir.parent_path());
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -153,6 +154,15 @@ TEST(LocalScores, ADamagedFileIsSetAsideAndReportedAndBadEntriesAreLeftOut) {
        "</array></dict></plist>",
        {300},
        false},
+      // Extremes no bankroll reaches (their sign could not be turned on the page).
+      {"extreme scores",
+       "<plist><dict><key>scores</key><array>"
+       "<dict><key>score</key><integer>-9223372036854775808</integer><key>date</key><string>a</string></dict>"
+       "<dict><key>score</key><integer>9223372036854775807</integer><key>date</key><string>b</string></dict>"
+       "<dict><key>score</key><integer>-5</integer><key>date</key><string>c</string></dict>"
+       "</array></dict></plist>",
+       {-5},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,6 +189,18 @@ TEST(LocalScores, ADamagedFileIsSetAsideAndReportedAndBadEntriesAreLeftOut) {
                 std::string::npos);
     }
   }
+}
+
+TEST(LocalScores, DigitsAreGroupedForEveryLong) {
+  const std::pair<long, const char*> cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {-1000, "-1,000"},
+      {20000, "20,000"},
+      {std::numeric_limits<long>::max(), "9,223,372,036,854,775,807"},
+      {std::numeric_limits<long>::min(), "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(groupedDigits(value), text);
 }
 
 TEST(LocalScores, MoreGamesOpensTheConfiguredPageOrShowsANotice) {

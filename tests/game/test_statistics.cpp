@@ -112,6 +112,34 @@ TEST(Statistics, ADamagedFileIsSetAsideAndTheGameCarriesOn) {
   EXPECT_NE(page->m_pReportLabel->getString().find(".bad"), std::string::npos);
 }
 
+// Counts past the largest a count may be are left out at load; counting stops at it, and the
+// sum of every count is taken wide.
+TEST(Statistics, CraftedCountsAreRangeCheckedAndCountingStopsAtTheMost) {
+  std::string totals;
+  for (int t = 2; t <= 12; ++t)
+    totals += "<key>" + std::to_string(t) + "</key><integer>" +
+              (t == 7 ? "2147483647" : std::to_string(TableStats::kMostCount)) + "</integer>";
+  const std::string text = "<plist><dict><key>recentRolls</key><array/><key>totals</key><dict>" + totals +
+                           "</dict><key>bets</key><dict><key>passline</key><dict><key>rolls</key><integer>"
+                           "9223372036854775807</integer><key>wins</key><integer>0</integer><key>losses</key>"
+                           "<integer>0</integer></dict></dict></dict></plist>";
+  TableStats::Data data;
+  ASSERT_TRUE(TableStats::deserialize(text.data(), text.size(), data));
+  EXPECT_EQ(data.totals[7], 0);
+  EXPECT_EQ(data.totals[6], TableStats::kMostCount);
+  EXPECT_EQ(data.rolls(), 10LL * TableStats::kMostCount);
+  for (const TableStats::Kind& kind : data.kinds) EXPECT_EQ(kind, TableStats::Kind());
+
+  const std::string file = statsFile("stats-most.plist");
+  std::ofstream(file, std::ios::binary) << text;
+  TableStats& stats = *TableStats::shared();
+  stats.open(file, 20000);
+  stats.beginRoll(3, 3, 0);
+  stats.endRoll(0, 20000);
+  EXPECT_EQ(stats.data().totals[6], TableStats::kMostCount);
+  stats.close();
+}
+
 // The pause overlay's third button opens the page over the paused table; a tap closes it and the
 // table is still paused; the page shows what was recorded.
 TEST(Statistics, ThePauseOverlayOpensThePageAndATapClosesIt) {

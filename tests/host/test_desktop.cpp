@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -135,11 +137,13 @@ class RecordingLayer : public engine::Layer {
   void touchesEnded(const engine::TouchSet& t) override { note("ended", t); }
   void touchesCancelled(const engine::TouchSet& t) override { note("cancelled", t); }
   std::vector<std::string> log;
+  std::vector<engine::Point> at;  // each touch's scene point, unrounded
 
  private:
   void note(const char* phase, const engine::TouchSet& touches) {
     for (engine::Touch* t : touches) {
       const engine::Point p = t->getLocation();
+      at.push_back(p);
       log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
                     std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
     }
@@ -248,6 +252,44 @@ TEST(DesktopInput, MouseAndFingersBecomeTouchesWithoutDuplicates) {
     }
     EXPECT_EQ(layer->log, c.touches) << c.name;
   }
+}
+
+// A window of any shape: the game's view is the window's 4:3 layout box, and a click at a window
+// point lands on the box point the shared table gives (the page's test reads the same table).
+TEST(DesktopInput, WindowPointsLandOnTheLayoutBoxPointsThePageGivesToo) {
+  std::ifstream table(std::filesystem::path(__FILE__).parent_path() / "window_points.txt");
+  ASSERT_TRUE(table) << "window_points.txt";
+  std::string line;
+  int cases = 0;
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int w = 0, h = 0, x = 0, y = 0;
+    float bx = 0, by = 0;
+    ASSERT_TRUE(fields >> w >> h >> x >> y >> bx >> by) << line;
+    SCOPED_TRACE(line);
+    headless::Options o;
+    o.size = engine::Size(static_cast<float>(w), static_cast<float>(h));
+    headless::HeadlessHost host(o);
+    engine::Scene* scene = engine::Scene::create();
+    RecordingLayer* layer = RecordingLayer::create();
+    scene->addChild(layer);
+    engine::Director::shared().runWithScene(scene);
+    desktop::TouchInput input;
+    input.setWindow(w, h, host.viewSize());
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    host.frame();
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    host.frame();
+    ASSERT_EQ(layer->at.size(), 2u);
+    EXPECT_NEAR(layer->at[0].x, bx, 1e-2);
+    EXPECT_NEAR(layer->at[0].y, by, 1e-2);
+    const engine::Point same = host.windowToScene(engine::Point(static_cast<float>(x), static_cast<float>(y)));
+    EXPECT_NEAR(same.x, bx, 1e-2) << "the headless host's window mapping";
+    EXPECT_NEAR(same.y, by, 1e-2);
+    ++cases;
+  }
+  EXPECT_GT(cases, 0);
 }
 
 TEST(DesktopInput, LosingFocusCancelsTouchesInProgress) {
@@ -431,6 +473,44 @@ TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
   std::filesystem::remove_all(dir);
 }
 
+// The sound driver's search is quiet: without a sound card the game's one line says so (the
+// ALSA library printed nine of its own before it); with one, nothing is said.
+TEST(DesktopHost, AMachineWithoutSoundReadsOneLineAboutIt) {
+  const std::string dir = host_tests::scratchFolder("desktop-sound");
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", CRAPS_DESKTOP_BIN, "--settings", dir + "/settings.plist", "--frames", "2"},
+                      "XDG_CONFIG_HOME=" + host_tests::shellQuote(dir + "/config"));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("audio: "), r.output.rfind("audio: ")) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A shot shows the frame as the script stands at its line: a key after it in the same frame is
+// not in the picture (the window's shot was of the frame drawn next, the key's effect in it).
+TEST(DesktopHost, AShotIsOfTheLastFrameBeforeItsLine) {
+  const std::string dir = host_tests::scratchFolder("desktop-shot");
+  const std::string start = "seconds 4.5\ntap 220 201\nseconds 1\n";
+  std::ofstream(dir + "/key.txt") << start << "shot before.png\nkey escape\nwait 10\nshot after.png\n";
+  std::ofstream(dir + "/plain.txt") << start << "shot plain.png\nwait 10\n";
+  for (const char* script : {"key.txt", "plain.txt"}) {
+    const host_tests::RunResult r = runScript(dir, script, "1024x768");
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  auto pixels = [&](const char* name) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((dir + "/" + name).c_str(), &w, &h, &n, 4);
+    std::vector<unsigned char> out(px, px + (px ? w * h * 4 : 0));
+    stbi_image_free(px);
+    return out;
+  };
+  const std::vector<unsigned char> before = pixels("before.png"), plain = pixels("plain.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(before == plain) << "the key after the shot changed its picture";
+  EXPECT_FALSE(before == pixels("after.png")) << "the pause overlay never showed";
+  std::filesystem::remove_all(dir);
+}
+
 // A resized window keeps the layout made at launch: it is drawn at the window's size, letterboxed,
 // and taps land through the same letterbox (the script's tap is placed on the drawn chip). Keys
 // come as SDL key events.
@@ -463,7 +543,8 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
   EXPECT_TRUE(host_tests::labelShown(paused, "Keys:")) << "Escape did not pause (no keys help shown)";
   EXPECT_EQ(host_tests::bankrollInDump(restored), "19970") << "minimise and restore keep the game";
 
-  // 1024 x 768 in 1280 x 600: 800 x 600 in the middle, 240 px bars of the clear colour (black).
+  // The layout box in 1280 x 600: 800 x 600 in the middle, 240 px of the border's dark felt
+  // either side.
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load((dir + "/wide.png").c_str(), &w, &h, &n, 4);
   ASSERT_TRUE(px) << "no screenshot";
@@ -473,13 +554,19 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
     const unsigned char* p = px + (y * w + x) * 4;
     return p[0] + p[1] + p[2];
   };
-  long barLit = 0, tableLit = 0;
+  const engine::Color4F border = engine::GLRenderer::kBorderColor;
+  auto isBorder = [&](int x, int y) {
+    const unsigned char* p = px + (y * w + x) * 4;
+    return std::abs(p[0] - std::lround(border.r * 255)) <= 1 && std::abs(p[1] - std::lround(border.g * 255)) <= 1 &&
+           std::abs(p[2] - std::lround(border.b * 255)) <= 1;
+  };
+  long offBorder = 0, tableLit = 0;
   for (int y = 0; y < h; y += 5) {
-    for (int x : {0, 100, 239, 1040, 1200, 1279}) barLit += sum(x, y) > 0;
+    for (int x : {0, 100, 239, 1040, 1200, 1279}) offBorder += !isBorder(x, y);
     for (int x : {300, 640, 980}) tableLit += sum(x, y) > 60;
   }
   stbi_image_free(px);
-  EXPECT_EQ(barLit, 0) << "the bars are not black: the table was stretched";
+  EXPECT_EQ(offBorder, 0) << "the sides are not the plain border: the table was stretched";
   EXPECT_GT(tableLit, 3 * (h / 5) * 2 / 3) << "the table is not drawn in the middle";
   std::filesystem::remove_all(dir);
 }

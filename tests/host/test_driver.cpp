@@ -175,6 +175,7 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
   writeFile(dir + "/nul.txt", std::string("wait 1\ntap 1\0 2\n", 16));
   writeFile(dir + "/file", "");
   std::filesystem::create_directories(dir + "/folder");
+  writeFile(dir + "/huge.txt", std::string((4u << 20) + 1, '\n'));  // blank lines past the size cap
   const struct {
     std::vector<std::string> args;
     int status;
@@ -184,6 +185,9 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
       {{"--script", dir + "/nul.txt"}, 2, "nul.txt:2: a NUL byte at column 6; a script is text"},
       {{"--script", dir + "/none.txt"}, 2, "none.txt: cannot read the script: No such file or directory"},
       {{"--script", dir + "/folder"}, 2, "folder: cannot read the script: it is a folder"},
+      // A device feeds bytes without end: it was read until memory ran out.
+      {{"--script", "/dev/zero"}, 2, "/dev/zero: cannot read the script: it is not a regular file"},
+      {{"--script", dir + "/huge.txt"}, 2, "huge.txt: cannot read the script: it is larger than 4194304 bytes"},
       {{"--size", "wide"}, 2, "--size wants WxH with each side from 16 to 8192, for example 1024x768; got 'wide'"},
       {{"--size", "9000x768"},
        2,

@@ -69,7 +69,11 @@ TEST(HostScript, RejectsBadLinesWithTheirNumber) {
       {"seconds x", "1: seconds needs a number >= 0, got 'x'"},
       {"tap 1", "1: tap takes X Y"},
       {"tap 1 2 3", "1: tap takes X Y"},
-      {"down 1 y", "1: down: coordinates must be numbers"},
+      {"down 1 y", "1: down: coordinates must be finite numbers"},
+      // Finite as a double, infinite as the float a touch carries: the roll never settled.
+      {"move 1e39 1e39", "1: move: coordinates must be finite numbers"},
+      {"tap 1 -inf", "1: tap: coordinates must be finite numbers"},
+      {"up nan 2", "1: up: coordinates must be finite numbers"},
       {"up 1 2 -3", "1: up: the finger id must be a whole number"},
       {"dump", "1: dump takes one file name (without spaces)"},
       {"background now", "1: background takes nothing"},

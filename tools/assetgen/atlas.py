@@ -28,6 +28,8 @@ import os
 
 import cairo
 
+import paint  # paint.save writes every picture and page (one place to add an optimising step)
+
 PAGE_SIZE = 2048
 PAD = 1
 INDEX = "atlas.txt"
@@ -79,7 +81,7 @@ class MaxRects:
 def page_files(out):
     """The page files the index in `out` names, in its order."""
     with open(os.path.join(out, INDEX)) as f:
-        return [line.split()[1] for line in f if line.startswith("page ")]
+        return [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
 
 
 def pack(out, names):
@@ -129,9 +131,8 @@ def pack(out, names):
             cr.rectangle(x - PAD, y - PAD, surface.get_width() + 2 * PAD, surface.get_height() + 2 * PAD)
             cr.fill()
             records.append((index, x, y, surface.get_width(), surface.get_height(), name))
-        page.flush()
         file = "atlas-%d.png" % index
-        page.write_to_png(os.path.join(out, file))
+        paint.save(page, os.path.join(out, file))
         written.append(file)
         lines.append("page %s %d %d" % (file, PAGE_SIZE, height))
     for name, surface in own:

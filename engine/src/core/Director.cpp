@@ -2,6 +2,7 @@
 #include "engine/Director.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 #include "engine/Layer.h"
@@ -79,6 +80,7 @@ void Director::mainLoop(double dt, bool draw) {
     if (m_fade.elapsed + kTimeEpsilon >= m_fade.duration) finishFade();
   }
   applyPendingScene();
+  if (m_frameObserver) m_frameObserver();
   // 4. Draw.
   this->draw(draw);
   // 5. Release what this frame autoreleased.
@@ -151,6 +153,8 @@ void Director::draw(bool submit) {
 // The one call a host may make from any thread: the queue is handed over under its lock and
 // the conversion to scene coordinates waits for the render thread.
 void Director::queueTouch(TouchPhase phase, intptr_t id, const Point& viewLocation) {
+  // An infinite or NaN point would reach the physics as a drag target and never settle.
+  if (!std::isfinite(viewLocation.x) || !std::isfinite(viewLocation.y)) return;
   std::lock_guard<std::mutex> lock(m_queueLock);
   m_queue.push_back({phase, id, viewLocation});
 }
@@ -232,6 +236,9 @@ void Director::dispatchTouches() {
       } else {
         if (it == m_touches.end()) continue;  // a finger that went down in another scene
         it->second->moveTo(location);
+        // A finger appears once in a set: a second move of it in one frame only moves it on, and
+        // a second end or cancel (of a touch the first one frees below) is dropped.
+        if (std::find(touches.begin(), touches.end(), it->second) != touches.end()) continue;
         touches.push_back(it->second);
       }
     }
@@ -287,6 +294,7 @@ void Director::dispatchKeys() {
     keys.swap(m_keys);
   }
   for (Key key : keys) {
+    m_keyboardUsed = true;
     Scene* scene = m_running;
     if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
     RefGuard keepScene(scene);
@@ -376,7 +384,12 @@ void Director::deliver(TouchPhase phase, const std::vector<Touch*>& touches) {
 }
 
 void Director::end() {
-  for (auto& [id, menu] : m_claimed) menu->release();
+  // A finger still held on a menu item: the menu lets the item go as if the touch were cancelled.
+  for (auto& [id, menu] : m_claimed) {
+    auto t = m_touches.find(id);
+    if (t != m_touches.end()) menu->touchCancelled(t->second);
+    menu->release();
+  }
   m_claimed.clear();
   for (auto& [id, touch] : m_touches) touch->release();
   m_touches.clear();
@@ -385,6 +398,7 @@ void Director::end() {
     m_queue.clear();
     m_keys.clear();
   }
+  m_keyboardUsed = false;
   if (m_fade.active) finishFade();
   if (m_pending) {
     m_pending->release();

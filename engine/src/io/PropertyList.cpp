@@ -293,14 +293,20 @@ PlistValue parsePlist(const char* data, size_t size) {
   return value;
 }
 
-PlistValue readPlistFile(const std::string& file) {
+namespace {
+// `path` as it is: resolved in the asset folder by the caller, once (a relative asset folder
+// joined twice names a file that is not there).
+PlistValue readPlistAt(const std::string& path) {
   std::vector<char> bytes;
-  if (!Files::readFile(Files::fullPath(file), bytes)) {
-    logDebug("property list: cannot read %s", file.c_str());
+  if (!Files::readFile(path, bytes)) {
+    logDebug("property list: cannot read %s", path.c_str());
     return PlistValue();
   }
   return parsePlist(bytes.data(), bytes.size());
 }
+}  // namespace
+
+PlistValue readPlistFile(const std::string& file) { return readPlistAt(Files::fullPath(file)); }
 
 const PlistValue& readAssetPlist(const std::string& file) {
   struct Parsed {
@@ -315,7 +321,7 @@ const PlistValue& readAssetPlist(const std::string& file) {
   const long long mtime = present ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec : -1;
   Parsed& p = parsed[path];
   if (p.size != size || p.mtimeNs != mtime || !present) {
-    p.value = readPlistFile(path);
+    p.value = readPlistAt(path);
     p.size = size;
     p.mtimeNs = mtime;
   }
@@ -384,8 +390,16 @@ void appendXmlEscaped(std::string& out, const std::string& s) {
       case '>':
         out += "&gt;";
         break;
-      default:
-        out += c;
+      default: {
+        // A reader turns a raw CR (or CRLF) into LF, and other control characters are not XML
+        // text: all but tab and LF are written as character references, which read back as they are.
+        const unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t' && c != '\n') || u == 0x7f) {
+          out += "&#" + std::to_string(u) + ";";
+        } else {
+          out += c;
+        }
+      }
     }
   }
 }

@@ -2,10 +2,12 @@
 #include "Font.h"
 
 #include <cmath>
+#include <set>
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb/stb_truetype.h>
 
+#include "FontCheck.h"
 #include "engine/Files.h"
 #include "engine/Log.h"
 #include "engine/Renderer.h"
@@ -22,6 +24,11 @@ std::map<std::string, std::unique_ptr<Font>>& fonts() {
 // Font files by path, read once for every size of the font.
 std::map<std::string, std::weak_ptr<const std::vector<char>>>& files() {
   static std::map<std::string, std::weak_ptr<const std::vector<char>>> all;
+  return all;
+}
+// Font files refused once: named in one log line, never read again.
+std::set<std::string>& refused() {
+  static std::set<std::string> all;
   return all;
 }
 bool drawsPixels() {
@@ -68,6 +75,7 @@ Font* Font::get(const std::string& file, float pixelSize) {
 void Font::clearAll() {
   fonts().clear();
   files().clear();
+  refused().clear();
 }
 
 void Font::drawPending() {
@@ -82,24 +90,47 @@ bool Font::load(const std::string& file, float pixelSize) {
   m_ascent = pixelSize * 0.9f;
   m_descent = -pixelSize * 0.25f;
   m_lineHeight = m_ascent - m_descent;
+  if (refused().count(file)) return false;
   std::weak_ptr<const std::vector<char>>& shared = files()[file];
   m_data = shared.lock();
-  if (!m_data) {
+  m_info.reset(new Info());
+  if (m_data) {
+    // Checked when it was read.
+    const auto* data = reinterpret_cast<const unsigned char*>(m_data->data());
+    stbtt_InitFont(&m_info->info, data, 0);
+  } else {
     auto bytes = std::make_shared<std::vector<char>>();
     if (!Files::readFile(Files::fullPath(file), *bytes)) {
       logDebug("font not found: %s", file.c_str());
+      m_info.reset();
+      return false;
+    }
+    std::string why;
+    if (!check(*bytes, *m_info, why)) {
+      logDebug("font refused: %s (%s); its text is not drawn", file.c_str(), why.c_str());
+      refused().insert(file);
+      m_info.reset();
       return false;
     }
     m_data = bytes;
     shared = m_data;
   }
-  const auto* data = reinterpret_cast<const unsigned char*>(m_data->data());
-  m_info.reset(new Info());
-  if (!stbtt_InitFont(&m_info->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
-    logDebug("font unreadable: %s", file.c_str());
-    m_info.reset();
-    return false;
-  }
+  adopt(pixelSize);
+  return true;
+}
+
+std::unique_ptr<Font> Font::fromBytes(std::shared_ptr<const std::vector<char>> bytes, float pixelSize,
+                                      std::string& why) {
+  std::unique_ptr<Font> font(new Font());
+  font->m_size = pixelSize;
+  font->m_info.reset(new Info());
+  if (!bytes || !check(*bytes, *font->m_info, why)) return nullptr;
+  font->m_data = std::move(bytes);
+  font->adopt(pixelSize);
+  return font;
+}
+
+void Font::adopt(float pixelSize) {
   m_scale = stbtt_ScaleForMappingEmToPixels(&m_info->info, pixelSize);
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&m_info->info, &ascent, &descent, &gap);
@@ -107,7 +138,42 @@ bool Font::load(const std::string& file, float pixelSize) {
   m_descent = descent * m_scale;
   m_lineHeight = (ascent - descent + gap) * m_scale;
   m_loaded = true;
+}
+
+bool Font::check(const std::vector<char>& bytes, Info& checked, std::string& why) {
+  stbtt_fontinfo& info = checked.info;
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  FontFacts facts;
+  if (!checkTrueType(data, bytes.size(), facts, why)) return false;
+  if (!stbtt_InitFont(&info, data, 0) || info.numGlyphs != facts.numGlyphs) {
+    why = "not readable";
+    return false;
+  }
+  // Outlines may leave their glyph's box a little (the rasteriser clips them to the bitmap it
+  // sizes from the box), but not by more than an em: far-flung points are no letter's.
+  const int em = ttUSHORT(info.data + info.head + 18);
+  for (int g = 0; g < facts.numGlyphs; ++g) {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!stbtt_GetGlyphBox(&info, g, &x0, &y0, &x1, &y1)) continue;
+    x0 -= em, y0 -= em, x1 += em, y1 += em;
+    stbtt_vertex* v = nullptr;
+    const int n = stbtt_GetGlyphShape(&info, g, &v);
+    bool near = true;
+    for (int i = 0; i < n && near; ++i)
+      near = v[i].x >= x0 && v[i].x <= x1 && v[i].y >= y0 && v[i].y <= y1 &&
+             (v[i].type != STBTT_vcurve || (v[i].cx >= x0 && v[i].cx <= x1 && v[i].cy >= y0 && v[i].cy <= y1));
+    stbtt_FreeShape(&info, v);
+    if (!near) {
+      why = "glyph " + std::to_string(g) + " reaches far outside its box";
+      return false;
+    }
+  }
   return true;
+}
+
+int Font::glyphIndex(int codepoint) const {
+  const int g = stbtt_FindGlyphIndex(&m_info->info, codepoint);
+  return g >= 0 && g < m_info->info.numGlyphs ? g : 0;  // a map pointing past the glyphs: the missing glyph
 }
 
 bool Font::place(int w, int h, int& page, int& x, int& y) {
@@ -141,13 +207,14 @@ const Font::Glyph& Font::glyph(int codepoint, int phase) {
   Glyph g;
   if (m_loaded) {
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&m_info->info, codepoint, &advance, &bearing);
+    const int index = glyphIndex(codepoint);
+    stbtt_GetGlyphHMetrics(&m_info->info, index, &advance, &bearing);
     g.advance = advance * m_scale;
     // Rasterised shifted right by phase / kPhases of a pixel: the bitmap box starts at the
     // whole pixel left of the shifted outline, so the glyph keeps its fractional bearing too.
     const float shift = static_cast<float>(phase) / kPhases;
     int x0, y0, x1, y1;
-    stbtt_GetCodepointBitmapBoxSubpixel(&m_info->info, codepoint, m_scale, m_scale, shift, 0.f, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBoxSubpixel(&m_info->info, index, m_scale, m_scale, shift, 0.f, &x0, &y0, &x1, &y1);
     const int w = x1 - x0, h = y1 - y0;
     if (w > 0 && h > 0 && place(w, h, g.page, g.x, g.y)) {
       g.w = w;
@@ -167,7 +234,8 @@ float Font::kerning(int left, int right) {
   const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(left)) << 32 | static_cast<uint32_t>(right);
   auto it = m_kerning.find(key);
   if (it == m_kerning.end())
-    it = m_kerning.emplace(key, stbtt_GetCodepointKernAdvance(&m_info->info, left, right) * m_scale).first;
+    it = m_kerning.emplace(key, stbtt_GetGlyphKernAdvance(&m_info->info, glyphIndex(left), glyphIndex(right)) * m_scale)
+             .first;
   return it->second;
 }
 
@@ -183,8 +251,8 @@ void Font::draw(int key, Glyph& g) {
   const int codepoint = key / kPhases;
   const float shift = static_cast<float>(key % kPhases) / kPhases;
   std::vector<unsigned char> alpha(static_cast<size_t>(g.w) * g.h);
-  stbtt_MakeCodepointBitmapSubpixel(&m_info->info, alpha.data(), g.w, g.h, g.w, m_scale, m_scale, shift, 0.f,
-                                    codepoint);
+  stbtt_MakeGlyphBitmapSubpixel(&m_info->info, alpha.data(), g.w, g.h, g.w, m_scale, m_scale, shift, 0.f,
+                                glyphIndex(codepoint));
   Texture* page = m_pages[g.page];
   auto& px = page->mutablePixels();
   if (px.empty()) px.assign(static_cast<size_t>(kPageSize) * kPageSize * 4, 0);

@@ -30,6 +30,10 @@ class Font {
   static void clearAll();
   /// Rasterises every glyph placed while no pixels were drawn (see above).
   static void drawPending();
+  /// A font made from a file's bytes outside the cache (the font fuzz target); null with the
+  /// reason in `why` when the bytes are refused.
+  static std::unique_ptr<Font> fromBytes(std::shared_ptr<const std::vector<char>> bytes, float pixelSize,
+                                         std::string& why);
 
   bool isLoaded() const { return m_loaded; }
   float lineHeight() const { return m_lineHeight; }
@@ -54,6 +58,14 @@ class Font {
   };
   Font() = default;
   bool load(const std::string& file, float pixelSize);
+  /// Loaded from bytes checked by `check` (its metrics, scale and state).
+  void adopt(float pixelSize);
+  struct Info;
+  /// Whether a file's bytes are a font every later call can read (checkTrueType, then every
+  /// glyph's outline inside its box); `info` is set up on them when they are.
+  static bool check(const std::vector<char>& bytes, Info& info, std::string& why);
+  /// The glyph of `codepoint`, always below the font's glyph count.
+  int glyphIndex(int codepoint) const;
   const Glyph& glyph(int codepoint, int phase);
   /// The pair's kerning in pixels; looked up in the font once per pair (the lookup searches the
   /// font's tables for both glyphs and costs more than the rest of a label's layout).
@@ -67,7 +79,6 @@ class Font {
   float m_scale = 1.f;
   float m_ascent = 0, m_descent = 0, m_lineHeight = 0;
   std::shared_ptr<const std::vector<char>> m_data;  // the file, shared by its sizes
-  struct Info;
   std::unique_ptr<Info> m_info;
   std::map<int, Glyph> m_glyphs;                  // by codepoint * kPhases + phase
   std::unordered_map<uint64_t, float> m_kerning;  // by left codepoint << 32 | right

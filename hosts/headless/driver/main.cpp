@@ -34,6 +34,7 @@
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "engine/Director.h"
+#include "engine/DocumentStore.h"
 #include "engine/GLRenderer.h"
 #include "engine/Host.h"
 #include "engine/Offscreen.h"
@@ -190,6 +191,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       pixels.renderer = renderer.get();
+      // The picture is of the whole window: the layout box in the middle, the border around it.
+      if (host.viewSize() != host.windowSize()) renderer->setFramebufferSize(args.width, args.height);
       host.setRenderer(std::move(renderer));
     }
     AppDelegate app;
@@ -223,6 +226,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(engine::Director::shared().frameCount()),
                 engine::Director::shared().totalTime(), last.quads, last.drawCalls,
                 wantsPixels ? "" : " (null renderer, no atlases)");
+  }
+  // The host has stopped the engine: every store made its last write.
+  if (engine::DocumentStore::unsavedStores() > 0) {
+    std::fprintf(stderr, "craps-headless: the last save failed; what changed since the previous one is lost\n");
+    if (status == 0) status = 3;
   }
   return status;
 }

@@ -1,0 +1,40 @@
+// TableFile.h - the game's own file of the table beside the settings ("table.plist"): the
+// player's switches of the table (Fast payouts).
+//
+// A DocumentStore like the scores and the statistics (write-behind, atomic replace, a damaged file
+// set aside), so that the settings file keeps its format. The file is one dictionary; entries it
+// holds that this game does not read are kept as they were and written back.
+#pragma once
+
+#include <string>
+
+#include "engine/DocumentStore.h"
+#include "engine/PropertyList.h"
+
+class TableFile {
+ public:
+  static TableFile* shared();
+
+  /// Loads the file at `path` (empty: in memory, every switch off).
+  void open(const std::string& path);
+  /// Writes and closes the file; the values are forgotten.
+  void close();
+  /// Waits until the values are written.
+  void flush();
+
+  /// Settlements and the dice's tumble run three times as fast (off unless switched on).
+  bool fastPayouts() const;
+  void setFastPayouts(bool on);
+
+  const engine::DocumentStore& store() const { return m_store; }
+
+  /// The file's contents and their reader: a dictionary, anything else is damaged.
+  static bool deserialize(const char* data, size_t size, engine::PlistValue& out);
+
+ private:
+  TableFile() : m_root(engine::PlistValue::makeDict()), m_store("table", 64 * 1024) {}
+  void save();
+
+  engine::PlistValue m_root;
+  engine::DocumentStore m_store;
+};
