@@ -102,3 +102,29 @@ test('a slow link: black until the splash\'s pictures are in, then the splash a 
     await browser.close();
   }
 });
+
+test('the picture set follows the screen\'s density: 1x at a pixel ratio of 1, 2x (and only 2x) at 2', async () => {
+  const browser = await h.launch();
+  try {
+    for (const [ratio, set] of [[1, '1x'], [2, '2x']]) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      const fetched = [];
+      page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+      const errors = h.watchErrors(page);
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.crapsPictures && window.crapsPictures.complete, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000 });
+      const pictures = fetched.filter((p) => p.includes('/pictures/'));
+      assert.ok(pictures.length > 0 && pictures.every((p) => p.startsWith(`/pictures/${set}/`)), `${ratio}: ${pictures.join(' ')}`);
+      assert.equal(h.runningLayer(await h.scene(page)), 'MainMenuLayer', `${ratio}: the menu`);
+      // Every page fetched was the one the engine drew from (it took each page's texture).
+      const statuses = await page.evaluate(() => Object.values(window.crapsPictures.pages).map((p) => p.status));
+      assert.ok(statuses.every((st) => st === 'uploaded'), `${ratio}: ${statuses}`);
+      assert.deepEqual(errors, [], `ratio ${ratio}`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
