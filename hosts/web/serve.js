@@ -155,6 +155,11 @@ if (require.main === module) {
     console.error(`serve: ${folder} holds no index.html (build it with scripts/build-web)`);
     process.exit(1);
   }
+  // A build folder holds the build's own files beside the page: its site/ is what is served.
+  if (['Makefile', 'cmake_install.cmake', 'CMakeFiles'].some((f) => fs.existsSync(path.join(folder, f)))) {
+    console.error(`serve: ${folder} is a build folder; serve its site: ${path.join(folder, 'site')}`);
+    process.exit(1);
+  }
   serve(folder, port, host).then(
     ({ url }) => console.log(`serving ${folder}\nopen ${url}  (Ctrl-C stops)`),
     (err) => {
