@@ -134,6 +134,7 @@ void PlayLayer::initImages() {
   bankroll->setScale(g_rSMin);
   addChild(bankroll, -10);
   m_ptBankroll = bankroll->getPosition();
+  m_fBankrollRight = m_ptBankroll.x + 0.5f * b.width * g_rSMin;
 
   m_pBetTable = Sprite::create(Tools::imageName("Play_Bet"));
   m_pBetTable->setPosition(winW * 0.5f, winH * 0.5f);
@@ -334,7 +335,8 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
   if (coins > 0 && !m_bLeaveAsked) {
     play_effect(nullptr);
     m_bLeaveAsked = true;
-    m_pLeaveQuestion->setString(format("Leave the table? The %d coins on it are lost.", coins));
+    m_pLeaveQuestion->setString(coins == 1 ? std::string("Leave the table? The 1 coin on it is lost.")
+                                           : format("Leave the table? The %d coins on it are lost.", coins));
     return;
   }
   leaveTable(sender);

@@ -362,6 +362,7 @@ class PlayLayer : public engine::Layer {
   // ---- state (zero at construction unless the creation sequence sets it) ----
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
+  float m_fBankrollRight = 0.f;  // the right edge of the bankroll box
   engine::Label* m_pCoinLabel = nullptr;
   int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
   engine::Label* m_pExpectedLabel = nullptr;

@@ -7,6 +7,7 @@
 
 #include "HighScores.h"
 #include "NoticeLayer.h"
+#include "TableFile.h"
 #include "TableStats.h"
 #include "engine/Director.h"
 #include "engine/DocumentStore.h"
@@ -70,6 +71,7 @@ void SaveNotices::check() {
   look(engine::Settings::shared().store());
   look(HighScores::shared()->store());
   look(TableStats::shared()->store());
+  look(TableFile::shared()->store());
   if (m_waiting.empty()) return;
   engine::Director& director = engine::Director::shared();
   if (!director.getRunningScene() || director.isInTransition()) return;

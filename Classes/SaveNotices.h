@@ -1,7 +1,7 @@
 // SaveNotices.h - tells the player, in the game's notice, when progress is not being saved.
 //
 // Watched every frame (the director's frame observer, set at launch): the settings, the high
-// scores and the statistics. Two causes are told, each once a run:
+// scores, the statistics and the table's file. Two causes are told, each once a run:
 // - another running game holds the folder of the stored files: this one plays on and saves nothing;
 // - a write failed (a full disk, an I/O error, a folder made read-only): once per kind of failure;
 //   the store writes the same values again at the next change and at exit.

@@ -486,6 +486,21 @@ TEST(DesktopHost, AMachineWithoutSoundReadsOneLineAboutIt) {
   std::filesystem::remove_all(dir);
 }
 
+// A last save that failed ends the run with status 3 and a line saying so. A file size limit of 0
+// inside the X server's session makes every write of the game fail as a full disk does.
+TEST(DesktopHost, ARunWhoseLastSaveFailedExitsWithStatusThree) {
+  const std::string dir = host_tests::scratchFolder("desktop-unsaved");
+  const std::string settings = dir + "/settings.plist";
+  const std::string shell = "trap '' XFSZ; ulimit -f 0; exec " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+                            " --settings " + host_tests::shellQuote(settings) + " --frames 2";
+  const host_tests::RunResult r = host_tests::run({"xvfb-run", "-a", "sh", "-c", shell}, desktopEnv(dir));
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("settings: cannot write " + settings + " (File too large)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("craps: the last save failed"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(settings));
+  std::filesystem::remove_all(dir);
+}
+
 // A shot shows the frame as the script stands at its line: a key after it in the same frame is
 // not in the picture (the window's shot was of the frame drawn next, the key's effect in it).
 TEST(DesktopHost, AShotIsOfTheLastFrameBeforeItsLine) {
