@@ -45,6 +45,8 @@ bool showNotice(const std::string& title, const std::string& text, engine::Dismi
 
 void logLine(const std::string& line) { GLog(line.c_str()); }
 
+bool isTable(const engine::Node& node) { return dynamic_cast<const PlayLayer*>(&node) != nullptr; }
+
 bool describeTable(const engine::Node& node, TableDescription& out) {
   const auto* table = dynamic_cast<const PlayLayer*>(&node);
   if (!table) return false;

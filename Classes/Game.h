@@ -63,6 +63,8 @@ struct TableDescription {
   bool comePointOn = false;
   int comePoint = 0;
 };
+/// Whether `node` is the table screen's layer.
+bool isTable(const engine::Node& node);
 /// Fills `out` when `node` is the table screen's layer; false for any other node.
 bool describeTable(const engine::Node& node, TableDescription& out);
 

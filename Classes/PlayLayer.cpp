@@ -57,6 +57,9 @@ bool PlayLayer::init() {
   createPauseOverlay();
   createRemoveRollAndThrowRoll();
   createRebetButton();
+  // A game interrupted at the table (not left through Main Menu) comes back as it was.
+  TableRecord::Table interrupted;
+  if (TableRecord::shared()->takeInterrupted(interrupted)) restoreTable(interrupted);
   scheduleUpdate();
   schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
   schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
@@ -302,8 +305,22 @@ void PlayLayer::onClickFastPayouts(Ref*) {
 }
 
 int PlayLayer::coinsOnTable() const {
-  long long coins = m_nTmpBet;
-  for (int k = 1; k <= kBetKindCount; ++k) coins += *betCounter(k);
+  // What leaving forfeits: the pending chips and the stakes the roll on show leaves standing (what
+  // it pays is credited, and stakes flying back after Remove Bets come back).
+  const TableRecord::Table t = tableNow();
+  std::array<int, kBetKindCount + 1> stakes = t.stakes;
+  if (t.payingKind) stakes[t.payingKind] = 0;
+  if (t.state == kGameStateResult) {
+    PointState points;
+    points.pointOn = t.pointOn;
+    points.point = t.point;
+    points.comePointOn = t.comePointOn;
+    points.comePoint = t.comePoint;
+    settleRollAtOnce(stakes, points, t.left, t.right);
+  }
+  long long coins = t.pending;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (!m_bRemoving[k]) coins += stakes[k];
   return static_cast<int>(std::min<long long>(coins, 2147483647LL));
 }
 
@@ -329,9 +346,12 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
 
 void PlayLayer::leaveTable(Ref*) {
   play_effect(nullptr);
-  // Coins already credited (for example by a payout that finished during the pause) are kept;
-  // the stakes on the table and the pending amount are forfeited.
-  GameSetting::shared()->saveCoins();
+  // Coins already credited (for example by a payout that finished during the pause) are kept, and
+  // so is what the roll on show pays: it is credited now. The stakes left on the table and the
+  // pending amount are forfeited; the record keeps the empty table with the bankroll.
+  settleShownRollAtOnce();
+  forfeitTable();
+  saveTable(false);
   Director::shared().replaceScene(MainMenuLayer::scene());
 }
 
@@ -454,8 +474,9 @@ void PlayLayer::update(float dt) {
     offerNewBankroll();
   }
 
-  // 14. Store the balance.
-  GameSetting::shared()->saveCoins();
+  // 14. Store the balance with the table (the frame of a throw and the frame a roll shows wait
+  // until it is written, see TableRecord::save).
+  saveTable(false);
 }
 
 // ---- a dead end ----
@@ -567,6 +588,8 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightDieSpeed = Point(m_fRDiceVX, m_fRDiceVY);
   v.losing = m_nLoseCoin;
   v.dialogKind = g_betType;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (m_bRemoving[k]) v.takingBack |= 1u << k;
 
   v.pendingStack = m_pTmpBetSprite;
   v.chipInFlight = m_pTempSprite;

@@ -11,6 +11,7 @@
 //   PlayLayerPlacements.cpp  when stakes are booked and taken back: queue and cut-off
 //   PlayLayerTags.cpp    the amount tags of the stacks and the roll's call
 //   PlayLayerRebet.cpp   Rebet: the last roll's one-roll stakes placed again
+//   PlayLayerRestore.cpp a shown roll settled at once, leaving, the table's record and its restore
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
@@ -23,6 +24,7 @@
 #include "CrapsRules.h"
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
+#include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -142,7 +144,7 @@ class PlayLayer : public engine::Layer {
   void leaveTable(engine::Ref* sender);
   /// The Fast payouts switch: stores the new choice, which the next sequences follow.
   void onClickFastPayouts(engine::Ref* sender);
-  /// Coins staked on the kinds plus the pending amount.
+  /// The coins leaving forfeits: the pending amount and the stakes the roll on show leaves standing.
   int coinsOnTable() const;
   /// A settlement's or the tumble's time, a third of it with Fast payouts on.
   double paced(double seconds) const;
@@ -191,6 +193,22 @@ class PlayLayer : public engine::Layer {
 
   // Resolution.
   void addingCoin();
+
+  // The roll on show settled at once, leaving, the table's record.
+  /// Credits what the roll on show still pays and clears what it loses, by the rules and in the
+  /// order of the resolution, without its animation (a payout under way included); the table is
+  /// then in the bet state with the stakes the roll leaves standing.
+  void settleShownRollAtOnce();
+  /// The stakes still on the table and the pending chips are forfeited (leaving the table);
+  /// stakes being taken back are credited first.
+  void forfeitTable();
+  /// What the player has on the table, as its record keeps it.
+  TableRecord::Table tableNow() const;
+  /// Hands the bankroll and the table to the record; `durable`: waits until it is written.
+  void saveTable(bool durable);
+  /// Puts an interrupted game's table back: stakes, pending chips, points, a thrown roll goes on,
+  /// a shown roll is settled at once.
+  void restoreTable(const TableRecord::Table& table);
 
   // Words and figures on the table.
   /// What a roll of `total` did: "7 - Seven out", "11 - Yo", "Point is 9", ... (the line point
@@ -307,8 +325,9 @@ class PlayLayer : public engine::Layer {
     engine::Point throwSpeed;    ///< the throw's speed, points per frame
     engine::Point leftDieSpeed;  ///< each die's speed now, points per frame
     engine::Point rightDieSpeed;
-    int losing = 0;      ///< the amount the lose stack shows
-    int dialogKind = 0;  ///< the kind the dialog or a placement addresses (0: none)
+    int losing = 0;           ///< the amount the lose stack shows
+    int dialogKind = 0;       ///< the kind the dialog or a placement addresses (0: none)
+    unsigned takingBack = 0;  ///< kinds (bit k) whose stake flies back after Remove Bets
 
     // Nodes on the table (null while not shown).
     const engine::Sprite* pendingStack = nullptr;
@@ -419,6 +438,8 @@ class PlayLayer : public engine::Layer {
   int m_nPoint = 0;
   bool m_bComePointOn = false;
   int m_nComePoint = 0;
+  /// The kind (Come or Don't Come Bar) that set the come point: its stack sits on the number.
+  int m_nComePointKind = 0;
 
   // Money on the table.
   int m_nTmpBet = 0;
@@ -429,6 +450,10 @@ class PlayLayer : public engine::Layer {
   int m_nTmpBetCount = 0;
   int m_nLastTmpBetCount = 0;
   int m_nLoseCoin = 0;
+  /// The kind whose payout is under way and not credited yet (0: none), and whether its stake
+  /// was multiplied already.
+  int m_nPayingKind = 0;
+  bool m_bPayingMultiplied = false;
   engine::Point m_ptLoseCoin;
   engine::Sprite* m_pLoseCoin = nullptr;
   engine::Sprite* m_pTmpLoseCoin = nullptr;

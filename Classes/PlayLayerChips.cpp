@@ -101,6 +101,7 @@ void PlayLayer::slideBet(int k) {
 void PlayLayer::multiplyBet(int k) {
   int* counter = betCounter(k);
   if (counter) *counter = multiplyCoinsCapped(*counter, betKind(k).multiplier);
+  if (k == m_nPayingKind) m_bPayingMultiplied = true;
 }
 
 void PlayLayer::creditBet(int k) {
@@ -109,6 +110,7 @@ void PlayLayer::creditBet(int k) {
   g_nYourCoin = addCoinsCapped(g_nYourCoin, *counter);
   *counter = 0;
   removeSprite(m_pBetStacks[k]);
+  if (k == m_nPayingKind) m_nPayingKind = 0;  // the payout's coins are in the bankroll
 }
 
 void PlayLayer::clearBetAfterLoss(int k) {

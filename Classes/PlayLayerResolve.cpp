@@ -77,6 +77,8 @@ void PlayLayer::addingCoin() {
 void PlayLayer::startPayout(int k) {
   const int stake = *betCounter(k);
   m_bAdding = true;
+  m_nPayingKind = k;
+  m_bPayingMultiplied = false;
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
       MoveTo::create(paced(0.5), m_ptBetSpots[k]),

@@ -35,8 +35,16 @@ void TableFile::setFastPayouts(bool on) {
   save();
 }
 
-void TableFile::save() {
-  m_store.save([root = m_root] { return engine::writePlist(root); });
+void TableFile::setEntry(const std::string& key, PlistValue value, std::function<void()> serialized) {
+  m_root.set(key, std::move(value));
+  save(std::move(serialized));
+}
+
+void TableFile::save(std::function<void()> serialized) {
+  m_store.save([root = m_root, serialized = std::move(serialized)] {
+    if (serialized) serialized();
+    return engine::writePlist(root);
+  });
 }
 
 bool TableFile::deserialize(const char* data, size_t size, PlistValue& out) {

@@ -6,6 +6,7 @@
 // holds that this game does not read are kept as they were and written back.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/DocumentStore.h"
@@ -26,6 +27,13 @@ class TableFile {
   bool fastPayouts() const;
   void setFastPayouts(bool on);
 
+  /// One entry of the file (null when absent), and setting one (written behind). The table's
+  /// record (TableRecord) is the entry "table".
+  const engine::PlistValue* entry(const std::string& key) const { return m_root.find(key); }
+  /// `serialized`, when given, runs on the writer's thread as the file with this entry is made
+  /// (just before it is written).
+  void setEntry(const std::string& key, engine::PlistValue value, std::function<void()> serialized = nullptr);
+
   const engine::DocumentStore& store() const { return m_store; }
 
   /// The file's contents and their reader: a dictionary, anything else is damaged.
@@ -33,7 +41,7 @@ class TableFile {
 
  private:
   TableFile() : m_root(engine::PlistValue::makeDict()), m_store("table", 64 * 1024) {}
-  void save();
+  void save(std::function<void()> serialized = nullptr);
 
   engine::PlistValue m_root;
   engine::DocumentStore m_store;

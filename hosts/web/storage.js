@@ -172,6 +172,9 @@
     var names;
     try { names = FS.readdir(folder); } catch (e) { return done(e); }
     var jobs = [], seen = {};
+    // The settings file last: the bankroll's generation in it names a record of the table's file
+    // already written, which must never reach the database after it.
+    names.sort(function (a, b) { return (a === 'settings.plist') - (b === 'settings.plist'); });
     names.forEach(function (name) {
       if (name === '.' || name === '..' || /\.tmp(-[A-Za-z0-9]{6})?$/.test(name)) return;
       var path = folder + '/' + name, st;

@@ -218,6 +218,9 @@ test('a store the browser refuses is told once, and the change is stored with th
     }
     await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
     await bet25(page, finger);
+    // The settings' bankroll follows the table's record once that is written, a sync later.
+    const deadline = Date.now() + 10000;
+    while ((await stored(page)).coins !== 19925 && Date.now() < deadline) await h.frames(page, 10);
     assert.equal((await stored(page)).coins, 19925);
     assert.deepEqual(errors, []);
   } finally {
