@@ -1,6 +1,9 @@
 // DlgNode.cpp - the bet dialog's layout, texts and content bounce.
 #include "DlgNode.h"
 
+#include <algorithm>
+
+#include "BetOdds.h"
 #include "ClippingNode.h"
 #include "Globals.h"
 #include "Tools.h"
@@ -84,7 +87,17 @@ const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? be
 const char* DlgNode::paysFormat(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].pays : ""; }
 const char* DlgNode::ruleText(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].rule : ""; }
 
-DlgNode* DlgNode::create() { return engine::initAndAutorelease(new DlgNode()); }
+std::string DlgNode::costText(int k, const PointState& points) {
+  if (k < 1 || k > kBetKindCount) return std::string();
+  const double back = expectedReturn(k, points);
+  return format("House edge %.1f%%: a coin staked here comes back as %.2f on average", 100 * (1 - back), back);
+}
+
+DlgNode* DlgNode::create(const PointState& points) {
+  DlgNode* dialog = new DlgNode();
+  dialog->m_points = points;
+  return engine::initAndAutorelease(dialog);
+}
 
 DlgNode::~DlgNode() { removeAllChildrenWithCleanup(true); }
 
@@ -149,13 +162,29 @@ bool DlgNode::init() {
       addLabel(m_pContent, "Roll Info", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, rollInfoY), Point(0, 0.5f), 11);
   Sprite* ruleStrip = Sprite::create(Tools::imageName("dlg_bk2"));
   ruleStrip->setPosition(0, rollInfoY - 60 * g_rY);
-  ruleStrip->setScale(1.3f);
+  ruleStrip->setScale(1.3f * g_rSMin);
   m_pContent->addChild(ruleStrip, 11);
   m_pRuleLabel =
       addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY), Point(0.5f, 0.5f), 11);
 
   m_pActionLabel =
       addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 300 * g_rY), Point(0, 0.5f), 11);
+
+  // What a coin staked here costs: one line in the band between the rule strip and "Action",
+  // shrunk to the panel's width and to the band if need be.
+  if (k) {
+    m_pCostLabel = addLabel(m_pContent, costText(k, m_points), "Arial", F * 2 / 3, Point(0, 0), Point(0.5f, 0.5f), 11);
+    m_pCostLabel->setColor(Color3B(128, 0, 0));
+    const float stripBottom =
+        ruleStrip->getPositionY() - 0.5f * ruleStrip->getContentSize().height * ruleStrip->getScaleY();
+    const float actionTop = m_pActionLabel->getPositionY() + 0.5f * m_pActionLabel->getContentSize().height;
+    const Size size = m_pCostLabel->getContentSize();
+    float scale = 1;
+    if (size.width > W - 20 * g_rX) scale = (W - 20 * g_rX) / size.width;
+    if (size.height * scale > stripBottom - actionTop) scale = std::max(0.f, stripBottom - actionTop) / size.height;
+    m_pCostLabel->setScale(scale);
+    m_pCostLabel->setPosition(0, (stripBottom + actionTop) / 2);
+  }
   MenuItemImage* remove =
       MenuItemImage::create(Tools::imageName("dlg_bk2"), Tools::imageName("dlg_bk2"), this, &DlgNode::onClickRemoveBet);
   remove->setPosition(0, H / 2 - 350 * g_rY);

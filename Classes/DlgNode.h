@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "CrapsRules.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -16,8 +17,9 @@ class ClippingNode;
 
 class DlgNode : public engine::Layer {
  public:
-  /// A dialog for the kind in g_betType.
-  static DlgNode* create();
+  /// A dialog for the kind in g_betType; `points` is the table's point state, which the line of
+  /// what a coin staked here brings back is worked out from.
+  static DlgNode* create(const PointState& points = PointState());
   ~DlgNode() override;
   void update(float dt) override;
   bool init() override;
@@ -32,6 +34,8 @@ class DlgNode : public engine::Layer {
   static const char* titleText(int k);
   static const char* paysFormat(int k);
   static const char* ruleText(int k);
+  /// What one coin staked on kind k alone from `points` comes back as on average, in words.
+  static std::string costText(int k, const PointState& points);
 
   engine::Sprite* m_pBackground = nullptr;
   engine::Label* m_pTitleLabel = nullptr;
@@ -44,6 +48,7 @@ class DlgNode : public engine::Layer {
   engine::Label* m_pBetLabel = nullptr;
   engine::Label* m_pPaysLabel = nullptr;
   engine::Label* m_pRuleLabel = nullptr;
+  engine::Label* m_pCostLabel = nullptr;
   engine::MenuItemImage* m_pBetItem = nullptr;
   engine::MenuItemImage* m_pRemoveItem = nullptr;
   engine::Point m_ptTouch;
@@ -53,6 +58,7 @@ class DlgNode : public engine::Layer {
 
  private:
   DlgNode() = default;
+  PointState m_points;
   float m_fW = 0.f;
   float m_fH = 0.f;
 };

@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 const char* const kMenuMusic = "music_main.mp3";
-const float kSwitchScale = 0.55f;  // fixed: not multiplied by any screen metric
+const float kSwitchScale = 0.55f;  // of the design size, times g_rSMin like every other picture
 
 // A toggle whose first sub-item shows the current state: `onImage` first when `on`.
 MenuItemToggle* makeSwitch(MainMenuLayer* target, void (MainMenuLayer::*handler)(Ref*), bool on, const char* onImage,
@@ -73,12 +73,12 @@ void MainMenuLayer::initMenuItem() {
   const bool music = GameSetting::shared()->isEnableMusic();
   m_pMusicToggle = makeSwitch(this, &MainMenuLayer::onMusic, music, "Main_btn_music_on", "Main_btn_music_off");
   m_pMusicToggle->setPosition(825 * g_rX, h - 60 * g_rY);
-  m_pMusicToggle->setScale(kSwitchScale);
+  m_pMusicToggle->setScale(kSwitchScale * g_rSMin);
 
   const bool sound = GameSetting::shared()->isEnableSound();
   m_pSoundToggle = makeSwitch(this, &MainMenuLayer::onSound, sound, "Main_btn_Sound_on", "Main_btn_Sound_off");
   m_pSoundToggle->setPosition(930 * g_rX, h - 60 * g_rY);
-  m_pSoundToggle->setScale(kSwitchScale);
+  m_pSoundToggle->setScale(kSwitchScale * g_rSMin);
 
   Menu* menu = Menu::create(
       {m_pPlayItem, m_pMoreGamesItem, m_pHighScoresItem, m_pInstructionItem, m_pMusicToggle, m_pSoundToggle});

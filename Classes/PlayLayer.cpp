@@ -67,6 +67,7 @@ bool PlayLayer::init() {
   initImages();
   initMenuItem();
   initLabel();
+  createExpectedMeter();
   createPlist();
   m_bPaused = false;
   createPauseOverlay();
@@ -340,6 +341,7 @@ void PlayLayer::update(float dt) {
     m_nCoinShown = g_nYourCoin;
     m_pCoinLabel->setString(format("%d", m_nCoinShown));
   }
+  refreshExpectedMeter();
 
   // 8. Betting.
   if (m_nState == kGameStateBet) {
@@ -424,6 +426,7 @@ const char* const kNewBankrollText = "You have lost every coin. OK starts a new 
 
 bool PlayLayer::isOutOfCoins() const {
   if (g_nYourCoin > 0 || m_nTmpBet > 0 || m_nState != kGameStateBet || m_bAdding) return false;
+  if (!m_placements.empty()) return false;
   if (m_pTempSprite || m_nFlightKind || m_nLoseCoin > 0) return false;
   for (int k = 1; k <= kBetKindCount; ++k)
     if (*betCounter(k) > 0) return false;
@@ -501,7 +504,9 @@ PlayLayer::TableView PlayLayer::view() const {
   TableView v;
   v.state = m_nState;
   v.balance = g_nYourCoin;
-  v.pending = m_nTmpBet;
+  v.waiting = waitingAmount();
+  v.pending = addCoinsCapped(m_nTmpBet, v.waiting);
+  v.placementsWaiting = static_cast<int>(m_placements.size());
   for (int k = 1; k <= kBetKindCount; ++k) v.ledger[k] = *betCounter(k);
   v.pointOn = m_bPointOn;
   v.point = m_nPoint;
@@ -543,6 +548,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightTumble = m_pRDiceAni;
   v.diceRing = m_pDiceRoll;
   v.bankrollLabel = m_pCoinLabel;
+  v.expectedMeter = m_pExpectedLabel;
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
   v.cancelButton = m_pRemoveRollItem;

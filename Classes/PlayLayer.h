@@ -7,14 +7,18 @@
 //   PlayLayerResolve.cpp the resolution pass with its payout and loss sequences
 //   PlayLayerPhysics.cpp the physics world, touch probe, dice sprites, bet areas, hit test
 //   PlayLayerTouch.cpp   the table's touch handling
+//   PlayLayerDialog.cpp  opening and closing the bet dialog, taking its buttons' presses
+//   PlayLayerPlacements.cpp  when stakes are booked and taken back: queue and cut-off
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
 #include <box2d/box2d.h>
 
 #include <array>
+#include <deque>
 
 #include "BetKinds.h"
+#include "CrapsRules.h"
 #include "Globals.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -106,7 +110,8 @@ class PlayLayer : public engine::Layer {
   void pickUpDice();
   /// Throws from the finger's last step (a move out of the ring, or a release inside it).
   void throwDice(const engine::Point& p);
-  /// Sets both dice's speeds and decels from m_fThrowVX/VY; the roll starts next frame.
+  /// Sets both dice's speeds and decels from m_fThrowVX/VY; the roll starts next frame. The dice
+  /// leave the hand here: nothing is booked or taken back from now on (cutOffPlacements).
   void launchDice();
   /// One frame of a thrown roll.
   void rollStep();
@@ -191,15 +196,47 @@ class PlayLayer : public engine::Layer {
   static Member creditMember(int k);
   static Member clearAfterLossMember(int k);
 
+  // The meter of the expected net result of the stakes on the table.
+  void createExpectedMeter();
+  /// The line point and the come point as the rules read them.
+  PointState pointState() const;
+  /// Works the figure out again when the stakes or the points changed; holds it while a roll is
+  /// being resolved (a winning counter holds its payout for a moment then).
+  void refreshExpectedMeter();
+
   // Bet areas, hit test, dialog.
   bool isContainPoint(float x, float y);
   void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
   void removeDlgNode();
-  /// Serves the dialog's Bet and Remove Bets requests (frame step). Outside the bet state the
-  /// dialog is closed, the requests are dropped and a drag ends.
+  /// Takes the dialog's Bet and Remove Bets presses into the queue and serves what waits there
+  /// (frame step). Outside the bet state the dialog is closed, the queue is dropped and a drag ends.
   void serveDialogRequests();
-  void serveDialogBet();
-  void serveDialogRemoveBet();
+
+  // Placements: the dialog's Bet and Remove Bets, and drops. Each is served at once unless a
+  // payout or loss runs (or, for a quick bet, a chip flies, or something queued before it still
+  // waits): then it waits in m_placements with its kind and amount as they were at the press or
+  // the drop, and is served in order once nothing stops it (PlayLayerPlacements.cpp).
+  struct Placement {
+    bool remove = false;
+    int kind = 0;
+    int amount = 0;                   ///< a Bet's chips, set aside from pending (0: a quick bet of one coin)
+    engine::Sprite* stack = nullptr;  ///< those chips' stack, on its way to or resting on the kind's spot
+    int dialog = 0;                   ///< the dialog it was pressed in (its serial; 0: a drop)
+  };
+  /// The dialog's Bet (or Remove Bets) for kind k, pressed in dialog `dialog` (0: none open).
+  void requestPlacement(bool remove, int k, int dialog);
+  /// The pending stack dropped on kind k's lit area.
+  void dropPendingOn(int k);
+  /// Serves the waiting placements from the front for as long as each can be served.
+  void servePlacements();
+  /// The table leaves the bet state: what waits is dropped, set-aside chips are pending again.
+  void dropPlacements();
+  /// The dice leave the hand: the queue is dropped, the pending stack flying to a kind is back at
+  /// its place, a quick bet's coin in flight leaves its kind for pending, and a stake sliding to
+  /// the bankroll after Remove Bets stays on its kind.
+  void cutOffPlacements();
+  /// Chips set aside for waiting placements (they count as pending).
+  int waitingAmount() const;
   /// Ends a drag of the pending stack: it goes back to its waiting place.
   void endDrag();
   /// Hides every area highlight and the probe's sprite.
@@ -213,6 +250,8 @@ class PlayLayer : public engine::Layer {
     int state = kGameStateBet;                    ///< a GameState
     int balance = 0;                              ///< the bankroll
     int pending = 0;                              ///< chips taken from the bankroll and not yet on a kind
+    int waiting = 0;                              ///< of those, the chips set aside for waiting placements
+    int placementsWaiting = 0;                    ///< Bet, Remove Bets and drops waiting to be served
     std::array<int, kBetKindCount + 1> ledger{};  ///< the stake on each kind, by code (0 unused)
     bool pointOn = false;
     int point = 0;
@@ -250,6 +289,7 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* rightTumble = nullptr;
     const engine::Sprite* diceRing = nullptr;  ///< the half ring the dice are thrown from
     const engine::Label* bankrollLabel = nullptr;
+    const engine::Label* expectedMeter = nullptr;             ///< the expected net result of the stakes
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
@@ -279,6 +319,10 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptBankroll;
   engine::Label* m_pCoinLabel = nullptr;
   int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
+  engine::Label* m_pExpectedLabel = nullptr;
+  // The stakes and points the meter's figure is for (entry 0 of the stakes: 1 before the first).
+  std::array<int, kBetKindCount + 1> m_nExpectedStakes{};
+  std::array<int, 4> m_nExpectedPoints{};
   engine::Sprite* m_pCoinRackBg = nullptr;
   engine::Sprite* m_pToBet = nullptr;
   engine::Point m_ptTmpBet;
@@ -378,16 +422,25 @@ class PlayLayer : public engine::Layer {
   engine::Point m_ptDlgPos[kBetKindCount + 1];
   engine::Point m_ptBubblePos[kBetKindCount + 1];
   DlgNode* m_pDlgNode = nullptr;
-  /// Dialog requests waiting for the chip in flight to land or the settlement to end (the kind
-  /// each was made for).
-  int m_nDeferredDlgBet = 0;
-  int m_nDeferredDlgRemove = 0;
+  /// Counts the dialogs opened; the open one's serial is this count.
+  int m_nDialogSerial = 0;
+  std::deque<Placement> m_placements;
+  /// Kinds whose stake slides to the bankroll after Remove Bets (credited when it arrives).
+  std::array<bool, kBetKindCount + 1> m_bRemoving{};
 
  protected:
   PlayLayer() = default;
 
  private:
   void pressCoin(int d, int rackIndex);
+  bool canServe(const Placement& p) const;
+  void serve(const Placement& p);
+  void removeStake(int k);
+  /// Takes the pending chips off the pending stack for a placement that waits; their stack goes
+  /// to kind k's spot and rests there.
+  engine::Sprite* setPendingAside(int k);
+  /// Closes the dialog with this serial if it is the open one.
+  void closeDialog(int dialog);
   void startPayout(int k);
   void startLoss(int k);
   /// Replaces a sprite slot: removes the old sprite and adds `file` at `pos` with z, scaled by g_rSMin.

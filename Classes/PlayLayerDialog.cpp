@@ -1,7 +1,8 @@
-// PlayLayerDialog.cpp - opening and closing the bet dialog, and serving its two buttons.
+// PlayLayerDialog.cpp - opening and closing the bet dialog, and taking its two buttons' presses.
 //
-// The dialog's buttons only raise flags; the frame step serves them here, so a button press and a
-// touch never act on the table at the same moment.
+// The dialog's buttons only raise flags; the frame step takes them here into the placements
+// (PlayLayerPlacements.cpp), so a button press and a touch never act on the table at the same
+// moment.
 #include "DlgNode.h"
 #include "PlayLayer.h"
 #include "Tools.h"
@@ -11,8 +12,9 @@ using namespace engine;
 
 void PlayLayer::createDlgNode(const Point& dlgPos, const Point& bubblePos, float bubbleRotation) {
   if (!m_pDlgNode) {
-    m_pDlgNode = DlgNode::create();
+    m_pDlgNode = DlgNode::create(pointState());
     if (m_pDlgNode) {
+      ++m_nDialogSerial;
       addChild(m_pDlgNode, 10);
       m_pDlgNode->setPosition(dlgPos);
     }
@@ -40,57 +42,22 @@ void PlayLayer::serveDialogRequests() {
     removeDlgNode();
     g_bClickDlgBet = false;
     g_bClickDlgRemoveBet = false;
-    m_nDeferredDlgBet = 0;
-    m_nDeferredDlgRemove = 0;
+    dropPlacements();
     endDrag();
     return;
   }
-  if (g_bClickDlgBet) serveDialogBet();
-  if (g_bClickDlgRemoveBet) serveDialogRemoveBet();
+  const int dialog = m_pDlgNode ? m_nDialogSerial : 0;
+  if (g_bClickDlgBet) {
+    g_bClickDlgBet = false;
+    requestPlacement(false, g_betType, dialog);
+  }
+  if (g_bClickDlgRemoveBet) {
+    g_bClickDlgRemoveBet = false;
+    requestPlacement(true, g_betType, dialog);
+  }
+  servePlacements();
 }
 
-namespace {
-bool isKind(int k) { return k >= 1 && k <= kBetKindCount; }
-}  // namespace
-
-void PlayLayer::serveDialogBet() {
-  removeDlgNode();
-  // A request that waited keeps the kind it was made for.
-  const int k = m_nDeferredDlgBet ? m_nDeferredDlgBet : g_betType;
-  if (isKind(k) && (m_pTempSprite || m_bAdding)) {
-    // A chip in flight or a running settlement: wait. The flag stays raised, so further presses
-    // are refused and charge nothing.
-    m_nDeferredDlgBet = k;
-    return;
-  }
-  m_nDeferredDlgBet = 0;
-  g_bClickDlgBet = false;
-  if (!isKind(k)) return;
-  if (m_nTmpBet > 0) {
-    bookPendingStack(k);
-  } else if (g_nYourCoin >= 1) {
-    g_nYourCoin -= 1;
-    m_nTmpBet += 1;
-    moveToPosToBet(1, m_pCoinItems[0]->getPosition(), m_ptBetSpots[k], true);
-  }
-}
-
-void PlayLayer::serveDialogRemoveBet() {
-  removeDlgNode();
-  const int k = m_nDeferredDlgRemove ? m_nDeferredDlgRemove : g_betType;
-  if (isKind(k) && m_bAdding) {
-    // Taken back during a settlement, a winning stake would lose its payout: wait for the end.
-    m_nDeferredDlgRemove = k;
-    return;
-  }
-  m_nDeferredDlgRemove = 0;
-  g_bClickDlgRemoveBet = false;
-  if (!isKind(k) || *betCounter(k) <= 0) return;
-  Action* credit = CallFunc::create(this, creditMember(k));
-  if (m_pBetStacks[k]) {
-    m_pBetStacks[k]->runAction(Sequence::create({MoveTo::create(0.3, m_ptBankroll), credit}));
-  } else {
-    // The stake's chip is still flying to its spot: take it back all the same.
-    runAction(Sequence::create({DelayTime::create(0.3), credit}));
-  }
+void PlayLayer::closeDialog(int dialog) {
+  if (dialog != 0 && m_pDlgNode && dialog == m_nDialogSerial) removeDlgNode();
 }

@@ -171,9 +171,9 @@ void PlayLayer::rollStep() {
     if (n > 80) m_fDiceScale = 1.0f;
     if (n % 30 == 29 && GameSetting::shared()->isEnableSound()) Audio::shared().playEffect("snd_diceroll.caf");
   }
-  // 5. The tumbling pictures take the scale itself.
-  m_pLDiceAni->setScale(m_fDiceScale);
-  m_pRDiceAni->setScale(m_fDiceScale);
+  // 5. The tumbling pictures take the scale (of the design size, so times the sprite scale).
+  m_pLDiceAni->setScale(m_fDiceScale * g_rSMin);
+  m_pRDiceAni->setScale(m_fDiceScale * g_rSMin);
   // 6. Slow down after the first second.
   if (n > 60) {
     slowDown(m_fLDiceVX, m_fLDiceVY, m_fLDiceDecel);

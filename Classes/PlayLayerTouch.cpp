@@ -114,9 +114,9 @@ void PlayLayer::touchesEnded(const TouchSet& touches) {
       int lit = 0;
       for (int k = 1; k <= kBetKindCount && !lit; ++k)
         if (m_pBetAreas[k] && m_pBetAreas[k]->isVisible()) lit = k;
-      // While a settlement runs nothing is booked: the stack waits at its place for a later drop.
-      if (lit && !m_bAdding) {
-        bookPendingStack(lit);
+      // While a settlement runs the drop waits, its stack on the area (dropPendingOn).
+      if (lit) {
+        dropPendingOn(lit);
       } else {
         returnPendingStack();
       }
@@ -156,4 +156,5 @@ void PlayLayer::launchDice() {
   m_ptThrowPrev = m_ptThrow;
   m_bDiceThrown = true;
   m_nRollFrame = 0;
+  cutOffPlacements();
 }

@@ -9,7 +9,8 @@
 
 #include "engine/Geometry.h"
 
-/// Window size in points (equal to the surface size in pixels).
+/// The game's layout box in points: the largest centred 4:3 box of the window (every host lays
+/// the game out for it and frames it with a border), so g_rX, g_rY and g_rSMin are one ratio.
 extern engine::Size g_winSize;
 /// Width / 1024.
 extern float g_rX;

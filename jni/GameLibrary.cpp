@@ -4,7 +4,8 @@
 // renderer with its surface size, calls one frame per display refresh, forwards its lifecycle
 // and touches. Every call but the touch natives belongs on the host's render thread. The touch
 // natives may come from any thread (a host's UI thread): they only hand the event to the
-// director's locked queue, in view coordinates (origin top-left), and it is delivered at the
+// director's locked queue, in view coordinates (origin top-left, mapped from the surface into the
+// game's 4:3 layout box), and it is delivered at the
 // start of the next frame; nothing here touches the game's nodes.
 //
 // The first renderer start-up starts the engine (`engine::startup`) and then creates and launches
@@ -48,6 +49,8 @@ struct LibraryState {
   std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept until unload
   std::string assetRoot;
   std::string settingsPath;
+  // The surface's fit of the layout box: set once before `launched`, read by the touch natives.
+  Letterbox fit = fitLetterbox(Size(1024, 768), Size(1024, 768), false);
   std::atomic<bool> launched{false};  // read by the touch natives on any thread
   // Held for each call of the render thread. Whatever ends the library (its unload, the process
   // exiting) takes it first, so it waits for the frame in progress, and then closes the library:
@@ -74,7 +77,8 @@ void closeAtExit() {
 
 // A host's point that is not a finite number is dropped here (the director's queue refuses it too).
 void queueIfFinite(TouchPhase phase, jint id, jfloat x, jfloat y) {
-  if (std::isfinite(x) && std::isfinite(y)) Director::shared().queueTouch(phase, id, Point(x, y));
+  if (std::isfinite(x) && std::isfinite(y))
+    Director::shared().queueTouch(phase, id, state().fit.toContent(Point(x, y)));
 }
 
 void queue(TouchPhase phase, jint id, jfloat x, jfloat y) {
@@ -153,7 +157,11 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   logDebug("jni: launching on a %dx%d surface", static_cast<int>(width), static_cast<int>(height));
   if (s.settingsPath.empty()) logDebug("jni: no settings file given; settings are kept in memory only");
   HostServices services;  // null renderer, audio and message box; the default log sink (stderr)
-  services.viewSize = Size(static_cast<float>(width), static_cast<float>(height));
+  // The game is laid out for the surface's 4:3 layout box; touches in surface pixels are mapped
+  // into it through the same fit a GL renderer draws it with.
+  const Size surface(static_cast<float>(width), static_cast<float>(height));
+  services.viewSize = layoutBox(surface);
+  s.fit = fitLetterbox(services.viewSize, surface, false);
   services.settingsPath = s.settingsPath;
   services.assetRoot = s.assetRoot;      // empty: relative to the working folder
   engine::startup(std::move(services));  // no seed: from the system

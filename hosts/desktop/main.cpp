@@ -182,10 +182,20 @@ int main(int argc, char** argv) {
     return fail(error);
   }
   engine::GLRenderer& gl = *renderer;
-  const engine::Size view(static_cast<float>(args.width), static_cast<float>(args.height));
+  // The game is laid out for the window's 4:3 layout box; the rest of the window is a border.
+  const engine::Size view =
+      engine::layoutBox(engine::Size(static_cast<float>(args.width), static_cast<float>(args.height)));
 
   engine::HostServices services;
   services.viewSize = view;
+  {
+    // The box in the drawable's pixels decides which picture set is read (2x on a large or
+    // high-density window).
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window.window, &pw, &ph);
+    services.drawableSize =
+        engine::fitLetterbox(view, engine::Size(static_cast<float>(pw), static_cast<float>(ph)), true).area.size;
+  }
   services.renderer = std::move(renderer);
   // The audio device opens once the first frame is on screen (see DeferredAudio).
   auto audio = std::make_unique<desktop::DeferredAudio>();
@@ -209,15 +219,16 @@ int main(int argc, char** argv) {
   long framesRun = 0;
   double firstFrameMs = 0;
   desktop::TouchInput input;
-  // The layout made at launch stays; a window of another size (or a high-density display's
-  // drawable, larger than the window's points) draws it at the drawable's full resolution,
-  // letterboxed, and mouse and fingers are mapped back through the same letterbox.
+  // The layout made at launch stays; a window of another size or shape than the box (or a
+  // high-density display's drawable, larger than the window's points) draws it at the drawable's
+  // full resolution, fitted and centred with a border, and mouse and fingers are mapped back
+  // through the same fit.
   auto resized = [&] {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GL_GetDrawableSize(window.window, &pw, &ph);
     SDL_GetWindowSize(window.window, &ww, &wh);
     input.setWindow(ww, wh, view);
-    const bool exact = pw == args.width && ph == args.height;
+    const bool exact = view.width == static_cast<float>(pw) && view.height == static_cast<float>(ph);
     gl.setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
   };
   resized();

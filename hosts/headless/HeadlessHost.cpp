@@ -25,7 +25,7 @@ std::string HeadlessHost::defaultAssetRoot() { return CRAPS_ASSET_DIR; }
 
 HeadlessHost::HeadlessHost(const Options& options) : m_options(options) {
   HostServices services;
-  services.viewSize = options.size;
+  services.viewSize = options.layoutBox ? layoutBox(options.size) : options.size;
   services.animationInterval = kFrame;
   services.settingsPath = options.settingsPath;
   services.assetRoot = options.assetRoot.empty() ? defaultAssetRoot() : options.assetRoot;
@@ -36,6 +36,14 @@ HeadlessHost::HeadlessHost(const Options& options) : m_options(options) {
 HeadlessHost::~HeadlessHost() { shutdown(); }
 
 void HeadlessHost::setRenderer(std::unique_ptr<Renderer> renderer) { engine::setRenderer(std::move(renderer)); }
+
+Size HeadlessHost::viewSize() const { return Director::shared().getWinSize(); }
+
+Point HeadlessHost::windowToScene(const Point& window) const {
+  const Size view = viewSize();
+  const Point inView = fitLetterbox(view, m_options.size, false).toContent(window);
+  return Director::shared().convertToGL(inView);
+}
 
 engine::Renderer& HeadlessHost::renderer() { return engine::renderer(); }
 

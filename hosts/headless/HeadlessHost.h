@@ -4,7 +4,8 @@
 // with the null renderer (or one it is given later), the recording audio backend and the
 // recording message box, the asset folder and the settings file, shuts it down when destroyed,
 // and converts touches given in scene points to view coordinates so they travel the same path
-// as a real host's.
+// as a real host's. The game is laid out for the window's 4:3 layout box (engine::layoutBox):
+// scene points are the box's.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +30,10 @@ namespace headless {
 constexpr double kFrame = 1.0 / 60.0;
 
 struct Options {
+  /// The window in points; the game's view is its layout box.
   engine::Size size{1024.f, 768.f};
+  /// False: the view is the whole window (engine tests drawing scenes of other shapes).
+  bool layoutBox = true;
   /// Settings file; empty keeps settings in memory only.
   std::string settingsPath;
   /// Asset folder; empty uses the folder the build generated.
@@ -45,11 +49,19 @@ class HeadlessHost {
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
-  /// Replaces the null renderer (for example by the offscreen GL renderer); the host owns it.
+  /// Replaces the null renderer (for example by the offscreen GL renderer); the host owns it. An
+  /// offscreen context is made of the window's size, and a GL renderer told it
+  /// (`setFramebufferSize(windowSize())`) when that is not the box's, to draw the box in it.
   void setRenderer(std::unique_ptr<engine::Renderer> renderer);
   engine::Renderer& renderer();
   /// The null renderer, or null when another renderer is installed.
   engine::NullRenderer* nullRenderer();
+
+  /// The window size given, and the layout box the game is laid out for (the director's view).
+  const engine::Size& windowSize() const { return m_options.size; }
+  engine::Size viewSize() const;
+  /// A window point (origin top-left, as a real window's mouse) in scene points of the box.
+  engine::Point windowToScene(const engine::Point& window) const;
 
   /// Calls the application's launch handler.
   bool launch(engine::Application& app);

@@ -4,8 +4,9 @@
 // context (GL ES 2.0), then the engine's start-up with the page's services (the GL renderer, Web
 // Audio, the page's message box, the asset folder the data package unpacks to, the settings file
 // in the folder page.js keeps in IndexedDB), then the application's launch handler. The page's size at load is the
-// view's size, as `--size` is on the desktop; later resizes draw the same view at the canvas's new pixel size,
-// letterboxed (page.js), and touches are mapped back through the canvas's size.
+// window's size, as `--size` is on the desktop, and the game is laid out for its 4:3 layout box; the canvas is that
+// box fitted into the page, the page's background the border, and later resizes draw the same view at the canvas's
+// new pixel size, fitted the same way; touches are mapped back through the canvas's size.
 //
 // Each animation frame of the browser: SDL events (mouse and fingers through the desktop's
 // TouchInput, which keeps one of a touch and its mouse copy; keys through its KeyInput), the
@@ -188,12 +189,18 @@ struct WebHost {
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
 
-  // The canvas is laid out again for the page; the drawing follows its pixel size.
+  // The canvas is the layout box, fitted into the page (engine::fitLetterbox, as the desktop fits
+  // it into its window) and placed on whole CSS pixels; the page's background is the border
+  // around it. The drawing follows the canvas's pixel size.
   void layout() {
-    const int packed =
-        EM_ASM_INT({ return Module.crapsLayout($0, $1); }, static_cast<int>(view.width), static_cast<int>(view.height));
+    const engine::Size page(static_cast<float>(EM_ASM_INT({ return Math.max(1, window.innerWidth); })),
+                            static_cast<float>(EM_ASM_INT({ return Math.max(1, window.innerHeight); })));
+    const engine::Rect area = engine::fitLetterbox(view, page, true).area;
+    const int packed = EM_ASM_INT({ return Module.crapsLayout($0, $1, $2, $3); }, static_cast<int>(area.origin.x),
+                                  static_cast<int>(area.origin.y), static_cast<int>(area.size.width),
+                                  static_cast<int>(area.size.height));
     const int pw = packed / 65536, ph = packed % 65536;
-    const bool exact = pw == static_cast<int>(view.width) && ph == static_cast<int>(view.height);
+    const bool exact = static_cast<float>(pw) == view.width && static_cast<float>(ph) == view.height;
     renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
     // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
     // canvas, so the view size maps both back to points.
@@ -330,7 +337,8 @@ int start(WebHost& host, int argc, char** argv) {
       height = 768;
     }
   }
-  host.view = engine::Size(static_cast<float>(width), static_cast<float>(height));
+  // The page (or --size) is the window; the game is laid out for its 4:3 layout box.
+  host.view = engine::layoutBox(engine::Size(static_cast<float>(width), static_cast<float>(height)));
 
   // Fingers come once: SDL's mouse copies of them (and finger copies of the mouse) are off, and
   // TouchInput drops them should they come anyway; SDL stops the browser's own mouse copies.
@@ -338,7 +346,8 @@ int start(WebHost& host, int argc, char** argv) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(std::string("no canvas: ") + SDL_GetError());
-  host.window = SDL_CreateWindow("Craps Table", 0, 0, width, height, SDL_WINDOW_SHOWN);
+  host.window = SDL_CreateWindow("Craps Table", 0, 0, static_cast<int>(host.view.width),
+                                 static_cast<int>(host.view.height), SDL_WINDOW_SHOWN);
   if (!host.window) return fail(std::string("no canvas: ") + SDL_GetError());
 
   EmscriptenWebGLContextAttributes attrs;
@@ -358,6 +367,10 @@ int start(WebHost& host, int argc, char** argv) {
   host.renderer = renderer.get();
   engine::HostServices services;
   services.viewSize = host.view;
+  // The canvas's pixels: the box times the device's pixel ratio (2x pictures on a dense screen,
+  // when the page has put the 2x set in the asset folder).
+  const float ratio = static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
+  services.drawableSize = engine::Size(host.view.width * ratio, host.view.height * ratio);
   services.renderer = std::move(renderer);
   services.audio = std::make_unique<web::WebAudio>();
   auto messages = std::make_unique<PageMessageBox>();

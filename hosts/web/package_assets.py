@@ -17,7 +17,11 @@ def main():
         sys.exit(f"package_assets: {src} holds no generated assets; build the native game first")
     tmp = out + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
-    for folder, _dirs, files in os.walk(src):
+    for folder, dirs, files in os.walk(src):
+        # The 2x pictures are not part of the first download (the page fetches them itself on a
+        # high-density screen).
+        if folder == src and "2x" in dirs:
+            dirs.remove("2x")
         rel = os.path.relpath(folder, src)
         dest = os.path.normpath(os.path.join(tmp, rel))
         os.makedirs(dest, exist_ok=True)

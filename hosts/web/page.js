@@ -5,7 +5,7 @@
 // - the stored settings: IndexedDB mounted (IDBFS) over the settings folder and read back before
 //   the program starts; `crapsSyncStorage` writes it back, one write at a time;
 // - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
-// - the canvas layout: the view letterboxed into the page, at the device's pixel density;
+// - the canvas layout: the game's layout box fitted into the page, at the device's pixel density;
 // - what tests and benchmarks read: crapsScene(), crapsState, crapsAudioState().
 var Module = typeof Module !== 'undefined' ? Module : {};
 
@@ -46,18 +46,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
   };
 
-  // The canvas shows the view's aspect, centred in the page; its pixel size is its CSS size
-  // times the device pixel ratio, so the scene is drawn at the size it is shown. Returns the
-  // pixel size as width * 65536 + height.
-  Module.crapsLayout = function (viewW, viewH) {
+  // The canvas is placed where the game's fit puts the layout box in the page (CSS pixels, from
+  // the page's top-left); its pixel size is its CSS size times the device pixel ratio, so the
+  // scene is drawn at the size it is shown. Returns the pixel size as width * 65536 + height.
+  Module.crapsLayout = function (left, top, cssW, cssH) {
     var canvas = Module.canvas;
-    var pageW = Math.max(1, window.innerWidth), pageH = Math.max(1, window.innerHeight);
-    var scale = Math.min(pageW / viewW, pageH / viewH);
-    var cssW = Math.max(1, Math.round(viewW * scale)), cssH = Math.max(1, Math.round(viewH * scale));
     canvas.style.width = cssW + 'px';
     canvas.style.height = cssH + 'px';
-    canvas.style.left = Math.floor((pageW - cssW) / 2) + 'px';
-    canvas.style.top = Math.floor((pageH - cssH) / 2) + 'px';
+    canvas.style.left = left + 'px';
+    canvas.style.top = top + 'px';
     var ratio = window.devicePixelRatio || 1;
     var w = Math.max(1, Math.round(cssW * ratio)), h = Math.max(1, Math.round(cssH * ratio));
     if (canvas.width !== w) canvas.width = w;

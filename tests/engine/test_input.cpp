@@ -246,6 +246,7 @@ TEST(Input, LayersRemovedDuringADispatchAreSkipped) {
 TEST(Input, ViewCoordinatesAreFlippedToSceneCoordinates) {
   headless::Options options;
   options.size = Size(1280, 800);
+  options.layoutBox = false;
   headless::HeadlessHost host(options);
   EXPECT_EQ(Director::shared().getWinSize(), Size(1280, 800));
   const Point p = Director::shared().convertToGL(Point(100, 50));
@@ -414,4 +415,27 @@ TEST(Geometry, LetterboxKeepsTheAspectCentredAndMapsBothWays) {
   }
   // In a bar a point lies outside the content.
   EXPECT_LT(fitLetterbox({1024, 768}, {1280, 600}, false).toContent(Point(100, 300)).x, 0);
+}
+
+TEST(Geometry, LayoutBoxIsTheLargest4By3BoxAndFitsWithoutScaling) {
+  const struct {
+    Size window, box;
+  } cases[] = {
+      {{1024, 768}, {1024, 768}},   {{2048, 1536}, {2048, 1536}},
+      {{1920, 1080}, {1440, 1080}}, {{1280, 800}, {3200.f / 3, 800}},
+      {{768, 1024}, {768, 576}},    {{390, 844}, {390, 292.5f}},
+      {{844, 390}, {520, 390}},     {{0, 0}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const Size box = layoutBox(c.window);
+    EXPECT_FLOAT_EQ(box.width, c.box.width) << c.window.width << "x" << c.window.height;
+    EXPECT_FLOAT_EQ(box.height, c.box.height) << c.window.width << "x" << c.window.height;
+    if (box.width <= 0) continue;
+    // Shown in its window at its own size, centred: the border splits evenly.
+    const Letterbox fit = fitLetterbox(box, c.window, false);
+    EXPECT_FLOAT_EQ(fit.area.size.width, box.width);
+    EXPECT_FLOAT_EQ(fit.area.origin.x * 2 + box.width, c.window.width);
+    EXPECT_FLOAT_EQ(fit.area.origin.y * 2 + box.height, c.window.height);
+  }
+  EXPECT_EQ(layoutBox({1024, 768}), Size(1024, 768)) << "a 4:3 window is its own box, exactly";
 }

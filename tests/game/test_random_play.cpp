@@ -85,6 +85,7 @@ struct Snapshot {
   long long owned = 0;
   int balance = 0;
   int state = kGameStateBet;
+  bool thrown = false;
   Stakes stakes{};
   PointState points;
 };
@@ -152,6 +153,7 @@ class RandomPlayer {
       s.owned += s.stakes[k];
     }
     s.state = m_table->view().state;
+    s.thrown = m_table->view().diceThrown;
     s.points.pointOn = m_table->view().pointOn;
     s.points.point = m_table->view().point;
     s.points.comePointOn = m_table->view().comePointOn;
@@ -176,10 +178,21 @@ class RandomPlayer {
       return;
     }
     const Snapshot after = snapshot();
-    if (before.state == kGameStateRoll && after.state != kGameStateRoll) openRollAccount(before);
+    // The dice settled (a roll cancelled before the throw leaves the roll state too).
+    if (before.state == kGameStateRoll && before.thrown && after.state != kGameStateRoll) openRollAccount(before);
     if (before.state != kGameStateBet && after.state == kGameStateBet && m_table->view().settling) m_hurry = true;
     if (::testing::Test::HasFatalFailure()) return;
     checkChange(after.owned - before.owned);
+    if (before.state == kGameStateRoll && before.thrown && after.state == kGameStateRoll) {
+      // The dice are out of the hand: no stake is booked or taken back until the roll settles
+      // (a won stake of the last roll may still reach the balance).
+      for (int k = 1; k <= kBetKindCount; ++k) {
+        ASSERT_FALSE(after.stakes[k] > before.stakes[k] && after.owned == before.owned)
+            << betKind(k).name << " booked after the throw; " << where();
+        ASSERT_FALSE(after.stakes[k] < before.stakes[k] && !m_won.count(k))
+            << betKind(k).name << " taken back after the throw; " << where();
+      }
+    }
     for (int k = 1; k <= kBetKindCount; ++k)
       if (after.stakes[k] > before.stakes[k] && after.owned == before.owned) ++bookings;
     // A won stake changes only by its payout and then its credit; nothing is booked into it.
@@ -242,7 +255,7 @@ class RandomPlayer {
     ASSERT_GE(v.balance, 0) << where();
     ASSERT_GE(v.pending, 0) << where();
     for (int k = 1; k <= kBetKindCount; ++k) ASSERT_GE(v.ledger[k], 0) << where();
-    if (v.pending > 0 && !v.chipInFlight) {
+    if (v.pending > v.waiting && !v.chipInFlight) {
       ASSERT_NE(v.pendingStack, nullptr) << "pending chips with no stack to drag; " << where();
     }
     if (!v.paused && v.state != kGameStateBet) {
@@ -499,4 +512,14 @@ TEST(RandomPlay, CoinsAreConservedAndEveryRollPaysWhatTheRulesSay) {
   EXPECT_GT(changes, 40) << "payouts and losses";
   EXPECT_GT(leaves, 4);
   EXPECT_GT(forfeited, 0);
+}
+
+TEST(RandomPlay, SeedsThatOnceBookedOrTookBackAfterTheThrow) {
+  // A drop or a dialog Bet during the pick-up landed after the throw (27, 45); a Remove Bets did
+  // the same (22, 318).
+  for (uint32_t seed : {22u, 27u, 45u, 318u}) {
+    RandomPlayer player(seed);
+    player.play(300);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
 }

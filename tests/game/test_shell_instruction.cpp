@@ -28,12 +28,12 @@ std::vector<Node*> showing(Shell& shell, const char* art) { return shell.host.fi
 
 }  // namespace
 
-// At 1280 x 800 the metrics differ (gX = 1.25, gY = gS = 25/24), so a wrong factor shows.
+// A 1280 x 800 window: the layout box is 1066.67 x 800 (gX = gY = gS = 25/24), set in its middle.
 TEST(ShellInstruction, FiveNextsStepThroughTheSixPages) {
   Shell shell(Size(1280, 800));
   InstructionLayer* inst = openInstructions(shell);
   ASSERT_NE(inst, nullptr);
-  const float gX = 1.25f, gY = 800 / 768.0f, gS = gY;
+  const float gX = 800 / 768.0f, gY = gX, gS = gX;
   struct Page {
     bool nextShown;
     float nextX, doneX, dy;
@@ -55,12 +55,12 @@ TEST(ShellInstruction, FiveNextsStepThroughTheSixPages) {
     const std::string text = "inst_txt_" + std::to_string(page);
     ASSERT_NE(inst->m_pTextSprite, nullptr);
     EXPECT_EQ(inst->m_pTextSprite->getImage(), Tools::imageName(text));
-    EXPECT_EQ(inst->m_pTextSprite->getPosition(), Point(640, 400));
+    EXPECT_EQ(inst->m_pTextSprite->getPosition(), Point(1600.f / 3, 400));
     EXPECT_FLOAT_EQ(inst->m_pTextSprite->getScale(), gS);
     for (int other = 1; other <= 6; ++other)  // the previous page's text is gone
       EXPECT_EQ(showing(shell, ("inst_txt_" + std::to_string(other)).c_str()).size(), other == page ? 1u : 0u);
     EXPECT_EQ(inst->m_pArrow->isVisible(), p.arrow);
-    EXPECT_EQ(inst->m_pArrow->getPosition(), Point(640, 120 * gY));  // the arrow never moves
+    EXPECT_EQ(inst->m_pArrow->getPosition(), Point(1600.f / 3, 120 * gY));  // the arrow never moves
 
     EXPECT_TRUE(inst->m_pDoneItem->isVisible());
     EXPECT_FLOAT_EQ(inst->m_pDoneItem->getPositionX(), 512 * gX + p.doneX * gS);
@@ -101,7 +101,7 @@ TEST(ShellInstruction, MockUpOfTheTableNeverReactsToTouches) {
   Shell shell(Size(1280, 800));
   InstructionLayer* inst = openInstructions(shell);
   ASSERT_NE(inst, nullptr);
-  const float W = 1280, H = 800, gX = 1.25f, gY = 800 / 768.0f, gS = gY;
+  const float W = 3200.f / 3, H = 800, gX = 800 / 768.0f, gY = gX, gS = gX;
 
   auto one = [&](const char* art) -> Sprite* {
     std::vector<Node*> found = showing(shell, art);

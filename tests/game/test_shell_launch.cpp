@@ -24,8 +24,9 @@ using shell_test::Shell;
 namespace {
 
 struct MetricsCase {
-  float w, h;
-  float rX, rY, rSMin;
+  float w, h;        // the window
+  float boxW, boxH;  // its layout box
+  float r;           // g_rX, g_rY and g_rSMin alike
 };
 
 class LaunchMetrics : public ::testing::TestWithParam<MetricsCase> {};
@@ -46,11 +47,11 @@ TEST_P(LaunchMetrics, LaunchConfiguresTheEngineAndComputesTheMetrics) {
 
   shell.launch();
 
-  EXPECT_EQ(g_winSize.width, c.w);
-  EXPECT_EQ(g_winSize.height, c.h);
-  EXPECT_FLOAT_EQ(g_rX, c.rX);
-  EXPECT_FLOAT_EQ(g_rY, c.rY);
-  EXPECT_FLOAT_EQ(g_rSMin, c.rSMin);
+  EXPECT_FLOAT_EQ(g_winSize.width, c.boxW);
+  EXPECT_FLOAT_EQ(g_winSize.height, c.boxH);
+  EXPECT_FLOAT_EQ(g_rX, c.r);
+  EXPECT_FLOAT_EQ(g_rY, c.r);
+  EXPECT_FLOAT_EQ(g_rSMin, c.r);
   EXPECT_TRUE(isIpad);
   EXPECT_FALSE(m_fHighRes);
   EXPECT_FALSE(g_fIsIPhoneFive);
@@ -61,10 +62,11 @@ TEST_P(LaunchMetrics, LaunchConfiguresTheEngineAndComputesTheMetrics) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LaunchMetrics,
-                         ::testing::Values(MetricsCase{1024, 768, 1, 1, 1},   // the design size
-                                           MetricsCase{2048, 1536, 2, 2, 2},  // twice the design size
-                                           MetricsCase{1280, 800, 1.25f, 800 / 768.0f, 800 / 768.0f},
-                                           MetricsCase{960, 768, 0.9375f, 1, 0.9375f}),  // narrower
+                         ::testing::Values(MetricsCase{1024, 768, 1024, 768, 1},    // the design size
+                                           MetricsCase{2048, 1536, 2048, 1536, 2},  // twice the design size
+                                           MetricsCase{1280, 800, 3200.f / 3, 800, 800 / 768.0f},  // wider
+                                           MetricsCase{960, 768, 960, 720, 0.9375f},               // narrower
+                                           MetricsCase{768, 1024, 768, 576, 0.75f}),               // upright
                          [](const ::testing::TestParamInfo<MetricsCase>& info) {
                            return std::to_string(static_cast<int>(info.param.w)) + "x" +
                                   std::to_string(static_cast<int>(info.param.h));

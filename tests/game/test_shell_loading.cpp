@@ -55,7 +55,7 @@ TEST(ShellLoading, SplashAtOneSecondFadeAtThreeMenuAtFour) {
   shell.host.frame();  // t = 1 s
   const auto& art = loading->getChildren();
   ASSERT_EQ(art.size(), 3u);
-  const float W = 1280, H = 800;
+  const float W = 3200.f / 3, H = 800;  // the window's layout box
   struct Expect {
     const char* image;
     Point at;

@@ -27,13 +27,13 @@ Point at(Node* node) { return node->getPosition(); }
 
 }  // namespace
 
-// A window of 1280 x 800 tells the three metrics apart: gX = 1.25, gY = gS = 25/24.
+// A 1280 x 800 window: the game is laid out for its 1066.67 x 800 box (gX = gY = gS = 25/24).
 TEST(ShellMenu, ButtonsAndSwitchesStandWhereTheirPicturesPutThem) {
   Shell shell(Size(1280, 800));
   shell.launchToMenu();
   MainMenuLayer* menu = shell.screen<MainMenuLayer>();
   ASSERT_NE(menu, nullptr);
-  const float W = 1280, H = 800, gX = 1.25f, gY = 800 / 768.0f, gS = gY;
+  const float W = 3200.f / 3, H = 800, gX = 800 / 768.0f, gY = gX, gS = gX;
 
   const float playW = menu->m_pPlayItem->getContentSize().width;
   const float moreW = menu->m_pMoreGamesItem->getContentSize().width;
@@ -70,12 +70,12 @@ TEST(ShellMenu, ButtonsAndSwitchesStandWhereTheirPicturesPutThem) {
        "Main_btn_music_on-ipad.png",
        "Main_btn_music_on-ipad.png",
        {825 * gX, H - 60 * gY},
-       0.55f},
+       0.55f * gS},
       {menu->m_pSoundToggle,
        "Main_btn_Sound_on-ipad.png",
        "Main_btn_Sound_on-ipad.png",
        {930 * gX, H - 60 * gY},
-       0.55f},
+       0.55f * gS},
   };
   // One menu at the origin, z 1, holding the items in this order.
   Node* holder = menu->m_pPlayItem->getParent();

@@ -83,21 +83,30 @@ TEST(Settlement, PendingChipsDroppedOrBetDuringAPayoutWaitForItsEnd) {
       f.dragPendingTo(big6);
     }
     f.host.frames(31);
-    if (!byDialog) {
-      // Refused while the payout runs: the stack is back at its place, shown and still pending.
-      EXPECT_EQ(f.view().ledger[kBetBig6], 0);
-      EXPECT_EQ(f.view().pending, 25);
-      ASSERT_NE(f.view().pendingStack, nullptr);
-      EXPECT_TRUE(f.view().pendingStack->isVisible());
-      EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
-      f.framesUntil([&] { return !f.view().settling; });
-      f.dragPendingTo(big6);
-    }
+    // Waiting while the payout runs: the chips rest on the area, still pending; a chip pressed
+    // meanwhile stays pending, off the waiting bet.
+    EXPECT_TRUE(f.view().settling);
+    EXPECT_EQ(f.view().ledger[kBetBig6], 0);
+    EXPECT_EQ(f.view().pending, 25);
+    EXPECT_EQ(f.view().waiting, 25);
+    EXPECT_EQ(f.view().pendingStack, nullptr);
+    EXPECT_EQ(f.view().placementsWaiting, 1);
+    bool onTheArea = false;
+    for (const Node* n : f.host.findByImage(Tools::imageName("Play_Bet button_25")))
+      onTheArea = onTheArea || (n->isVisible() && n->getPosition() == big6);
+    EXPECT_TRUE(onTheArea) << "the stack of 25 rests on Big 6";
+    f.pressChip(1);
+    f.host.frames(31);
+    ASSERT_TRUE(f.view().settling);
     f.host.frames(150);
     EXPECT_FALSE(f.view().settling);
     EXPECT_EQ(f.view().ledger[kBetBig6], 25) << "booked once the payout is over";
-    EXPECT_EQ(f.view().pending, 0);
-    EXPECT_EQ(f.view().pendingStack, nullptr);
+    ASSERT_NE(f.view().stacks[kBetBig6], nullptr);
+    EXPECT_EQ(f.view().stacks[kBetBig6]->getPosition(), big6);
+    EXPECT_EQ(f.view().pending, 5);
+    EXPECT_EQ(f.view().placementsWaiting, 0);
+    ASSERT_NE(f.view().pendingStack, nullptr);
+    EXPECT_EQ(f.view().pendingStack->getPosition(), f.view().pendingPlace);
     EXPECT_EQ(f.view().ledger[kBetField], 0);
     EXPECT_EQ(f.coinsOwned(), 20000);
   }

@@ -155,7 +155,7 @@ TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
   {
     std::ofstream out(script);
     out << "seconds 4.5\ntap 221 200\nseconds 1\n";
-    for (int i = 0; i < 400000; ++i) out << "tap 672 30\n";
+    for (int i = 0; i < 300000; ++i) out << "tap 672 30\n";  // within the 4 MiB script cap
   }
   const int start = 10000000;
   for (int delay : {0, 13, 37, 150, 400}) {
@@ -191,7 +191,7 @@ TEST(WholeGame, KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads) {
     ASSERT_NE(stored.find("Vantrelloquix_Coins"), nullptr);
     const int coins = stored.find("Vantrelloquix_Coins")->asInt();
     EXPECT_LE(coins, start);
-    EXPECT_GE(coins, start - 400000);
+    EXPECT_GE(coins, start - 300000);
     EXPECT_LT(coins, start) << "the game never stored a changed balance before it was killed";
   }
 }

@@ -100,6 +100,7 @@ struct GLScene {
     }
     headless::Options o;
     o.size = engine::Size(static_cast<float>(width), static_cast<float>(height));
+    o.layoutBox = false;  // the scene is the whole context, of any shape
     o.assetRoot = assets;
     host.reset(new headless::HeadlessHost(o));
     auto renderer = std::make_unique<engine::GLRenderer>(options);

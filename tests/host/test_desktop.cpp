@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -501,7 +503,8 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
   EXPECT_TRUE(host_tests::labelShown(paused, "Keys:")) << "Escape did not pause (no keys help shown)";
   EXPECT_EQ(host_tests::bankrollInDump(restored), "19970") << "minimise and restore keep the game";
 
-  // 1024 x 768 in 1280 x 600: 800 x 600 in the middle, 240 px bars of the clear colour (black).
+  // The layout box in 1280 x 600: 800 x 600 in the middle, 240 px of the border's dark felt
+  // either side.
   int w = 0, h = 0, n = 0;
   unsigned char* px = stbi_load((dir + "/wide.png").c_str(), &w, &h, &n, 4);
   ASSERT_TRUE(px) << "no screenshot";
@@ -511,13 +514,19 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
     const unsigned char* p = px + (y * w + x) * 4;
     return p[0] + p[1] + p[2];
   };
-  long barLit = 0, tableLit = 0;
+  const engine::Color4F border = engine::GLRenderer::kBorderColor;
+  auto isBorder = [&](int x, int y) {
+    const unsigned char* p = px + (y * w + x) * 4;
+    return std::abs(p[0] - std::lround(border.r * 255)) <= 1 && std::abs(p[1] - std::lround(border.g * 255)) <= 1 &&
+           std::abs(p[2] - std::lround(border.b * 255)) <= 1;
+  };
+  long offBorder = 0, tableLit = 0;
   for (int y = 0; y < h; y += 5) {
-    for (int x : {0, 100, 239, 1040, 1200, 1279}) barLit += sum(x, y) > 0;
+    for (int x : {0, 100, 239, 1040, 1200, 1279}) offBorder += !isBorder(x, y);
     for (int x : {300, 640, 980}) tableLit += sum(x, y) > 60;
   }
   stbi_image_free(px);
-  EXPECT_EQ(barLit, 0) << "the bars are not black: the table was stretched";
+  EXPECT_EQ(offBorder, 0) << "the sides are not the plain border: the table was stretched";
   EXPECT_GT(tableLit, 3 * (h / 5) * 2 / 3) << "the table is not drawn in the middle";
   std::filesystem::remove_all(dir);
 }

@@ -18,8 +18,10 @@ using namespace engine;
 using host_tests::GLScene;
 using host_tests::Image;
 using host_tests::kBlack;
+using host_tests::kBlue;
 using host_tests::kGreen;
 using host_tests::kRed;
+using host_tests::kWhite;
 using host_tests::RGBA;
 
 namespace {
@@ -105,6 +107,48 @@ TEST(AtlasPages, APictureNeededBeforeTheWorkersStartDecodesOnlyItsPage) {
   std::filesystem::remove(s.file("atlas-1.png"));
   cache.finishLoading();
   EXPECT_EQ(cache.decodeCount(), 1);
+}
+
+// The 2x set: pages in 2x/ with the same picture names, twice the pixels for the same size in
+// points; a page that is one picture may have spaces in its name, and the pages after it keep
+// their places.
+TEST(AtlasPages, TheHighDensitySetIsReadInPlaceOfTheOneTimesPages) {
+  GLScene s("atlas-2x");
+  ASSERT_TRUE(s.ok());
+  std::filesystem::create_directories(s.file("2x"));
+  host_tests::writeSolidPng(s.file("rail one.png"), 10, 4, kBlue);
+  host_tests::writeSolidPng(s.file("atlas-0.png"), 16, 16, kRed);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("atlas.txt"),
+                                     "page rail one.png 10 4\npage atlas-0.png 16 16\n"
+                                     "picture 0 0 0 10 4 rail one.png\npicture 1 1 1 8 6 chip.png\n"));
+  host_tests::writeSolidPng(s.file("2x/rail one.png"), 20, 8, kWhite);
+  host_tests::writeSolidPng(s.file("2x/atlas-0.png"), 32, 32, kGreen);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("2x/atlas.txt"),
+                                     "page rail one.png 20 8\npage atlas-0.png 32 32\n"
+                                     "picture 0 0 0 20 8 rail one.png\npicture 1 1 1 16 12 chip.png\n"));
+  TextureCache& cache = TextureCache::shared();
+  for (bool high : {false, true}) {
+    SCOPED_TRACE(high ? "2x" : "1x");
+    cache.setHighDensity(high);
+    s.layer->removeAllChildrenWithCleanup();
+    Sprite* rail = Sprite::create("rail one.png");
+    Sprite* chip = Sprite::create("chip.png");
+    ASSERT_TRUE(rail && chip);
+    EXPECT_EQ(rail->getContentSize(), Size(10, 4)) << "sizes in points are the set's own";
+    EXPECT_EQ(chip->getContentSize(), Size(8, 6));
+    EXPECT_EQ(cache.usesHighDensity(), high);
+    for (Sprite* p : {rail, chip}) {
+      p->setAnchorPoint(Point(0, 0));
+      p->setScale(2);
+      s.layer->addChild(p);
+    }
+    rail->setPosition(10, 10);
+    chip->setPosition(60, 10);
+    const Image img = s.frame();
+    EXPECT_EQ(wrongPixels(img, 10, 10, 30, 18, high ? kWhite : kBlue, kBlack), 0);
+    EXPECT_EQ(wrongPixels(img, 60, 10, 76, 22, high ? kGreen : kRed, kBlack), 0);
+  }
+  cache.setHighDensity(false);
 }
 
 // Entries that do not fit their page are left out, an x + w or y + h past the largest int too.

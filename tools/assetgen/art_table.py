@@ -134,10 +134,10 @@ def felt(out):
     c.save()
     c.translate(0.6, 0.8)
     c.set_source_rgba(0, 0.1, 0.03, 0.45)
-    c.mask_surface(mask)
+    P.mask_surface(c, mask)
     c.restore()
     P.set_color(c, LINE)
-    c.mask_surface(mask)
+    P.mask_surface(c, mask)
     for stem in L.STEMS:
         for item in L.AREAS[stem]["prints"]:
             _print(c, item)

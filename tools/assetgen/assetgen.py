@@ -112,8 +112,38 @@ def _run(job):
     return names
 
 
-def _init(tools):
+def _init(tools, scale=1):
+    import paint
     _TOOLS.update(tools)
+    paint.set_scale(scale)
+
+
+# The folder of the pictures drawn at twice the pixels (same names, same sizes in points), for
+# screens that draw the game at 1.5 times the design size or more.
+HIGH_DENSITY = "2x"
+
+
+def _pictures_at_2x(ctx, jobs_n, out, tools, jobs):
+    """Draws every picture the game shows again at 2 pixels per point into out/2x and packs them
+    into pages there; returns the files written (relative to out). Only the pages and their index
+    stay: the game reads its 2x pictures from the pages alone."""
+    import atlas
+
+    folder = os.path.join(out, HIGH_DENSITY)
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    pictures = [j for j in jobs if all(n.endswith(".png") and "/" not in n for n in j[2])]
+    tools = dict(tools, **{"@out": folder})
+    with ctx.Pool(jobs_n, initializer=_init, initargs=(tools, 2)) as pool:
+        drawn = [n for names in pool.imap_unordered(_run, pictures) for n in names]
+    kept = atlas.pack(folder, drawn)
+    with open(os.path.join(folder, atlas.INDEX)) as f:
+        kept += [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
+    kept = sorted(set(kept))
+    for name in set(drawn) - set(kept):
+        os.remove(os.path.join(folder, name))
+    return [HIGH_DENSITY + "/" + n for n in kept]
 
 
 def generate(out, jobs_n, sox, lame):
@@ -135,6 +165,7 @@ def generate(out, jobs_n, sox, lame):
         written = [n for names in pool.imap_unordered(_run, jobs) for n in names]
     # the game's pictures (icons/ holds the desktop entry's icon, which the game never draws)
     written += atlas.pack(out, [n for n in written if n.endswith(".png") and "/" not in n])
+    written += _pictures_at_2x(ctx, jobs_n, out, tools, jobs)
     written += fonts.copy_fonts(out)
     if len(set(written)) != len(written):
         raise SystemExit("assetgen: a file is written twice")

@@ -28,6 +28,8 @@ import os
 
 import cairo
 
+import paint  # paint.save writes every picture and page (one place to add an optimising step)
+
 PAGE_SIZE = 2048
 PAD = 1
 INDEX = "atlas.txt"
@@ -123,9 +125,8 @@ def pack(out, names):
             cr.rectangle(x - PAD, y - PAD, surface.get_width() + 2 * PAD, surface.get_height() + 2 * PAD)
             cr.fill()
             records.append((index, x, y, surface.get_width(), surface.get_height(), name))
-        page.flush()
         file = "atlas-%d.png" % index
-        page.write_to_png(os.path.join(out, file))
+        paint.save(page, os.path.join(out, file))
         written.append(file)
         lines.append("page %s %d %d" % (file, PAGE_SIZE, height))
     for name, surface in own:

@@ -43,14 +43,27 @@ def use_fonts(workdir):
     os.environ["FONTCONFIG_FILE"] = conf
 
 
+# Pixels per point of the pictures being drawn: 1 for the game's own set, 2 for the set drawn
+# for high-density screens. Every picture is drawn in points, so at 2 it has the same content
+# at twice the pixels (text and shapes drawn again, not scaled up).
+SCALE = 1
+
+
+def set_scale(scale):
+    global SCALE
+    SCALE = scale
+
+
 def new(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w), int(h))
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w) * SCALE, int(h) * SCALE)
     c = cairo.Context(s)
     c.set_antialias(cairo.ANTIALIAS_BEST)
+    c.scale(SCALE, SCALE)
     return s, c
 
 
 def save(surface, path):
+    """Writes a picture or an atlas page: every PNG of the asset build goes through here."""
     surface.flush()
     surface.write_to_png(path)
 
@@ -258,12 +271,14 @@ def blur(img, radius):
 def felt_texture(w, h, base, seed, grain=0.035, mottling=0.04, vignette=0.35, light=(0.5, 0.45)):
     """Woven felt: fine grain, soft mottling and a lit centre, as an opaque
     (h, w, 4) array."""
+    # In pixels of the set being drawn (SCALE per point); paint_array paints it back in points.
+    w, h, k8 = int(w) * SCALE, int(h) * SCALE, 8 * SCALE
     rng = np.random.default_rng(seed)
     fine = rng.normal(0, 1, (h, w))
-    fine = 0.6 * fine + 0.4 * blur(fine, 1)
-    soft = blur(rng.normal(0, 1, (h // 8 + 1, w // 8 + 1)), 2)
-    soft = np.kron(soft, np.ones((8, 8)))[:h, :w]
-    soft = blur(soft, 4)
+    fine = 0.6 * fine + 0.4 * blur(fine, SCALE)
+    soft = blur(rng.normal(0, 1, (h // k8 + 1, w // k8 + 1)), 2)
+    soft = np.kron(soft, np.ones((k8, k8)))[:h, :w]
+    soft = blur(soft, 4 * SCALE)
     soft /= max(1e-6, soft.std())
     yy, xx = np.mgrid[0:h, 0:w]
     d = np.hypot((xx / w - light[0]) * 1.3, (yy / h - light[1]))
@@ -276,7 +291,19 @@ def felt_texture(w, h, base, seed, grain=0.035, mottling=0.04, vignette=0.35, li
     return arr
 
 
+def mask_surface(c, surface, x=0, y=0):
+    """c.mask_surface for a surface made with new(): its pixels are SCALE per point."""
+    c.save()
+    c.scale(1.0 / SCALE, 1.0 / SCALE)
+    c.mask_surface(surface, x * SCALE, y * SCALE)
+    c.restore()
+
+
 def paint_array(c, arr, x=0, y=0):
+    """Paints an array made at SCALE pixels per point (felt_texture) at point (x, y)."""
     s = from_array(arr)
-    c.set_source_surface(s, x, y)
+    c.save()
+    c.scale(1.0 / SCALE, 1.0 / SCALE)
+    c.set_source_surface(s, x * SCALE, y * SCALE)
     c.paint()
+    c.restore()

@@ -34,6 +34,10 @@ namespace engine {
 struct HostServices {
   /// The drawing surface in points (the game lays itself out for it at launch).
   Size viewSize{1024.f, 768.f};
+  /// The view's size in framebuffer pixels (a high-density display's drawable, a window larger
+  /// than the view); zero: one pixel a point. At 1.5 times the design size or more the texture
+  /// cache reads the asset build's 2x pages (TextureCache::wantsHighDensity).
+  Size drawableSize{0.f, 0.f};
   /// Duration of one frame; hosts step the director by exactly this.
   double animationInterval = 1.0 / 60.0;
   /// Null: the null renderer (sizes only, nothing drawn).

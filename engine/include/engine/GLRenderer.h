@@ -34,6 +34,8 @@ namespace engine {
 
 class GLRenderer : public Renderer {
  public:
+  /// The default border: the table's felt, darkened.
+  static constexpr Color4F kBorderColor{0.055f, 0.200f, 0.106f, 1.f};
   struct Options {
     /// Side of an atlas page in pixels.
     int atlasPageSize = 2048;
@@ -41,6 +43,9 @@ class GLRenderer : public Renderer {
     int atlasMaxPicture = 1024;
     /// Colour the frame is cleared to (straight alpha).
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
+    /// Colour of the border around the view when the framebuffer is of another shape (a quiet
+    /// dark felt, so a wide or upright window frames the table rather than showing black bars).
+    Color4F borderColor{kBorderColor};
   };
 
   GLRenderer();
@@ -62,8 +67,8 @@ class GLRenderer : public Renderer {
   /// Size in pixels of the framebuffer drawn to, when it differs from the view's points times the
   /// content scale (a window resized, made full screen or of a high-density display); 0 x 0 goes
   /// back to that default. The scene is drawn at the framebuffer's own resolution, scaled to fit
-  /// with its aspect kept and centred (engine::fitLetterbox in whole pixels); the bars are the
-  /// clear colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
+  /// with its aspect kept and centred (engine::fitLetterbox in whole pixels); the rest is the
+  /// border colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
   void setFramebufferSize(int widthPx, int heightPx);
 
   /// Atlas pages in use.

@@ -112,4 +112,10 @@ struct Letterbox {
 /// whole unit below, so that the bars on opposite sides differ by at most one unit.
 Letterbox fitLetterbox(const Size& content, const Size& box, bool wholeUnits);
 
+/// The game's layout box in a window: the largest box of the `shape`'s aspect (4:3 unless told)
+/// that fits in `window`, in the window's units. A host lays the game out for this box and shows
+/// it centred in the window with `fitLetterbox(layoutBox(window), window, ...)`, the rest of the
+/// window being a border; a 4:3 window is its own box.
+Size layoutBox(const Size& window, const Size& shape = Size(4.f, 3.f));
+
 }  // namespace engine

@@ -40,8 +40,10 @@ class Texture : public Ref {
   const std::string& file() const { return m_file; }
   int pixelsWide() const { return m_width; }
   int pixelsHigh() const { return m_height; }
-  /// Size in points (pixels divided by the content scale factor).
+  /// Size in points (pixels divided by the content scale factor and by the density).
   Size contentSize() const;
+  /// Pixels per point of the picture: 2 for the pictures of the asset build's 2x pages, else 1.
+  float density() const { return m_density; }
 
   /// The atlas page this picture lies on (null for a texture of its own) and its top-left pixel there.
   Texture* page() const { return m_page; }
@@ -78,6 +80,7 @@ class Texture : public Ref {
   int m_height = 0;
   std::vector<uint8_t> m_pixels;
   uint64_t m_generation = 1;
+  float m_density = 1.f;
   Texture* m_page = nullptr;  // retained
   int m_pageX = 0, m_pageY = 0;
   bool m_isPage = false;
@@ -97,6 +100,19 @@ class TextureCache {
   const std::map<std::string, Texture*>& textures() const { return m_textures; }
   /// Keeps an in-memory texture (a glyph atlas) with the pictures, so renderers prepare it with them.
   void addTexture(Texture* texture);
+  /// The asset build's 2x set: a folder of atlas pages with the same picture names and sizes in
+  /// points at twice the pixels, for a drawable at 1.5 times the design size (1024 x 768) or more.
+  static constexpr const char* kHighDensityFolder = "2x";
+  /// Whether a drawable of `pixels` (the layout box in framebuffer pixels) wants the 2x set: its
+  /// smaller ratio to the design size is 1.5 or more. Hosts that choose what to download (the web
+  /// page) ask this too.
+  static bool wantsHighDensity(const Size& drawablePixels);
+  /// Reads the 2x pages' index in place of the 1x one when the asset folder has it (set at start-up
+  /// from the host's drawable size; kept across `removeAll`). Pictures missing from it load from
+  /// their 1x files.
+  void setHighDensity(bool on);
+  /// True once the 2x index was read: every picture it names is drawn from a 2x page.
+  bool usesHighDensity() const { return m_usesHighDensity; }
   /// Drops every cached texture, the atlas index and the counters (between test cases, at exit).
   void removeAll();
   /// Number of full decodes so far (a file is decoded once however often it is asked for).
@@ -134,6 +150,8 @@ class TextureCache {
   std::vector<Texture*> m_pages;  // from the index, retained; empty without one
   std::string m_indexRoot;        // the asset folder the index was read from
   bool m_indexRead = false;
+  bool m_wantsHighDensity = false;
+  bool m_usesHighDensity = false;
   std::unique_ptr<Loader> m_loader;
   int m_decodes = 0;
   bool m_loadingFinished = false;

@@ -45,6 +45,8 @@ void startup(HostServices services) {
   else
     Random::seedFromSystem();
   Files::setAssetRoot(services.assetRoot);
+  const Size drawable = services.drawableSize.width > 0 ? services.drawableSize : services.viewSize;
+  TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable));
   Settings::shared().open(services.settingsPath);
   Audio::shared().setBackend(std::move(services.audio));
   setMessageBoxBackend(std::move(services.messageBox));

@@ -38,6 +38,14 @@ Letterbox fitLetterbox(const Size& content, const Size& box, bool wholeUnits) {
   return fit;
 }
 
+Size layoutBox(const Size& window, const Size& shape) {
+  if (window.width <= 0 || window.height <= 0 || shape.width <= 0 || shape.height <= 0) return window;
+  // Compared as products, so a window of exactly the shape is returned unchanged (no rounding).
+  if (window.width * shape.height <= window.height * shape.width)
+    return Size(window.width, window.width * shape.height / shape.width);
+  return Size(window.height * shape.width / shape.height, window.height);
+}
+
 Point Letterbox::toContent(const Point& inBox) const {
   if (area.size.width <= 0 || area.size.height <= 0) return inBox;
   return Point((inBox.x - area.origin.x) * content.width / area.size.width,

@@ -68,7 +68,7 @@ Texture::~Texture() {
 
 Size Texture::contentSize() const {
   const float s = Director::shared().getContentScaleFactor();
-  return Size(m_width / s, m_height / s);
+  return Size(m_width / (s * m_density), m_height / (s * m_density));
 }
 
 bool Texture::decode() {
@@ -205,7 +205,12 @@ void TextureCache::readIndex() {
   m_indexRead = true;
   m_indexRoot = Files::assetRoot();
   std::vector<char> bytes;
-  if (!Files::readFile(Files::fullPath(kAtlasIndex), bytes)) return;
+  const std::string highIndex = std::string(kHighDensityFolder) + "/" + kAtlasIndex;
+  m_usesHighDensity = m_wantsHighDensity && Files::readFile(Files::fullPath(highIndex), bytes);
+  // The 2x pages lie in their folder; their pictures keep the 1x names.
+  const std::string folder = m_usesHighDensity ? std::string(kHighDensityFolder) + "/" : std::string();
+  const float density = m_usesHighDensity ? 2.f : 1.f;
+  if (!m_usesHighDensity && !Files::readFile(Files::fullPath(kAtlasIndex), bytes)) return;
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   while (std::getline(in, line)) {
@@ -213,13 +218,21 @@ void TextureCache::readIndex() {
     std::string kind;
     fields >> kind;
     if (kind == "page") {
-      std::string file;
+      // FILE WIDTH HEIGHT, the file's name holding spaces perhaps (a picture that is its own page).
+      std::string rest;
+      std::getline(fields >> std::ws, rest);
+      const size_t hAt = rest.find_last_of(' ');
+      const size_t wAt = hAt == std::string::npos || hAt == 0 ? std::string::npos : rest.find_last_of(' ', hAt - 1);
+      if (wAt == std::string::npos || wAt == 0) continue;
+      const std::string file = rest.substr(0, wAt);
       int w = 0, h = 0;
-      if (!(fields >> file >> w >> h) || w <= 0 || h <= 0) continue;
+      std::istringstream size(rest.substr(wAt + 1));
+      if (!(size >> w >> h) || w <= 0 || h <= 0) continue;
       Texture* page = new Texture();
-      page->m_file = file;
+      page->m_file = folder + file;
       page->m_width = w;
       page->m_height = h;
+      page->m_density = density;
       page->m_isPage = true;
       m_pages.push_back(page);
     } else if (kind == "picture") {
@@ -236,6 +249,7 @@ void TextureCache::readIndex() {
       region->m_width = w;
       region->m_height = h;
       region->m_page = page;
+      region->m_density = density;
       page->retain();
       region->m_pageX = x;
       region->m_pageY = y;
@@ -346,6 +360,16 @@ void TextureCache::finishLoading() {
 
 void TextureCache::stopLoader() { m_loader.reset(); }
 
+bool TextureCache::wantsHighDensity(const Size& drawablePixels) {
+  return std::min(drawablePixels.width / 1024.f, drawablePixels.height / 768.f) >= 1.5f;
+}
+
+void TextureCache::setHighDensity(bool on) {
+  if (on == m_wantsHighDensity) return;
+  removeAll();  // pictures of the other set must not stay
+  m_wantsHighDensity = on;
+}
+
 void TextureCache::removeAll() {
   stopLoader();
   for (auto& [name, t] : m_textures) t->release();
@@ -356,6 +380,7 @@ void TextureCache::removeAll() {
   m_pages.clear();
   m_missing.clear();
   m_indexRead = false;
+  m_usesHighDensity = false;
   m_indexRoot.clear();
   m_loadingFinished = false;
   m_lateDecodes = m_lateUploads = 0;

@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
         return 1;
       }
       pixels.renderer = renderer.get();
+      // The picture is of the whole window: the layout box in the middle, the border around it.
+      if (host.viewSize() != host.windowSize()) renderer->setFramebufferSize(args.width, args.height);
       host.setRenderer(std::move(renderer));
     }
     AppDelegate app;

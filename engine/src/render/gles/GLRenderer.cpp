@@ -414,8 +414,17 @@ struct GLRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    if (fitted && (viewW != framebufferW || viewH != framebufferH)) {
+      // The border first, then the view's own box in the clear colour.
+      const Color4F& b = options.borderColor;
+      glClearColor(b.r * b.a, b.g * b.a, b.b * b.a, b.a);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(viewX, viewY, viewW, viewH);
+    }
     glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (!vertices.empty() && points.width > 0 && points.height > 0) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
