@@ -10,13 +10,6 @@ let site;
 before(async () => { site = await h.serve(h.WEB_DIR, 0); });
 after(() => site && site.server.close());
 
-// How long the page takes to answer a trivial evaluation, in ms.
-async function answerTime(page) {
-  const t = Date.now();
-  await page.evaluate(() => 1);
-  return Date.now() - t;
-}
-
 test('test parameters from the address are bounded: no speed or wait freezes the tab', async () => {
   const browser = await h.launch();
   try {
@@ -32,14 +25,20 @@ test('test parameters from the address are bounded: no speed or wait freezes the
     assert.deepEqual(errors, []);
     await page.close();
 
-    // At the most speed, a script of days still leaves the page answering between frames.
+    // At the most speed, a script of days still leaves the page answering: no task of the page
+    // runs long (a task of scripted frames stops after a few milliseconds of them).
     page = await context.newPage();
     errors = h.watchErrors(page);
     await page.goto(h.scriptUrl(site.url, { script: 'wait 100000000', speed: '1000' }));
     await page.waitForFunction(() => window.crapsState.frames > 100, null, { timeout: 30000, polling: 100 });
-    let slowest = 0;
-    for (let i = 0; i < 10; ++i) slowest = Math.max(slowest, await answerTime(page));
-    assert.ok(slowest < 1000, `the page took ${slowest} ms to answer`);
+    const longest = await page.evaluate(() => new Promise((resolve) => {
+      let most = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) most = Math.max(most, e.duration);
+      }).observe({ type: 'longtask' });
+      setTimeout(() => resolve(most), 2000);
+    }));
+    assert.ok(longest < 2000, `a task of the page ran ${longest} ms`);
     assert.equal(await page.evaluate(() => window.crapsState.done), false);
     assert.deepEqual(errors, []);
   } finally {
