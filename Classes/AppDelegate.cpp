@@ -4,6 +4,7 @@
 #include "GameDocuments.h"
 #include "GameSetting.h"
 #include "LoadingLayer.h"
+#include "SaveNotices.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -12,7 +13,10 @@ using namespace engine;
 
 AppDelegate::AppDelegate() = default;
 // The scores and statistics are written before the engine stops.
-AppDelegate::~AppDelegate() { closeGameDocuments(); }
+AppDelegate::~AppDelegate() {
+  SaveNotices::shared().stop();
+  closeGameDocuments();
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
   Director& director = Director::shared();
@@ -27,6 +31,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
   GameSetting::shared()->load();
   openGameDocuments();
+  SaveNotices::shared().start();
 
   // Creating the loading screen computes the screen metrics before its first frame.
   director.runWithScene(LoadingLayer::scene());

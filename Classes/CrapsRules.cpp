@@ -127,3 +127,44 @@ BetDecision decideBet(int kind, int left, int right, const PointState& p) {
       return stand();
   }
 }
+
+long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointState& p, int left, int right,
+                           const std::function<void(int kind, BetOutcome outcome)>& decided) {
+  const int total = left + right;
+  long long credited = 0;
+  bool passDecided = true, pointSet = false;
+  while (passDecided && !pointSet) {
+    passDecided = false;
+    for (int k : kResolutionOrder) {
+      if (stakes[k] <= 0 || passDecided) continue;
+      const BetDecision d = decideBet(k, left, right, p);
+      switch (d.outcome) {
+        case BetOutcome::Stand:
+          break;
+        case BetOutcome::Win:
+          credited += static_cast<long long>(stakes[k]) * betKind(k).multiplier;
+          stakes[k] = 0;
+          passDecided = true;
+          break;
+        case BetOutcome::Lose:
+          stakes[k] = 0;
+          passDecided = true;
+          break;
+        case BetOutcome::EstablishLinePoint:
+          p.pointOn = true;
+          p.point = total;
+          pointSet = true;
+          break;
+        case BetOutcome::EstablishComePoint:
+          p.comePointOn = true;
+          p.comePoint = total;
+          pointSet = true;
+          break;
+      }
+      if (d.outcome != BetOutcome::Stand && decided) decided(k, d.outcome);
+      if (d.clearLinePoint) p.pointOn = false, p.point = 0;
+      if (d.clearComePoint) p.comePointOn = false, p.comePoint = 0;
+    }
+  }
+  return credited;
+}

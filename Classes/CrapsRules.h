@@ -6,6 +6,9 @@
 // in the same pass may have established or cleared a point.
 #pragma once
 
+#include <array>
+#include <functional>
+
 #include "Globals.h"
 
 /// The line point and the come point (shared by Come and Don't Come Bar).
@@ -36,3 +39,12 @@ BetDecision decideBet(int kind, int left, int right, const PointState& points);
 
 /// The order in which a resolution pass evaluates the kinds.
 extern const int kResolutionOrder[kBetKindCount];
+
+/// The passes of a roll's resolution still to come, all at once: each pass decides the first kind
+/// of kResolutionOrder with a stake that the roll decides, until a pass decides none or one
+/// establishes a point (the rest of that pass still runs, as on the table). A win clears its stake
+/// and adds stake x multiplier to the result, a loss clears it, a point is set or cleared in
+/// `points`; `decided` (if any) hears each kind's outcome other than Stand as it happens. Returns
+/// the coins the wins credit; `stakes` keeps what the roll leaves standing.
+long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointState& points, int left, int right,
+                           const std::function<void(int kind, BetOutcome outcome)>& decided = nullptr);

@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "HighScores.h"
+#include "TableRecord.h"
 #include "TableStats.h"
 #include "engine/Settings.h"
 
@@ -20,15 +21,22 @@ std::string documentBesideSettings(const std::string& settingsPath, const std::s
 void openGameDocuments() {
   const std::string& settings = engine::Settings::shared().path();
   HighScores::shared()->open(documentBesideSettings(settings, "scores"));
+  // The table's file holds the table's record, which may give the bankroll (an interrupted game):
+  // it is read before the statistics start their session at that bankroll. The record pairs with
+  // the settings' bankroll: settings kept in memory keep it in memory too.
+  TableRecord::shared()->open(engine::Settings::shared().writesToFile() ? documentBesideSettings(settings, "table")
+                                                                        : std::string());
   TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
 }
 
 void flushGameDocuments() {
   HighScores::shared()->flush();
   TableStats::shared()->flush();
+  TableRecord::shared()->flush();
 }
 
 void closeGameDocuments() {
   HighScores::shared()->close();
   TableStats::shared()->close();
+  TableRecord::shared()->close();
 }

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Globals.h"
+#include "TableRecord.h"
 #include "engine/Log.h"
 #include "engine/Settings.h"
 
@@ -12,6 +13,7 @@ const char* const kSettingFirstRun = "Vantrelloquix8442";
 const char* const kSettingCoins = "Vantrelloquix_Coins";
 const char* const kSettingMusic = "Vantrelloquix_Music";
 const char* const kSettingSound = "Vantrelloquix_Sound";
+const char* const kSettingGeneration = "Vantrelloquix_Generation";
 
 namespace {
 engine::Settings& store() { return engine::Settings::shared(); }
@@ -34,7 +36,8 @@ GameSetting* GameSetting::shared() {
 }
 
 void GameSetting::load() {
-  if (store().getBool(kSettingFirstRun)) {
+  m_bFirstStart = !store().getBool(kSettingFirstRun);
+  if (!m_bFirstStart) {
     g_nYourCoin = coinsFromFloat(store().getFloat(kSettingCoins));
     m_bMusic = store().getBool(kSettingMusic);
     m_bSound = store().getBool(kSettingSound);
@@ -51,8 +54,8 @@ void GameSetting::load() {
 }
 
 void GameSetting::saveCoins() {
-  store().setFloat(kSettingCoins, static_cast<float>(g_nYourCoin));
-  store().flush();
+  // Away from a table (nothing on it): the record of an empty table carries the bankroll too.
+  TableRecord::shared()->save(g_nYourCoin, TableRecord::Table());
 }
 
 int GameSetting::getCoins() {

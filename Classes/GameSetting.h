@@ -14,7 +14,8 @@ class GameSetting {
 
   /// Seeds the store on the first start (20000 coins, music and sound on) or reads it back.
   void load();
-  /// Stores g_nYourCoin and flushes.
+  /// Stores g_nYourCoin with an empty table (TableRecord) and flushes. The table screen stores
+  /// its bankroll with what is on the table instead.
   void saveCoins();
   /// Reads the stored balance into g_nYourCoin and returns it.
   int getCoins();
@@ -25,6 +26,8 @@ class GameSetting {
 
   bool m_bSound = true;
   bool m_bMusic = true;
+  /// The last `load` seeded the store (no settings were found).
+  bool m_bFirstStart = false;
 
  private:
   GameSetting() = default;
@@ -35,3 +38,5 @@ extern const char* const kSettingFirstRun;
 extern const char* const kSettingCoins;
 extern const char* const kSettingMusic;
 extern const char* const kSettingSound;
+/// The generation of the bankroll stored (shared with the table's record, see TableRecord.h).
+extern const char* const kSettingGeneration;

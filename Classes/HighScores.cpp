@@ -42,7 +42,12 @@ void HighScores::close() {
 void HighScores::flush() { m_store.waitUntilWritten(); }
 
 bool HighScores::submit(long score, const std::string& date) {
-  if (m_bHasLast && score == m_nLast) return false;
+  if (m_bHasLast && score == m_nLast) {
+    // Already in the list; sent again while the file does not hold it, the list is written again.
+    if (!m_store.lastWriteFailed()) return false;
+    save();
+    return true;
+  }
   m_bHasLast = true;
   m_nLast = score;
   // After every entry of at least this score: a tie keeps the older entry above.

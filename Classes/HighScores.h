@@ -32,7 +32,8 @@ class HighScores {
   void flush();
 
   /// Places `score` sent on `date`; false (and nothing changes) when it equals the previous
-  /// submission.
+  /// submission and the file holds it. Equal to a submission whose write failed, the list (which
+  /// has it already) is written again: true.
   bool submit(long score, const std::string& date);
   /// Best first.
   const std::vector<Entry>& entries() const { return m_entries; }

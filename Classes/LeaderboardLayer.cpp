@@ -1,5 +1,6 @@
 // LeaderboardLayer.cpp - rows over the "Scores_ba" panel, whose title, column heads and closing
-// hint are drawn in the picture (tools/assetgen/art_pages.py keeps the same rows).
+// hint are drawn in the picture (tools/assetgen/art_pages.py keeps the same rows). Only the rows
+// there are show, each even one on a faint band.
 #include "LeaderboardLayer.h"
 
 #include "HighScores.h"
@@ -21,10 +22,10 @@ std::string fileName(const std::string& path) {
 }
 }  // namespace
 
-std::string groupedDigits(long value) {
-  // The magnitude as unsigned: the most negative long has no positive counterpart.
-  const unsigned long magnitude =
-      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+std::string groupedDigits(long long value) {
+  // The magnitude as unsigned: the most negative value has no positive counterpart.
+  const unsigned long long magnitude =
+      value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   std::string digits = std::to_string(magnitude);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<size_t>(i), ",");
   return value < 0 ? "-" + digits : digits;
@@ -42,6 +43,11 @@ bool LeaderboardLayer::init() {
     const float y = kFirstRow + kRowStep * static_cast<float>(i);
     const Color3B color = static_cast<int>(i) == scores.lastPlace() ? kLatest : kPageIvory;
     Row row;
+    if (i % 2 == 0) {
+      const float width = m_pPanel->getContentSize().width;
+      row.band = addBox(40, y + 17, width - 80, 34, Color3B(255, 255, 255), 1);
+      row.band->setOpacity(11);
+    }
     row.rank = addText(format("%zu.", i + 1), kPageTitleFont, kRowSize, kRankX, y, Point(1, 0.5f), kPageGold);
     row.score = addText(groupedDigits(entries[i].score), kPageTitleFont, kRowSize, kScoreX, y, Point(1, 0.5f), color);
     row.date = addText(entries[i].date, kPageTextFont, kRowSize * 0.85f, kDateX, y, Point(0, 0.5f), color);
@@ -55,10 +61,12 @@ bool LeaderboardLayer::init() {
   std::string report;
   if (scores.opened() == DocumentStore::Opened::SetAside)
     report = "The scores file was damaged; it is kept as " + fileName(scores.setAsidePath()) + ".";
+  else if (scores.store().lockedElsewhere())
+    report = "The game is open in another window; scores sent here are not saved.";
   else if (!scores.store().path().empty() && !scores.writesToFile())
     report = "The scores file cannot be read; scores are kept until the game closes.";
   else if (scores.store().lastWriteFailed())
-    report = "The scores file cannot be written; scores are kept until the game closes.";
+    report = "The scores file cannot be written just now; the game tries again at the next change.";
   if (!report.empty())
     m_pReportLabel = addText(report, kPageTextFont, 15, middle, kReportRow, Point(0.5f, 0.5f), Color3B(240, 150, 120));
   return true;

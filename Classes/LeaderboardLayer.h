@@ -21,6 +21,7 @@ class LeaderboardLayer : public PageLayer {
     engine::Label* rank = nullptr;
     engine::Label* score = nullptr;
     engine::Label* date = nullptr;
+    engine::Sprite* band = nullptr;  ///< the faint band behind every other row (null on the others)
   };
   std::vector<Row> m_rows;
   /// "No scores yet" when the list is empty, else null.
@@ -33,4 +34,4 @@ class LeaderboardLayer : public PageLayer {
 };
 
 /// "1234567" -> "1,234,567".
-std::string groupedDigits(long value);
+std::string groupedDigits(long long value);

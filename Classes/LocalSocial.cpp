@@ -11,7 +11,7 @@
 #endif
 
 const char* const kNoMoreGamesTitle = "More Games";
-const char* const kNoMoreGamesText = "This build has no page of more games to open.";
+const char* const kNoMoreGamesText = "No other games can be shown in this version of the game.";
 
 const char* configuredMoreGamesUrl() { return CRAPS_MORE_GAMES_URL; }
 

@@ -9,6 +9,7 @@
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
 #include "StatsLayer.h"
+#include "TableFile.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -40,7 +41,7 @@ const Point kBubblePos[kBetKindCount + 1] = {
 
 // The help line of the pause overlay.
 const char* const kKeysHelp =
-    "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets";
+    "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets    R Rebet";
 
 }  // namespace
 
@@ -72,6 +73,10 @@ bool PlayLayer::init() {
   m_bPaused = false;
   createPauseOverlay();
   createRemoveRollAndThrowRoll();
+  createRebetButton();
+  // A game interrupted at the table (not left through Main Menu) comes back as it was.
+  TableRecord::Table interrupted;
+  if (TableRecord::shared()->takeInterrupted(interrupted)) restoreTable(interrupted);
   scheduleUpdate();
   schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
   schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
@@ -132,6 +137,7 @@ void PlayLayer::initImages() {
   bankroll->setScale(g_rSMin);
   addChild(bankroll, -10);
   m_ptBankroll = bankroll->getPosition();
+  m_fBankrollRight = m_ptBankroll.x + 0.5f * b.width * g_rSMin;
 
   m_pBetTable = Sprite::create(Tools::imageName("Play_Bet"));
   m_pBetTable->setPosition(winW * 0.5f, winH * 0.5f);
@@ -151,7 +157,7 @@ void PlayLayer::initImages() {
   m_pPointPuck = Sprite::create(Tools::imageName("Play_OFF"));
   m_pPointPuck->setPosition(static_cast<float>(winW * 0.25), static_cast<float>(winH * 0.87));
   m_pPointPuck->setScale(g_rSMin);
-  addChild(m_pPointPuck, 2);
+  addChild(m_pPointPuck, 3);  // above the stacks: a stake on the point's number leaves it in sight
 
   m_pToBet = Sprite::create(Tools::imageName("Play_to bet"));
   m_pToBet->setPosition(512 * g_rX + 225 * g_rSMin, 384 * g_rY - 349 * g_rSMin);
@@ -255,25 +261,40 @@ void PlayLayer::createPauseOverlay() {
   resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
   resume->setScale(g_rSMin);
   m_pResumeItem = resume;
-  // Below the panel, so that the panel's rows stay as they are.
+  // On the panel's lowest row, below the two buttons.
   m_pStatisticsItem =
       MenuItemImage::create(Tools::imageName("Pause_btn_statistics1"), Tools::imageName("Pause_btn_statistics2"), this,
                             &PlayLayer::onClickStatistics);
   m_pStatisticsItem->setPosition(winW * 0.5f, winH * 0.5f - 236 * g_rY);
   m_pStatisticsItem->setScale(g_rSMin);
-  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem});
+  // The Fast payouts switch, on the panel's top row; it shows the stored choice.
+  m_bFastPayouts = TableFile::shared()->fastPayouts();
+  m_pFastItem = MenuItemToggle::create(
+      this, &PlayLayer::onClickFastPayouts,
+      {MenuItemImage::create(Tools::imageName("Pause_btn_fast_off"), Tools::imageName("Pause_btn_fast_off")),
+       MenuItemImage::create(Tools::imageName("Pause_btn_fast_on"), Tools::imageName("Pause_btn_fast_on"))});
+  m_pFastItem->setSelectedIndex(m_bFastPayouts ? 1 : 0);
+  m_pFastItem->setPosition(winW * 0.5f, winH * 0.5f + 164 * g_rY);
+  m_pFastItem->setScale(g_rSMin);
+  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem});
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
 
-  // The keyboard's help, on the mask below the panel and its Statistics button (shrunk to the
-  // window's width if need be), in a size the loading screen rasterised.
   const float F = 20 * g_rSMin;
+  // The question a Main Menu press asks when coins are on the table, above that button.
+  m_pLeaveQuestion = Label::create(" ", "Arial Rounded MT Bold", F * 4 / 5);
+  m_pLeaveQuestion->setColor(Color3B(240, 150, 120));
+  m_pLeaveQuestion->setPosition(winW * 0.5f, winH * 0.5f + 97 * g_rY);
+  m_pLeaveQuestion->setVisible(false);
+  addChild(m_pLeaveQuestion, 20);
+
+  // The keyboard's help, on the mask below the panel (shrunk to the window's width if need be), in
+  // a size the loading screen rasterised; shown once a key has been pressed.
   m_pKeysLabel = Label::create(kKeysHelp, "Arial Rounded MT Bold", F * 4 / 5);
   m_pKeysLabel->setColor(Color3B(251, 244, 220));
-  const float buttonsBottom =
-      m_pStatisticsItem->getPosition().y - 0.5f * m_pStatisticsItem->getContentSize().height * g_rSMin;
-  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, buttonsBottom - 16 * g_rSMin));
+  const float panelBottom = m_pPauseBg->getPosition().y - 0.5f * m_pPauseBg->getContentSize().height * g_rSMin;
+  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, panelBottom - 16 * g_rSMin));
   const float room = winW - 20 * g_rSMin, width = m_pKeysLabel->getContentSize().width;
   if (width > room) m_pKeysLabel->setScale(room / width);
   m_pKeysLabel->setVisible(false);
@@ -288,19 +309,64 @@ void PlayLayer::onClickPause(Ref*) {
 
 void PlayLayer::onClickResume(Ref*) {
   m_bPaused = false;
+  m_bLeaveAsked = false;
   play_effect(nullptr);
 }
+
+void PlayLayer::onClickFastPayouts(Ref*) {
+  play_effect(nullptr);
+  m_bFastPayouts = m_pFastItem->getSelectedIndex() == 1;
+  TableFile::shared()->setFastPayouts(m_bFastPayouts);
+}
+
+int PlayLayer::coinsOnTable() const {
+  // What leaving forfeits: the pending chips and the stakes the roll on show leaves standing (what
+  // it pays is credited, and stakes flying back after Remove Bets come back).
+  const TableRecord::Table t = tableNow();
+  std::array<int, kBetKindCount + 1> stakes = t.stakes;
+  if (t.payingKind) stakes[t.payingKind] = 0;
+  if (t.state == kGameStateResult) {
+    PointState points;
+    points.pointOn = t.pointOn;
+    points.point = t.point;
+    points.comePointOn = t.comePointOn;
+    points.comePoint = t.comePoint;
+    settleRollAtOnce(stakes, points, t.left, t.right);
+  }
+  long long coins = t.pending;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (!m_bRemoving[k]) coins += stakes[k];
+  return static_cast<int>(std::min<long long>(coins, 2147483647LL));
+}
+
+double PlayLayer::paced(double seconds) const { return m_bFastPayouts ? seconds / 3 : seconds; }
 
 void PlayLayer::onClickStatistics(Ref*) {
   play_effect(nullptr);
   StatsLayer::show();
 }
 
-void PlayLayer::onClickMainMenu(Ref*) {
+void PlayLayer::onClickMainMenu(Ref* sender) {
+  // With coins on the table the first press asks; the next one leaves.
+  const int coins = coinsOnTable();
+  if (coins > 0 && !m_bLeaveAsked) {
+    play_effect(nullptr);
+    m_bLeaveAsked = true;
+    m_pLeaveQuestion->setString(coins == 1 ? std::string("Leave the table? The 1 coin on it is lost.")
+                                           : format("Leave the table? The %d coins on it are lost.", coins));
+    return;
+  }
+  leaveTable(sender);
+}
+
+void PlayLayer::leaveTable(Ref*) {
   play_effect(nullptr);
-  // Coins already credited (for example by a payout that finished during the pause) are kept;
-  // the stakes on the table and the pending amount are forfeited.
-  GameSetting::shared()->saveCoins();
+  // Coins already credited (for example by a payout that finished during the pause) are kept, and
+  // so is what the roll on show pays: it is credited now. The stakes left on the table and the
+  // pending amount are forfeited; the record keeps the empty table with the bankroll.
+  settleShownRollAtOnce();
+  forfeitTable();
+  saveTable(false);
   Director::shared().replaceScene(MainMenuLayer::scene());
 }
 
@@ -312,13 +378,16 @@ void PlayLayer::update(float dt) {
     m_pPauseBg->setVisible(true);
     m_pPauseMask->setVisible(true);
     m_pPauseMenu->setVisible(true);
-    m_pKeysLabel->setVisible(true);
+    m_pKeysLabel->setVisible(Director::shared().keyboardUsed());
+    m_pLeaveQuestion->setVisible(m_bLeaveAsked);
     return;
   }
   m_pPauseBg->setVisible(false);
   m_pPauseMask->setVisible(false);
   m_pPauseMenu->setVisible(false);
   m_pKeysLabel->setVisible(false);
+  m_pLeaveQuestion->setVisible(false);
+  m_bLeaveAsked = false;
 
   // 2. The random value the throw button aims with.
   m_nThrowRand = Random::nextInt();
@@ -372,7 +441,8 @@ void PlayLayer::update(float dt) {
       m_pLDice->setPosition(m_ptLDiceThrow);
       m_pRDice->setPosition(m_ptRDiceThrow);
     } else {
-      rollStep();
+      // Fast payouts: the tumble runs three of its steps a frame (up to the settle).
+      for (int i = 0, steps = m_bFastPayouts ? 3 : 1; i < steps && m_nState == kGameStateRoll; ++i) rollStep();
     }
   }
 
@@ -407,6 +477,10 @@ void PlayLayer::update(float dt) {
   if (m_pLDice && m_pLDiceOn) m_pLDiceOn->setPosition(m_pLDice->getPosition());
   if (m_pRDice && m_pRDiceOn) m_pRDiceOn->setPosition(m_pRDice->getPosition());
 
+  // Rebet: its next flight, and its button while it can start.
+  serveRebet();
+  m_pRebetItem->setVisible(canRebet());
+
   // 13. Every coin lost: the notice of a new bankroll, once each time it happens.
   if (!isOutOfCoins()) {
     m_bNewBankrollOffered = false;
@@ -415,8 +489,9 @@ void PlayLayer::update(float dt) {
     offerNewBankroll();
   }
 
-  // 14. Store the balance.
-  GameSetting::shared()->saveCoins();
+  // 14. Store the balance with the table (the frame of a throw and the frame a roll shows wait
+  // until it is written, see TableRecord::save).
+  saveTable(false);
 }
 
 // ---- a dead end ----
@@ -465,6 +540,9 @@ bool PlayLayer::keyPressed(Key key) {
       break;
     case Key::Delete:
       if (m_pDlgNode) press(m_pDlgNode->m_pRemoveItem);
+      break;
+    case Key::R:
+      press(m_pRebetItem);
       break;
     default:
       if (const int digit = keyDigit(key)) press(m_pCoinItems[digit - 1]);
@@ -525,6 +603,8 @@ PlayLayer::TableView PlayLayer::view() const {
   v.rightDieSpeed = Point(m_fRDiceVX, m_fRDiceVY);
   v.losing = m_nLoseCoin;
   v.dialogKind = g_betType;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (m_bRemoving[k]) v.takingBack |= 1u << k;
 
   v.pendingStack = m_pTmpBetSprite;
   v.chipInFlight = m_pTempSprite;
@@ -540,6 +620,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.dialog = m_pDlgNode;
   v.bubble = m_pDlgBubble;
   v.pointPuck = m_pPointPuck;
+  v.rollCall = m_pRollCall;
   v.leftDie = m_pLDice;
   v.rightDie = m_pRDice;
   v.leftLitFace = m_pLDiceOn;
@@ -551,12 +632,16 @@ PlayLayer::TableView PlayLayer::view() const {
   v.expectedMeter = m_pExpectedLabel;
   for (int i = 0; i < 9; ++i) v.rackChips[i] = m_pCoinItems[i];
   v.throwButton = m_pThrowRollItem;
+  v.rebetButton = m_pRebetItem;
   v.cancelButton = m_pRemoveRollItem;
   v.pauseButton = m_pPauseItem;
   v.pauseMenu = m_pPauseMenu;
   v.resumeButton = m_pResumeItem;
   v.pauseMask = m_pPauseMask;
   v.keysLabel = m_pKeysLabel;
+  v.fastSwitch = m_pFastItem;
+  v.leaveQuestion = m_bPaused && m_bLeaveAsked ? m_pLeaveQuestion : nullptr;
+  v.fastPayouts = m_bFastPayouts;
   v.felt = m_pBetTable;
   v.rackBackground = m_pCoinRackBg;
 

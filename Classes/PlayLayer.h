@@ -9,6 +9,9 @@
 //   PlayLayerTouch.cpp   the table's touch handling
 //   PlayLayerDialog.cpp  opening and closing the bet dialog, taking its buttons' presses
 //   PlayLayerPlacements.cpp  when stakes are booked and taken back: queue and cut-off
+//   PlayLayerTags.cpp    the amount tags of the stacks and the roll's call
+//   PlayLayerRebet.cpp   Rebet: the last roll's one-roll stakes placed again
+//   PlayLayerRestore.cpp a shown roll settled at once, leaving, the table's record and its restore
 // Positions are computed in the 1024 x 768 design space with g_rX, g_rY and g_rSMin (Tools.h).
 #pragma once
 
@@ -16,10 +19,12 @@
 
 #include <array>
 #include <deque>
+#include <string>
 
 #include "BetKinds.h"
 #include "CrapsRules.h"
 #include "Globals.h"
+#include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
@@ -97,6 +102,7 @@ class PlayLayer : public engine::Layer {
   void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
   void createPauseOverlay();
   void createRemoveRollAndThrowRoll();
+  void createRebetButton();
 
   // Play states and the throw.
   void setStateWithBet();
@@ -123,7 +129,17 @@ class PlayLayer : public engine::Layer {
   // Pause overlay.
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
+  /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
+  /// them; otherwise, and on the next press, leaveTable.
   void onClickMainMenu(engine::Ref* sender);
+  /// Leaves the table for the main menu: what is on the table is forfeited.
+  void leaveTable(engine::Ref* sender);
+  /// The Fast payouts switch: stores the new choice, which the next sequences follow.
+  void onClickFastPayouts(engine::Ref* sender);
+  /// The coins leaving forfeits: the pending amount and the stakes the roll on show leaves standing.
+  int coinsOnTable() const;
+  /// A settlement's or the tumble's time, a third of it with Fast payouts on.
+  double paced(double seconds) const;
   /// Opens the statistics page over the paused table (StatsLayer).
   void onClickStatistics(engine::Ref* sender);
 
@@ -170,6 +186,32 @@ class PlayLayer : public engine::Layer {
   // Resolution.
   void addingCoin();
 
+  // The roll on show settled at once, leaving, the table's record.
+  /// Credits what the roll on show still pays and clears what it loses, by the rules and in the
+  /// order of the resolution, without its animation (a payout under way included); the table is
+  /// then in the bet state with the stakes the roll leaves standing.
+  void settleShownRollAtOnce();
+  /// The stakes still on the table and the pending chips are forfeited (leaving the table);
+  /// stakes being taken back are credited first.
+  void forfeitTable();
+  /// What the player has on the table, as its record keeps it.
+  TableRecord::Table tableNow() const;
+  /// Hands the bankroll and the table to the record; `durable`: waits until it is written.
+  void saveTable(bool durable);
+  /// Puts an interrupted game's table back: stakes, pending chips, points, a thrown roll goes on,
+  /// a shown roll is settled at once.
+  void restoreTable(const TableRecord::Table& table);
+
+  // Words and figures on the table.
+  /// What a roll of `total` did: "7 - Seven out", "11 - Yo", "Point is 9", ... (the line point
+  /// before the roll and after its first resolution pass; 0 for none).
+  static std::string rollCall(int total, int pointBefore, int pointAfter);
+  /// Puts the amount tag on a stack (replacing its tag; none below 1), at its lower right or above it.
+  void tagStack(engine::Sprite* stack, int amount, bool above = false);
+  /// Shows the settled roll's call for a while (until the next throw at the latest).
+  void showRollCall(int pointBefore);
+  void hideRollCall();
+
   // The per-kind families, from one list.
 #define CRAPS_DECLARE_FAMILY(Stem, code) \
   void create##Stem##Bet();              \
@@ -206,6 +248,22 @@ class PlayLayer : public engine::Layer {
 
   // Bet areas, hit test, dialog.
   bool isContainPoint(float x, float y);
+  /// Whether kind k's area takes a drop now (the bet state and its point rule).
+  bool areaAcceptsNow(int k) const;
+
+  // Rebet (PlayLayerRebet.cpp).
+  /// Whether Rebet can start: the bet state, nothing pending, held, flying or settling, and a
+  /// last roll that settled one-roll stakes.
+  bool canRebet() const;
+  /// Places again the one-roll stakes the last roll settled, one flight at a time.
+  void onClickRebet(engine::Ref* sender);
+  /// Presses the next of them (resolution order) into the pending amount and drops it on its kind;
+  /// stops at the first the bankroll cannot cover or whose area does not take it now.
+  void rebetNext();
+  /// Frame step: starts the next Rebet flight once the last one is booked.
+  void serveRebet();
+  /// Notes kind k's stake as the roll's settled one, if k is decided by every roll.
+  void noteSettledStake(int k);
   void createDlgNode(const engine::Point& dlgPos, const engine::Point& bubblePos, float bubbleRotation);
   void removeDlgNode();
   /// Takes the dialog's Bet and Remove Bets presses into the queue and serves what waits there
@@ -268,8 +326,9 @@ class PlayLayer : public engine::Layer {
     engine::Point throwSpeed;    ///< the throw's speed, points per frame
     engine::Point leftDieSpeed;  ///< each die's speed now, points per frame
     engine::Point rightDieSpeed;
-    int losing = 0;      ///< the amount the lose stack shows
-    int dialogKind = 0;  ///< the kind the dialog or a placement addresses (0: none)
+    int losing = 0;           ///< the amount the lose stack shows
+    int dialogKind = 0;       ///< the kind the dialog or a placement addresses (0: none)
+    unsigned takingBack = 0;  ///< kinds (bit k) whose stake flies back after Remove Bets
 
     // Nodes on the table (null while not shown).
     const engine::Sprite* pendingStack = nullptr;
@@ -281,7 +340,8 @@ class PlayLayer : public engine::Layer {
     const DlgNode* dialog = nullptr;
     const engine::Sprite* bubble = nullptr;
     const engine::Sprite* pointPuck = nullptr;
-    const engine::Sprite* leftDie = nullptr;  ///< the dice (their plain faces)
+    const engine::Sprite* rollCall = nullptr;  ///< the roll's call on its backing (its label is the child)
+    const engine::Sprite* leftDie = nullptr;   ///< the dice (their plain faces)
     const engine::Sprite* rightDie = nullptr;
     const engine::Sprite* leftLitFace = nullptr;
     const engine::Sprite* rightLitFace = nullptr;
@@ -292,13 +352,17 @@ class PlayLayer : public engine::Layer {
     const engine::Label* expectedMeter = nullptr;             ///< the expected net result of the stakes
     std::array<const engine::MenuItemImage*, 9> rackChips{};  ///< 1, 5, 25, 50, 75, 100, 500, 1000, 5000
     const engine::MenuItemImage* throwButton = nullptr;
+    const engine::MenuItemImage* rebetButton = nullptr;
     const engine::MenuItemImage* cancelButton = nullptr;
     const engine::MenuItemImage* pauseButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
     const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
-    const engine::Sprite* felt = nullptr;      ///< the betting layout
+    const engine::MenuItemToggle* fastSwitch = nullptr;
+    const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
+    bool fastPayouts = false;
+    const engine::Sprite* felt = nullptr;  ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 
     // Places, in window points.
@@ -317,6 +381,7 @@ class PlayLayer : public engine::Layer {
   // ---- state (zero at construction unless the creation sequence sets it) ----
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
+  float m_fBankrollRight = 0.f;  // the right edge of the bankroll box
   engine::Label* m_pCoinLabel = nullptr;
   int m_nCoinShown = 0;  // the bankroll the label shows (formatted again only when it changes)
   engine::Label* m_pExpectedLabel = nullptr;
@@ -374,6 +439,8 @@ class PlayLayer : public engine::Layer {
   int m_nPoint = 0;
   bool m_bComePointOn = false;
   int m_nComePoint = 0;
+  /// The kind (Come or Don't Come Bar) that set the come point: its stack sits on the number.
+  int m_nComePointKind = 0;
 
   // Money on the table.
   int m_nTmpBet = 0;
@@ -384,6 +451,10 @@ class PlayLayer : public engine::Layer {
   int m_nTmpBetCount = 0;
   int m_nLastTmpBetCount = 0;
   int m_nLoseCoin = 0;
+  /// The kind whose payout is under way and not credited yet (0: none), and whether its stake
+  /// was multiplied already.
+  int m_nPayingKind = 0;
+  bool m_bPayingMultiplied = false;
   engine::Point m_ptLoseCoin;
   engine::Sprite* m_pLoseCoin = nullptr;
   engine::Sprite* m_pTmpLoseCoin = nullptr;
@@ -408,9 +479,23 @@ class PlayLayer : public engine::Layer {
   /// The new bankroll's notice was shown for the dead end the table is in.
   bool m_bNewBankrollOffered = false;
   engine::MenuItemImage* m_pStatisticsItem = nullptr;
+  /// The Fast payouts switch (off, on) and its value.
+  engine::MenuItemToggle* m_pFastItem = nullptr;
+  bool m_bFastPayouts = false;
+  /// A Main Menu press asked whether to leave the coins on the table (until the overlay closes).
+  bool m_bLeaveAsked = false;
+  engine::Label* m_pLeaveQuestion = nullptr;
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
+  /// The settled roll's call, while it shows.
+  engine::Sprite* m_pRollCall = nullptr;
+  /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the
+  /// resolution order of the next Rebet flight (-1: none running).
+  std::array<int, kBetKindCount + 1> m_lastOneRoll{};
+  std::array<int, kBetKindCount + 1> m_rebetStakes{};  ///< what the running Rebet places
+  engine::MenuItemImage* m_pRebetItem = nullptr;
+  int m_nRebetNext = -1;
 
   // Physics.
   b2World* m_pWorld = nullptr;

@@ -108,13 +108,13 @@ void PlayLayer::drawBetStack(int k) {
     removeSprite(m_pBetStacks[k]);
     return;
   }
-  replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(*counter)), m_ptBetSpots[k], 2);
+  tagStack(replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(*counter)), m_ptBetSpots[k], 2), *counter);
 }
 
 void PlayLayer::slideBet(int k) {
   Member credit = creditMember(k);
   if (!credit) return;
-  const double duration = k == kBetPassLine ? 1.0 : 1.1;
+  const double duration = paced(k == kBetPassLine ? 1.0 : 1.1);
   if (m_pBetStacks[k]) {
     m_pBetStacks[k]->runAction(
         Sequence::create({MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));
@@ -127,6 +127,7 @@ void PlayLayer::slideBet(int k) {
 void PlayLayer::multiplyBet(int k) {
   int* counter = betCounter(k);
   if (counter) *counter = multiplyCoinsCapped(*counter, betKind(k).multiplier);
+  if (k == m_nPayingKind) m_bPayingMultiplied = true;
 }
 
 void PlayLayer::creditBet(int k) {
@@ -135,6 +136,7 @@ void PlayLayer::creditBet(int k) {
   g_nYourCoin = addCoinsCapped(g_nYourCoin, *counter);
   *counter = 0;
   removeSprite(m_pBetStacks[k]);
+  if (k == m_nPayingKind) m_nPayingKind = 0;  // the payout's coins are in the bankroll
 }
 
 void PlayLayer::clearBetAfterLoss(int k) {
@@ -150,9 +152,10 @@ void PlayLayer::createTmpBetSprite() {
   if (m_pTmpBetSprite) {
     // A chip landing while the stack is held or flying to a bet must not drop it back.
     m_pTmpBetSprite->setImage(art);
+    tagStack(m_pTmpBetSprite, m_nTmpBet, true);
     return;
   }
-  replaceSprite(m_pTmpBetSprite, art, m_ptTmpBet, 2);
+  tagStack(replaceSprite(m_pTmpBetSprite, art, m_ptTmpBet, 2), m_nTmpBet, true);
 }
 
 void PlayLayer::returnPendingStack() {

@@ -224,6 +224,7 @@ void PlayLayer::establishComePoint(int n, int kind) {
   m_nState = kGameStateBet;
   m_bComePointOn = true;
   m_nComePoint = n;
+  m_nComePointKind = kind;
   createTmpBetSprite();
   const int k = numberKind(n);
   if (k && m_pBetStacks[kind]) m_pBetStacks[kind]->runAction(MoveTo::create(0.1, m_ptBetSpots[k]));
@@ -232,4 +233,5 @@ void PlayLayer::establishComePoint(int n, int kind) {
 void PlayLayer::clearComePoint() {
   m_bComePointOn = false;
   m_nComePoint = 0;
+  m_nComePointKind = 0;
 }

@@ -9,11 +9,9 @@ using namespace engine;
 
 void PlayLayer::createExpectedMeter() {
   // On the top bar, right of the bankroll box: no printed part of the felt is under it.
-  const Size box = Sprite::create(Tools::imageName("Play_bankroll"))->getContentSize();
-  const float right = m_ptBankroll.x + 0.5f * box.width * g_rSMin;
   m_pExpectedLabel = Label::create("Expected: 0.0", "Arial Rounded MT Bold", 20 * g_rSMin * 4 / 5);
   m_pExpectedLabel->setAnchorPoint(Point(0, 0.5f));
-  m_pExpectedLabel->setPosition(right + 16 * g_rSMin, m_ptBankroll.y);
+  m_pExpectedLabel->setPosition(m_fBankrollRight + 16 * g_rSMin, m_ptBankroll.y);
   m_pExpectedLabel->setColor(Color3B(251, 244, 220));
   addChild(m_pExpectedLabel, 2);
   m_nExpectedStakes[0] = 1;  // nothing worked out yet

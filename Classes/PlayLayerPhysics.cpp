@@ -188,6 +188,12 @@ void PlayLayer::hideAllAreas() {
   }
 }
 
+bool PlayLayer::areaAcceptsNow(int k) const {
+  if (k < 1 || k > kBetKindCount || m_nState != kGameStateBet) return false;
+  const AreaRow::Accepts accepts = kAreas[k].accepts;
+  return !((accepts == AreaRow::NoPoint && m_bPointOn) || (accepts == AreaRow::PointOn && !m_bPointOn));
+}
+
 bool PlayLayer::isContainPoint(float x, float y) {
   QueryCallback query(b2Vec2(x / kPTMRatio, y / kPTMRatio));
   b2AABB box;

@@ -69,6 +69,7 @@ Sprite* PlayLayer::setPendingAside(int k) {
     replaceSprite(stack, art, m_ptTmpBet, 2);
   }
   stack->runAction(MoveTo::create(0.3, m_ptBetSpots[k]));
+  tagStack(stack, m_nTmpBet);  // on the spot, its tag where a stake's is
   m_nTmpBet = 0;
   m_bSetBet = false;
   return stack;
@@ -153,10 +154,12 @@ void PlayLayer::cutOffPlacements() {
       *counter -= 1;
       m_nTmpBet = addCoinsCapped(m_nTmpBet, 1);
       // The stack normally still shows the stake without the coin; a redraw meanwhile showed it.
-      if (*counter < 1)
+      if (*counter < 1) {
         removeSprite(m_pBetStacks[k]);
-      else if (m_pBetStacks[k])
+      } else if (m_pBetStacks[k]) {
         m_pBetStacks[k]->setImage(Tools::imageName(stackArtName(*counter)));
+        tagStack(m_pBetStacks[k], *counter);
+      }
     }
     m_nFlightKind = 0;
     removeTemp();

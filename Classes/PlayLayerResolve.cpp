@@ -15,7 +15,10 @@ using namespace engine;
 void PlayLayer::addingCoin() {
   // The statistics see the roll as the pass finds it; they change nothing here.
   TableStats& stats = *TableStats::shared();
-  if (!m_bRollRecorded) {
+  const bool firstPass = !m_bRollRecorded;
+  const int pointBefore = m_bPointOn ? m_nPoint : 0;
+  if (firstPass) {
+    m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
   }
@@ -33,10 +36,12 @@ void PlayLayer::addingCoin() {
       case BetOutcome::Stand:
         break;
       case BetOutcome::Win:
+        noteSettledStake(k);
         stats.noteWin(k);
         startPayout(k);
         break;
       case BetOutcome::Lose:
+        noteSettledStake(k);
         stats.noteLoss(k);
         startLoss(k);
         break;
@@ -50,6 +55,7 @@ void PlayLayer::addingCoin() {
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();
   }
+  if (firstPass) showRollCall(pointBefore);
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
     m_nState = kGameStateBet;
@@ -71,15 +77,17 @@ void PlayLayer::addingCoin() {
 void PlayLayer::startPayout(int k) {
   const int stake = *betCounter(k);
   m_bAdding = true;
+  m_nPayingKind = k;
+  m_bPayingMultiplied = false;
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
-      MoveTo::create(0.5, m_ptBetSpots[k]),
+      MoveTo::create(paced(0.5), m_ptBetSpots[k]),
       CallFunc::create(this, &PlayLayer::setNoVisibleTmpLoseBet),
       CallFunc::create(this, multiplyMember(k)),
       CallFunc::create(this, redrawMember(k)),
-      DelayTime::create(0.5),
+      DelayTime::create(paced(0.5)),
       CallFunc::create(this, slideMember(k)),
-      DelayTime::create(1.3),
+      DelayTime::create(paced(1.3)),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, &PlayLayer::removeTmpLoseCoin),
   }));
@@ -96,7 +104,7 @@ void PlayLayer::startLoss(int k) {
   Sprite* stack = m_pBetStacks[k];
   Node* runner = stack ? static_cast<Node*>(stack) : this;
   runner->runAction(Sequence::create({
-      stack ? static_cast<Action*>(MoveTo::create(0.5, m_ptLoseCoin)) : DelayTime::create(0.5),
+      stack ? static_cast<Action*>(MoveTo::create(paced(0.5), m_ptLoseCoin)) : DelayTime::create(paced(0.5)),
       CallFunc::create(this, &PlayLayer::createLoseCoin),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, clearAfterLossMember(k)),

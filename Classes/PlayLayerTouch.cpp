@@ -157,4 +157,6 @@ void PlayLayer::launchDice() {
   m_bDiceThrown = true;
   m_nRollFrame = 0;
   cutOffPlacements();
+  m_nRebetNext = -1;  // the rest of a Rebet is not placed
+  hideRollCall();
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr float kTileRow = 140, kTileX = 40, kTileStep = 44;
 constexpr float kChartTop = 236, kChartBottom = 410;  // both charts' plotting boxes
 constexpr float kBarsX = 60, kBarsW = 400, kPlotX = 540, kPlotW = 370;
-constexpr float kKindsRow = 506, kKindsStep = 22, kKindsColumnW = 296;
+constexpr float kHeadRow = 500, kKindsRow = 522, kKindsStep = 22, kKindsColumnW = 296;
 constexpr int kKindsPerColumn = 8;
 constexpr float kReportRow = 694;
 
@@ -47,6 +47,8 @@ bool StatsLayer::init() {
   std::string report;
   if (stats.opened() == DocumentStore::Opened::SetAside)
     report = "The statistics file was damaged; it is kept as " + fileName(stats.setAsidePath()) + ".";
+  else if (stats.store().lockedElsewhere())
+    report = "The game is open in another window; the rolls played here are not saved.";
   else if (!stats.store().path().empty() && !stats.writesToFile())
     report = "The statistics file cannot be read; these are kept until the game closes.";
   if (!report.empty())
@@ -81,36 +83,71 @@ void StatsLayer::initRolls() {
   }
 }
 
+namespace {
+// Words for a count: "1 roll", "2 rolls".
+std::string counted(long long n, const char* one, const char* many) {
+  return groupedDigits(n) + " " + (n == 1 ? one : many);
+}
+// The least multiple of `step` at or above `value` (at least one step).
+// The tidy step (1, 2, 5, 10, 20, 50 ...) of a scale of four steps that spans `span`.
+double quarterStep(double span) {
+  for (double decade = 1;; decade *= 10)
+    for (double step : {decade, 2 * decade, 5 * decade})
+      if (4 * step >= span) return step;
+}
+// A scale top for counts up to `most`, with room above the highest bar for its count.
+long countScaleTop(double most) { return static_cast<long>(4 * quarterStep(most * 1.12 + 1)); }
+}  // namespace
+
 void StatsLayer::initTotals() {
   const TableStats::Data& data = TableStats::shared()->data();
   const long long rolls = data.rolls();
-  double top = 1;
+  double most = 0;
   for (int t = 2; t <= 12; ++t)
-    top = std::max({top, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
+    most = std::max({most, static_cast<double>(data.totals[t]), TableStats::expected(t, rolls)});
+  const long top = countScaleTop(most);
   const float height = kChartBottom - kChartTop;
   const float slot = kBarsW / 11;
+  // The count scale: one figure at each of the panel's quarter rules.
+  for (int q = 0; q <= 4; ++q)
+    m_scaleLabels.push_back(addText(groupedDigits(top * q / 4), kPageTextFont, 11, kBarsX - 8,
+                                    kChartBottom - height * static_cast<float>(q) / 4, Point(1, 0.5f), kDim));
   for (int t = 2; t <= 12; ++t) {
     const float x = kBarsX + slot * static_cast<float>(t - 2);
-    const float seen = static_cast<float>(data.totals[t] / top) * height;
-    const float expected = static_cast<float>(TableStats::expected(t, rolls) / top) * height;
+    const float seen = static_cast<float>(data.totals[t] / static_cast<double>(top)) * height;
+    const float expected = static_cast<float>(TableStats::expected(t, rolls) / static_cast<double>(top)) * height;
     m_bars.push_back(addBox(x + slot * 0.2f, kChartBottom, slot * 0.6f, std::max(seen, 0.5f), kBar));
     m_expectedMarks.push_back(addBox(x + slot * 0.08f, kChartBottom - expected + 1.5f, slot * 0.84f, 3, kLine, 3));
     addText(format("%d", t), kPageTitleFont, 15, x + slot * 0.5f, kChartBottom + 12, Point(0.5f, 0.5f), kPageIvory);
+    // The count sits above both its bar and the expected mark, so that neither runs through it.
     if (data.totals[t] > 0)
-      addText(format("%d", data.totals[t]), kPageTextFont, 12, x + slot * 0.5f, kChartBottom - seen - 9,
-              Point(0.5f, 0.5f), kDim);
+      m_countLabels.push_back(addText(format("%d", data.totals[t]), kPageTextFont, 12, x + slot * 0.5f,
+                                      kChartBottom - std::max(seen, expected + 1.5f) - 9, Point(0.5f, 0.5f), kDim));
   }
+  m_pFairnessLabel = addText(TableStats::fairnessLine(data.totals), kPageTextFont, 13, kBarsX - 6, kChartBottom + 34,
+                             Point(0, 0.5f), kPageIvory);
+  const float room = (kBarsW + 12) * m_fScale, width = m_pFairnessLabel->getContentSize().width;
+  if (width > room) m_pFairnessLabel->setScale(room / width);
 }
 
 void StatsLayer::initBankroll() {
   const std::vector<int>& points = TableStats::shared()->session();
+  const TableStats::Session& session = TableStats::shared()->sessionSummary();
   if (points.size() < 2) {
     addText("No rolls yet this session.", kPageTextFont, 18, kPlotX + kPlotW / 2, (kChartTop + kChartBottom) / 2,
             Point(0.5f, 0.5f), kDim);
     return;
   }
   const auto [lo, hi] = std::minmax_element(points.begin(), points.end());
-  const double low = *lo, span = std::max(1.0, static_cast<double>(*hi) - low);
+  // The coin scale: tidy figures at the quarter rules, from a multiple of its step below the lowest
+  // point up.
+  double step = quarterStep(std::max(1, *hi - *lo));
+  double low = std::floor(*lo / step) * step;
+  if (low + 4 * step < *hi) {
+    step *= 2;
+    low = std::floor(*lo / step) * step;
+  }
+  const double span = 4 * step;
   const float height = kChartBottom - kChartTop;
   auto at = [&](size_t i) {
     const float x = kPlotX + kPlotW * static_cast<float>(i) / static_cast<float>(points.size() - 1);
@@ -127,10 +164,20 @@ void StatsLayer::initBankroll() {
     segment->setRotation(std::atan2(dy, dx) * 57.29578f);  // clockwise in the window: y runs down here
     m_plotSegments.push_back(segment);
   }
-  addText(groupedDigits(*hi), kPageTextFont, 13, kPlotX - 6, kChartTop, Point(1, 0.5f), kDim);
-  addText(groupedDigits(static_cast<long>(low)), kPageTextFont, 13, kPlotX - 6, kChartBottom, Point(1, 0.5f), kDim);
-  addText("now " + groupedDigits(points.back()), kPageTitleFont, 15, kPlotX + kPlotW, kChartBottom + 14, Point(1, 0.5f),
-          kPageIvory);
+  for (int q = 0; q <= 4; ++q)
+    m_scaleLabels.push_back(addText(groupedDigits(static_cast<long>(low + span * q / 4)), kPageTextFont, 11, kPlotX - 8,
+                                    kChartBottom - height * static_cast<float>(q) / 4, Point(1, 0.5f), kDim));
+  // The roll scale: the session's start and its last roll.
+  m_scaleLabels.push_back(addText("0", kPageTextFont, 12, kPlotX, kChartBottom + 12, Point(0, 0.5f), kDim));
+  m_scaleLabels.push_back(addText(counted(session.rolls, "roll", "rolls"), kPageTextFont, 12, kPlotX + kPlotW,
+                                  kChartBottom + 12, Point(1, 0.5f), kDim));
+  auto coins = [](long n) { return n > 0 ? "+" + groupedDigits(n) : groupedDigits(n); };
+  m_pSessionLabel = addText(format("Net %s   Peak %s   Trough %s   Largest drop %s", coins(session.net()).c_str(),
+                                   groupedDigits(session.peak).c_str(), groupedDigits(session.trough).c_str(),
+                                   groupedDigits(session.largestDrop).c_str()),
+                            kPageTextFont, 13, kPlotX - 6, kChartBottom + 34, Point(0, 0.5f), kPageIvory);
+  const float room = (kPlotW + 12) * m_fScale, width = m_pSessionLabel->getContentSize().width;
+  if (width > room) m_pSessionLabel->setScale(room / width);
 }
 
 void StatsLayer::initKinds() {
@@ -155,6 +202,17 @@ void StatsLayer::initKinds() {
   }
   if (shown == 0)
     addText("No bets have stood through a roll yet.", kPageTextFont, 18, 480, kKindsRow + 60, Point(0.5f, 0.5f), kDim);
-  m_pSummaryLabel = addText(format("%lld rolls   %lld wins   %lld losses", data.rolls(), wins, losses), kPageTitleFont,
-                            16, 920, 458, Point(1, 0.5f), kPageIvory);
+  // Column heads over the columns that hold a bet, and the rule under them as far as they go.
+  const int columns = (shown + kKindsPerColumn - 1) / kKindsPerColumn;
+  const Color3B& gold = kPageGold;
+  for (int col = 0; col < columns; ++col) {
+    const float x = 40 + kKindsColumnW * static_cast<float>(col);
+    m_columnHeads.push_back(addText("BET", kPageTextFont, 11, x, kHeadRow, Point(0, 0.5f), gold));
+    for (auto [head, dx] : {std::pair<const char*, float>("ROLLS", 182), {"WON", 226}, {"LOST", 270}})
+      m_columnHeads.push_back(addText(head, kPageTextFont, 11, x + dx, kHeadRow, Point(1, 0.5f), gold));
+  }
+  if (columns > 0) addBox(40, kHeadRow + 9, kKindsColumnW * static_cast<float>(columns - 1) + 270, 1, gold);
+  m_pSummaryLabel = addText(counted(data.rolls(), "roll", "rolls") + "   " + counted(wins, "win", "wins") + "   " +
+                                counted(losses, "loss", "losses"),
+                            kPageTitleFont, 16, 920, kHeadRow - 26, Point(1, 0.5f), kPageIvory);
 }

@@ -1,6 +1,11 @@
 // TableStats.cpp
 #include "TableStats.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "LeaderboardLayer.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"
 
@@ -37,10 +42,52 @@ double TableStats::expected(int total, long long rolls) {
   return total >= 2 && total <= 12 ? rolls * kWays[total] / 36.0 : 0.0;
 }
 
+double TableStats::chiSquare(const std::array<int, 13>& totals) {
+  double rolls = 0;
+  for (int t = 2; t <= 12; ++t) rolls += totals[t];
+  if (rolls <= 0) return 0;
+  double x = 0;
+  for (int t = 2; t <= 12; ++t) {
+    const double e = rolls * kWays[t] / 36.0;
+    x += (totals[t] - e) * (totals[t] - e) / e;
+  }
+  return x;
+}
+
+double TableStats::pValue(double x) {
+  // The upper tail of chi-square with 10 degrees of freedom: for an even count 2k it is
+  // exp(-x/2) times the first k terms of the exponential series of x/2.
+  if (!(x > 0)) return 1;
+  const double h = x / 2;
+  double term = 1, sum = 1;
+  for (int i = 1; i < 5; ++i) {
+    term *= h / i;
+    sum += term;
+  }
+  return std::min(1.0, std::exp(-h) * sum);
+}
+
+std::string TableStats::fairnessLine(const std::array<int, 13>& totals) {
+  long rolls = 0;
+  for (int t = 2; t <= 12; ++t) rolls += totals[t];
+  const std::string count = groupedDigits(rolls) + (rolls == 1 ? " roll" : " rolls");
+  if (rolls < kRollsToJudge) return count + ": too few to judge the dice";
+  const double p = pValue(chiSquare(totals));
+  char figure[32];
+  if (p < 0.01)
+    std::snprintf(figure, sizeof figure, "p < 0.01");
+  else
+    std::snprintf(figure, sizeof figure, "p = %.2f", p);
+  if (p < 0.05) return count + ": unusual, as about 1 fair pair of dice in 20 looks, " + figure;
+  return count + ": nothing unusual, " + figure;
+}
+
 void TableStats::open(const std::string& path, int bankroll) {
   close();
   m_store.open(path, [this](const char* data, size_t size) { return deserialize(data, size, m_data); });
   m_session.push_back(bankroll);
+  m_summary = Session();
+  m_summary.start = m_summary.now = m_summary.peak = m_summary.trough = bankroll;
 }
 
 void TableStats::close() {
@@ -48,6 +95,7 @@ void TableStats::close() {
   m_store.close();
   m_data = Data();
   m_session.clear();
+  m_summary = Session();
   m_bRollOpen = false;
 }
 
@@ -89,6 +137,12 @@ void TableStats::endRoll(int pointAfter, int bankroll) {
     m_session.swap(thinned);
   }
   m_session.push_back(bankroll);
+  Session& s = m_summary;
+  s.now = bankroll;
+  s.rolls++;
+  s.peak = std::max(s.peak, bankroll);
+  s.trough = std::min(s.trough, bankroll);
+  s.largestDrop = std::max(s.largestDrop, s.peak - bankroll);
   save();
 }
 

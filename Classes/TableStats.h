@@ -72,6 +72,25 @@ class TableStats {
   /// Rolls of `total` a fair pair of dice gives in `rolls` rolls, on average.
   static double expected(int total, long long rolls);
 
+  /// The session's bankroll, followed exactly (the plot's points are thinned, these are not).
+  struct Session {
+    int start = 0, now = 0;
+    int peak = 0, trough = 0;
+    int largestDrop = 0;  ///< the largest fall from a peak to a later low
+    int rolls = 0;
+    int net() const { return now - start; }
+  };
+  const Session& sessionSummary() const { return m_summary; }
+
+  /// Pearson's chi-square of the totals 2..12 against a fair pair of dice (0 without rolls).
+  static double chiSquare(const std::array<int, 13>& totals);
+  /// The chance that a fair pair of dice gives a chi-square of at least `x` (ten degrees of freedom).
+  static double pValue(double x);
+  /// Rolls below which the dice are not judged.
+  static constexpr int kRollsToJudge = 180;
+  /// The dice's fairness in plain words, over the totals kept in the file.
+  static std::string fairnessLine(const std::array<int, 13>& totals);
+
   engine::DocumentStore::Opened opened() const { return m_store.opened(); }
   const std::string& setAsidePath() const { return m_store.setAsidePath(); }
   bool writesToFile() const { return m_store.writesToFile(); }
@@ -86,6 +105,7 @@ class TableStats {
 
   Data m_data;
   std::vector<int> m_session;
+  Session m_summary;
   bool m_bRollOpen = false;
   engine::DocumentStore m_store;
 };

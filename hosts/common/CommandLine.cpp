@@ -33,6 +33,7 @@ constexpr OptionName kNames[] = {
     {Option::DumpScene, "--dump-scene", "FILE"},
     {Option::Screenshot, "--screenshot", "FILE"},
     {Option::Draw, "--draw", "WHICH"},
+    {Option::KillAtFrame, "--kill-at-frame", "N"},
 };
 
 const OptionName& nameOf(Option option) {
@@ -94,6 +95,11 @@ bool take(const OptionSpec& spec, const std::string& v, CommandLine& out, std::s
     case Option::Draw:
       if (v != "needed" && v != "every") return error = "--draw wants 'needed' or 'every'" + got, false;
       out.drawEveryFrame = v == "every";
+      return true;
+    case Option::KillAtFrame:
+      if (!parseWholeNumber(v, kMostFrames, n) || n == 0)
+        return error = "--kill-at-frame wants a whole number from 1 to " + std::to_string(kMostFrames) + got, false;
+      out.killAtFrame = static_cast<long>(n);
       return true;
   }
   return true;

@@ -18,16 +18,17 @@ namespace host {
 constexpr int kSmallestWindow = 16, kLargestWindow = 8192;
 
 enum class Option {
-  Size,        // --size WxH
-  Seed,        // --seed N
-  Frames,      // --frames N
-  Seconds,     // --seconds S: the same frames, in seconds of 1/60 s frames
-  Settings,    // --settings FILE
-  Assets,      // --assets DIR
-  Script,      // --script FILE
-  DumpScene,   // --dump-scene FILE
-  Screenshot,  // --screenshot FILE
-  Draw,        // --draw needed|every: which frames go through the GPU when pictures are taken
+  Size,         // --size WxH
+  Seed,         // --seed N
+  Frames,       // --frames N
+  Seconds,      // --seconds S: the same frames, in seconds of 1/60 s frames
+  Settings,     // --settings FILE
+  Assets,       // --assets DIR
+  Script,       // --script FILE
+  DumpScene,    // --dump-scene FILE
+  Screenshot,   // --screenshot FILE
+  Draw,         // --draw needed|every: which frames go through the GPU when pictures are taken
+  KillAtFrame,  // --kill-at-frame N: the process kills itself (SIGKILL) once frame N has run
 };
 
 struct OptionSpec {
@@ -45,6 +46,7 @@ struct CommandLine {
   std::optional<long> frames;  // --frames or --seconds
   std::string settings, assets, script, dump, screenshot;
   bool drawEveryFrame = false;  // --draw every
+  std::optional<long> killAtFrame;
 };
 
 enum class Parsed { Run, Help, Refused };

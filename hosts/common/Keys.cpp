@@ -13,7 +13,7 @@ const Named kKeys[] = {
     {"delete", engine::Key::Delete}, {"1", engine::Key::Digit1},      {"2", engine::Key::Digit2},
     {"3", engine::Key::Digit3},      {"4", engine::Key::Digit4},      {"5", engine::Key::Digit5},
     {"6", engine::Key::Digit6},      {"7", engine::Key::Digit7},      {"8", engine::Key::Digit8},
-    {"9", engine::Key::Digit9},
+    {"9", engine::Key::Digit9},      {"r", engine::Key::R},
 };
 }  // namespace
 

@@ -40,6 +40,8 @@ KeyPress readKey(const SDL_Event& e) {
     case SDLK_DELETE:
     case SDLK_BACKSPACE:
       return game(Key::Delete);
+    case SDLK_r:
+      return game(Key::R);
     default:
       return press;
   }
@@ -87,6 +89,10 @@ bool sdlKeyFor(const std::string& name, SDL_Keysym& out) {
     case Key::Delete:
       out.sym = SDLK_DELETE;
       out.scancode = SDL_SCANCODE_DELETE;
+      break;
+    case Key::R:
+      out.sym = SDLK_r;
+      out.scancode = SDL_SCANCODE_R;
       break;
     default:
       return false;

@@ -1,8 +1,8 @@
 // KeyInput.h - SDL keyboard events as the game's keys, and the window's full-screen keys.
 //
 // Shared by the desktop and the web host. Space, Escape, Enter (and the keypad's), Delete (and
-// Backspace) and the digits 1 to 9 (the top row by position, whatever the layout, and the keypad)
-// are the game's keys; F11 and Alt+Enter toggle full screen. A key held down counts once: SDL's
+// Backspace), R and the digits 1 to 9 (the top row by position, whatever the layout, and the
+// keypad) are the game's keys; F11 and Alt+Enter toggle full screen. A key held down counts once: SDL's
 // repeats are dropped.
 #pragma once
 

@@ -37,6 +37,7 @@ bool TouchInput::handle(const SDL_Event& e) {
         director.queueTouch(TouchPhase::Ended, kMouseTouch, at);
       }
       m_mouseAt = at;
+      m_lastAt = at;
       ++m_delivered;
       return true;
     }
@@ -45,6 +46,7 @@ bool TouchInput::handle(const SDL_Event& e) {
       if (!m_mouseDown) return false;
       m_mouseAt = fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       director.queueTouch(TouchPhase::Moved, kMouseTouch, m_mouseAt);
+      m_lastAt = m_mouseAt;
       ++m_delivered;
       return true;
     }
@@ -72,6 +74,7 @@ bool TouchInput::handle(const SDL_Event& e) {
           m_fingerAt.erase(id);
         }
       }
+      m_lastAt = at;
       ++m_delivered;
       return true;
     }

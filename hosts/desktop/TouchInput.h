@@ -29,6 +29,8 @@ class TouchInput {
   void cancelAll();
   /// Touches delivered so far (the desktop's scripted runs report it).
   int delivered() const { return m_delivered; }
+  /// Where the last delivered touch was, in view points (origin top-left).
+  engine::Point lastDelivered() const { return m_lastAt; }
 
  private:
   engine::Point fromWindow(float x, float y) const;
@@ -42,6 +44,7 @@ class TouchInput {
   std::map<intptr_t, engine::Point> m_fingerAt;
   intptr_t m_nextFinger = 2;
   int m_delivered = 0;
+  engine::Point m_lastAt;
 };
 
 }  // namespace desktop

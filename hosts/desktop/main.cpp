@@ -38,6 +38,7 @@
 #include "SdlAudio.h"
 #include "TouchInput.h"
 #include "engine/Director.h"
+#include "engine/DocumentStore.h"
 #include "engine/Engine.h"
 #include "engine/GLRenderer.h"
 #include "engine/Log.h"
@@ -360,6 +361,10 @@ int main(int argc, char** argv) {
   // Exit: the settings are written and everything is released while the context still exists.
   engine::shutdown();
   window.close();
+  if (engine::DocumentStore::unsavedStores() > 0) {
+    std::fprintf(stderr, "craps: the last save failed; what changed since the previous one is lost\n");
+    if (status == 0) status = 3;
+  }
   if (args.frames || !args.script.empty())
     std::printf("craps: %ld frames, %d touch events, %d background, %d foreground, first frame %.1f ms after start\n",
                 framesRun, input.delivered(), backgrounds, foregrounds, firstFrameMs);

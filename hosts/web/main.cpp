@@ -62,7 +62,7 @@ const char* const kAssetFolder = "/assets";  // where the data package unpacks
 // The page's options (page.js turns its address parameters into them): the shared command line's
 // --size, --seed, --frames, --settings and --script, and the page's own --speed.
 const std::vector<host::OptionSpec> kOptions = {
-    {host::Option::Size, "layout size in points (default: the page's size)"},
+    {host::Option::Size, "window size in points, laid out in its 4:3 box (default: the page's size)"},
     {host::Option::Seed, "seed of the random source (default: from the system)"},
     {host::Option::Frames, "frames to run after a script (default 1)"},
     {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
@@ -188,6 +188,7 @@ struct WebHost {
   long frames = 0;
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
+  int touchesSeen = 0;
 
   // The canvas is the layout box, fitted into the page (engine::fitLetterbox, as the desktop fits
   // it into its window) and placed on whole CSS pixels; the page's background is the border
@@ -261,8 +262,11 @@ struct WebHost {
       } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         // The game's keys; full screen is the browser's own (its F11).
         if (!background) desktop::handleKey(e);
-      } else {
-        input.handle(e);
+      } else if (input.handle(e) && input.delivered() != touchesSeen) {
+        // What tests read: the scene point (the layout box's) the last touch was delivered at.
+        touchesSeen = input.delivered();
+        const engine::Point at = engine::Director::shared().convertToGL(input.lastDelivered());
+        EM_ASM({ Module.crapsTouched($0, $1); }, at.x, at.y);
       }
     }
     if (messages) messages->runClosed();

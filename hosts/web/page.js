@@ -2,11 +2,12 @@
 //
 // - the command line, from the page's address: ?size=WxH&seed=N&script=TEXT&frames=N&speed=K
 //   (a script turns on the fixed-step mode, see main.cpp);
-// - the stored settings: IndexedDB mounted (IDBFS) over the settings folder and read back before
-//   the program starts; `crapsSyncStorage` writes it back, one write at a time;
+// - the stored settings: the settings folder read back from IndexedDB before the program starts
+//   (storage.js, which also keeps one live tab); `crapsSyncStorage` stores it, one store at a time;
 // - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
 // - the canvas layout: the game's layout box fitted into the page, at the device's pixel density;
-// - what tests and benchmarks read: crapsScene(), crapsState, crapsAudioState().
+// - what tests and benchmarks read: crapsScene(), crapsState (lastTouch: the scene point of the
+//   last touch the game was given), crapsAudioState().
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
@@ -19,29 +20,26 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
-  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0 };
+  window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0,
+    lastTouch: null };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     if (params.has('script')) FS.writeFile('/script.txt', params.get('script'));
     FS.mkdirTree(settingsFolder);
-    FS.mount(IDBFS, {}, settingsFolder);
     addRunDependency('stored-settings');
-    FS.syncfs(true, function (err) {
-      if (err) console.warn('craps: the stored settings cannot be read (' + err + '); starting afresh');
-      removeRunDependency('stored-settings');
-    });
+    Module.crapsStorage.start(settingsFolder, function () { removeRunDependency('stored-settings'); });
   });
 
-  // One write to IndexedDB at a time; a request made during a write is run after it.
+  // One store to IndexedDB at a time (storage.js); a request made during one is run after it.
   var syncing = false, again = false;
   Module.crapsSyncStorage = function () {
     if (syncing) { again = true; return; }
     syncing = true;
-    FS.syncfs(false, function (err) {
+    Module.crapsStorage.store(function (err, stored) {
       syncing = false;
       if (err) console.warn('craps: the settings cannot be stored (' + err + ')');
-      else window.crapsState.storageWrites++;
+      else if (stored) window.crapsState.storageWrites++;
       if (again) { again = false; Module.crapsSyncStorage(); }
     });
   };
@@ -229,6 +227,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   window.addEventListener('resize', function () { if (programReady) Module._web_resized(); });
   window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
   window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
+  Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };
   Module.crapsStoreShot = function (name, rgba, width, height) {
     window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };
   };

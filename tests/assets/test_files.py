@@ -15,13 +15,14 @@ PICTURES = (
     ["Play_play_bg", "Play_play_te", "Play_Bet", "Play_bankroll", "Play_Bet buttons_ba", "Play_to bet",
      "Play_ON", "Play_OFF", "Play_Bet_round", "Play_btn_pause1", "Play_btn_pause2",
      "Play_btn_cancel roll1", "Play_btn_cancel roll2", "Play_btn_throw dice1", "Play_btn_throw dice2",
+     "Play_btn_rebet1", "Play_btn_rebet2",
      "dlg_bubble"]
     + CHIPS + [c + "_1" for c in CHIPS]
     + ["Play_Dice%d_%s" % (n, s) for n in range(1, 7) for s in ("off", "on")]
     + ["Play_Dice_ani%d" % n for n in range(1, 11)]
     + A.STEMS
     + ["Pause_mask", "Pause_ba", "Pause_btn_main menu1", "Pause_btn_main menu2",
-       "Pause_btn_resume1", "Pause_btn_resume2", "dlg_bk", "dlg_bk2", "dlg_btn_bet",
+       "Pause_btn_resume1", "Pause_btn_resume2", "Pause_btn_fast_off", "Pause_btn_fast_on", "dlg_bk", "dlg_bk2", "dlg_btn_bet",
        "Notice_ba", "Notice_btn_ok1", "Notice_btn_ok2"]
     + ["Pause_btn_statistics1", "Pause_btn_statistics2", "Scores_ba", "Stats_ba", "Stats_tile", "Stats_tile_made",
        "Page_pixel"]

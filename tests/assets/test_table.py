@@ -147,9 +147,15 @@ class Furniture(unittest.TestCase):
         panel = A.centred_rect("Pause_ba", 512, 384)
         menu = A.centred_rect("Pause_btn_main menu1", 512, 384 + 20)
         resume = A.centred_rect("Pause_btn_resume1", 512, 384 - 100)
-        self.assertTrue(A.rect_inside(menu, panel))
-        self.assertTrue(A.rect_inside(resume, panel))
-        self.assertFalse(A.rects_overlap(menu, resume))
+        statistics = A.centred_rect("Pause_btn_statistics1", 512, 384 - 236)
+        fast = A.centred_rect("Pause_btn_fast_off", 512, 384 + 164)
+        rows = {"main menu": menu, "resume": resume, "statistics": statistics, "fast payouts": fast}
+        for name, r in rows.items():
+            with self.subTest(button=name):
+                self.assertTrue(A.rect_inside(r, panel), r)
+        for (na, a), (nb, b) in itertools.combinations(rows.items(), 2):
+            with self.subTest(pair=(na, nb)):
+                self.assertFalse(A.rects_overlap(a, b))
 
     def test_instruction_text_leaves_room_for_the_buttons(self):
         # (Done, Next) centres per page, relative to the screen centre

@@ -1,7 +1,10 @@
 // TestScene.h - a small fixture: a headless host running one scene with one layer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "HeadlessHost.h"
@@ -11,10 +14,17 @@
 
 namespace testing_support {
 
-/// A scratch file path under the test build's temporary folder.
+/// A scratch file path under the test build's temporary folder, in a folder of the running test's
+/// own: tests run as processes side by side, and a running game locks the folder of its files.
 inline std::string scratchPath(const std::string& name) {
   const char* dir = std::getenv("CRAPS_TEST_TMP");
-  return std::string(dir ? dir : "/tmp") + "/" + name;
+  std::string folder = std::string(dir ? dir : "/tmp") + "/";
+  if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info())
+    folder += std::string(test->test_suite_name()) + "." + test->name();
+  else
+    folder += "no-test";
+  std::filesystem::create_directories(folder);
+  return folder + "/" + name;
 }
 
 /// Runs `layer` in a new scene as the first scene of a fresh headless host.

@@ -69,11 +69,11 @@ inline engine::Settings::Values readSettings(const std::string& path) {
 }
 
 /// Host options for a window of `size` keeping its settings in `path`; `fresh` removes the file and
-/// the scores and statistics beside it.
+/// the scores, statistics and table record beside it.
 inline headless::Options prepare(engine::Size size, const std::string& path, bool fresh) {
   if (fresh) {
     std::remove(path.c_str());
-    for (const char* stem : {"scores", "stats"}) std::remove(documentBesideSettings(path, stem).c_str());
+    for (const char* stem : {"scores", "stats", "table"}) std::remove(documentBesideSettings(path, stem).c_str());
   }
   headless::Options o;
   o.size = size;

@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 
+#include "GameDocuments.h"
 #include "GameSetting.h"
 #include "Globals.h"
 #include "HeadlessHost.h"
 #include "PlayLayer.h"
+#include "TableRecord.h"
 #include "Tools.h"
 #include "engine/Director.h"
 #include "engine/Random.h"
@@ -27,6 +29,11 @@ struct TableOptions {
   bool sound = true;
   bool music = true;
   std::string settingsPath;  // empty: in memory
+  /// The table's record beside the settings file is read before the table is built and written
+  /// from then on, as a launch does (an interrupted game is restored).
+  bool tableRecord = false;
+  /// The settings file is taken as stored (a restart) instead of being seeded with the values above.
+  bool asStored = false;
 };
 
 inline headless::Options hostOptions(const TableOptions& o) {
@@ -39,17 +46,27 @@ inline headless::Options hostOptions(const TableOptions& o) {
 struct TableFixture {
   explicit TableFixture(const TableOptions& options = TableOptions()) : host(hostOptions(options)) {
     engine::Settings& s = engine::Settings::shared();
-    s.setBool(kSettingFirstRun, true);
-    s.setFloat(kSettingCoins, static_cast<float>(options.coins));
-    s.setBool(kSettingMusic, options.music);
-    s.setBool(kSettingSound, options.sound);
+    if (!options.asStored) {
+      s.setBool(kSettingFirstRun, true);
+      s.setFloat(kSettingCoins, static_cast<float>(options.coins));
+      s.setBool(kSettingMusic, options.music);
+      s.setBool(kSettingSound, options.sound);
+    }
     computeScreenMetrics();
     GameSetting::shared()->load();
+    if (options.tableRecord) {
+      recordOpen = true;
+      TableRecord::shared()->open(documentBesideSettings(options.settingsPath, "table"));
+    }
     startFrame = engine::Director::shared().frameCount();
     engine::Scene* scene = PlayLayer::scene();
     table = static_cast<PlayLayer*>(scene->getChildren().front());
     engine::Director::shared().runWithScene(scene);
     host.frame();
+  }
+
+  ~TableFixture() {
+    if (recordOpen) TableRecord::shared()->close();
   }
 
   /// The table as tests read it.
@@ -216,6 +233,7 @@ struct TableFixture {
   headless::HeadlessHost host;
   PlayLayer* table = nullptr;
   uint64_t startFrame = 0;  // the frame count before the table's first frame
+  bool recordOpen = false;
 };
 
 }  // namespace testing_support

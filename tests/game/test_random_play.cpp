@@ -4,9 +4,9 @@
 //
 // Every frame is checked against an account kept apart from the table: balance + pending + every
 // stake changes only by what the rules pay or take for the roll that settled, in the order the
-// resolution settles the kinds, and leaving the table forfeits exactly its stakes and the pending
-// chips. Each settled roll's account comes from the rules (decideBet in resolution order) with the
-// dice the table shows.
+// resolution settles the kinds, and leaving the table credits what the roll on show still pays
+// (and what Remove Bets is taking back), then forfeits exactly the stakes left and the pending chips. Each settled
+// roll's account comes from the rules (decideBet in resolution order) with the dice the table shows.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -88,6 +88,7 @@ struct Snapshot {
   bool thrown = false;
   Stakes stakes{};
   PointState points;
+  unsigned takingBack = 0;
 };
 
 class RandomPlayer {
@@ -153,6 +154,7 @@ class RandomPlayer {
       s.owned += s.stakes[k];
     }
     s.state = m_table->view().state;
+    s.takingBack = m_table->view().takingBack;
     s.thrown = m_table->view().diceThrown;
     s.points.pointOn = m_table->view().pointOn;
     s.points.point = m_table->view().point;
@@ -263,12 +265,17 @@ class RandomPlayer {
     }
   }
 
-  // The table was left in this frame (Main Menu). Its stakes and pending chips are forfeited; the
-  // balance stored by the press is what the next visit starts with.
+  // The table was left in this frame (Main Menu). What the roll on show won and has not credited
+  // yet is credited in full, stakes being taken back come back, and the other stakes and the
+  // pending chips are forfeited; the balance stored by the press is what the next visit starts with.
   void leave(const Snapshot& before) {
     m_table = nullptr;
     m_stored = static_cast<int>(Settings::shared().getFloat(kSettingCoins));
-    ASSERT_EQ(m_stored, before.balance) << where();
+    long long credited = 0;
+    for (const auto& [k, stake] : m_won) credited += multiplyCoinsCapped(stake, betKind(k).multiplier);
+    for (int k = 1; k <= kBetKindCount; ++k)
+      if ((before.takingBack & (1u << k)) && !m_won.count(k)) credited += before.stakes[k];
+    ASSERT_EQ(m_stored, before.balance + credited) << where();
     forfeited += before.owned - m_stored;
     ++leaves;
     m_account = RollAccount();
@@ -471,6 +478,10 @@ class RandomPlayer {
     if (pick(6) == 0) {
       note("main menu");
       tap(menuItemAt("Pause_btn_main menu1"));
+      if (m_table && m_table->view().leaveQuestion) {
+        note("main menu again: the coins on the table are left");
+        tap(menuItemAt("Pause_btn_main menu1"));
+      }
     } else {
       note("resume");
       tap(menuItemAt("Pause_btn_resume1"));

@@ -153,7 +153,10 @@ TEST(TableScreen, MainMenuKeepsCreditedCoinsAndForfeitsStakes) {
   const int stored = f.view().balance;
   t->onClickPause(nullptr);
   f.host.frame();
-  g_nYourCoin += 40;  // credited while paused
+  g_nYourCoin += 40;            // credited while paused
+  t->onClickMainMenu(nullptr);  // asks first: coins are on the table
+  f.host.frame();
+  ASSERT_EQ(Director::shared().getRunningScene()->getChildren().front(), t);
   t->onClickMainMenu(nullptr);
   f.host.frame();
   EXPECT_NE(dynamic_cast<MainMenuLayer*>(Director::shared().getRunningScene()->getChildren().front()), nullptr);

@@ -137,11 +137,13 @@ class RecordingLayer : public engine::Layer {
   void touchesEnded(const engine::TouchSet& t) override { note("ended", t); }
   void touchesCancelled(const engine::TouchSet& t) override { note("cancelled", t); }
   std::vector<std::string> log;
+  std::vector<engine::Point> at;  // each touch's scene point, unrounded
 
  private:
   void note(const char* phase, const engine::TouchSet& touches) {
     for (engine::Touch* t : touches) {
       const engine::Point p = t->getLocation();
+      at.push_back(p);
       log.push_back(std::string(phase) + " " + std::to_string(t->getId()) + " " +
                     std::to_string(static_cast<int>(p.x)) + "," + std::to_string(static_cast<int>(p.y)));
     }
@@ -250,6 +252,44 @@ TEST(DesktopInput, MouseAndFingersBecomeTouchesWithoutDuplicates) {
     }
     EXPECT_EQ(layer->log, c.touches) << c.name;
   }
+}
+
+// A window of any shape: the game's view is the window's 4:3 layout box, and a click at a window
+// point lands on the box point the shared table gives (the page's test reads the same table).
+TEST(DesktopInput, WindowPointsLandOnTheLayoutBoxPointsThePageGivesToo) {
+  std::ifstream table(std::filesystem::path(__FILE__).parent_path() / "window_points.txt");
+  ASSERT_TRUE(table) << "window_points.txt";
+  std::string line;
+  int cases = 0;
+  while (std::getline(table, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int w = 0, h = 0, x = 0, y = 0;
+    float bx = 0, by = 0;
+    ASSERT_TRUE(fields >> w >> h >> x >> y >> bx >> by) << line;
+    SCOPED_TRACE(line);
+    headless::Options o;
+    o.size = engine::Size(static_cast<float>(w), static_cast<float>(h));
+    headless::HeadlessHost host(o);
+    engine::Scene* scene = engine::Scene::create();
+    RecordingLayer* layer = RecordingLayer::create();
+    scene->addChild(layer);
+    engine::Director::shared().runWithScene(scene);
+    desktop::TouchInput input;
+    input.setWindow(w, h, host.viewSize());
+    input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
+    host.frame();
+    input.handle(mouseButton(SDL_MOUSEBUTTONUP, x, y));
+    host.frame();
+    ASSERT_EQ(layer->at.size(), 2u);
+    EXPECT_NEAR(layer->at[0].x, bx, 1e-2);
+    EXPECT_NEAR(layer->at[0].y, by, 1e-2);
+    const engine::Point same = host.windowToScene(engine::Point(static_cast<float>(x), static_cast<float>(y)));
+    EXPECT_NEAR(same.x, bx, 1e-2) << "the headless host's window mapping";
+    EXPECT_NEAR(same.y, by, 1e-2);
+    ++cases;
+  }
+  EXPECT_GT(cases, 0);
 }
 
 TEST(DesktopInput, LosingFocusCancelsTouchesInProgress) {
@@ -443,6 +483,21 @@ TEST(DesktopHost, AMachineWithoutSoundReadsOneLineAboutIt) {
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("ALSA lib"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("audio: "), r.output.rfind("audio: ")) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+// A last save that failed ends the run with status 3 and a line saying so. A file size limit of 0
+// inside the X server's session makes every write of the game fail as a full disk does.
+TEST(DesktopHost, ARunWhoseLastSaveFailedExitsWithStatusThree) {
+  const std::string dir = host_tests::scratchFolder("desktop-unsaved");
+  const std::string settings = dir + "/settings.plist";
+  const std::string shell = "trap '' XFSZ; ulimit -f 0; exec " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+                            " --settings " + host_tests::shellQuote(settings) + " --frames 2";
+  const host_tests::RunResult r = host_tests::run({"xvfb-run", "-a", "sh", "-c", shell}, desktopEnv(dir));
+  EXPECT_EQ(r.status, 3) << r.output;
+  EXPECT_NE(r.output.find("settings: cannot write " + settings + " (File too large)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("craps: the last save failed"), std::string::npos) << r.output;
+  EXPECT_FALSE(std::filesystem::exists(settings));
   std::filesystem::remove_all(dir);
 }
 

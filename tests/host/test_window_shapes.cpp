@@ -317,14 +317,12 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
   g.tap(ShapedGame::middle(table->m_pPauseItem));
   g.frames(30);
   ASSERT_TRUE(table->view().paused);
-  // Main Menu and Resume on the panel; Statistics and the keys line below it, on the mask.
+  // Every button and switch on the panel; the keys line (once a key was pressed) below it, on the mask.
   std::vector<Part> onPanel;
-  for (const Node* item : table->m_pPauseMenu->getChildren())
-    if (item != table->m_pStatisticsItem) onPanel.push_back({item, "pause button"});
+  for (const Node* item : table->m_pPauseMenu->getChildren()) onPanel.push_back({item, "pause button"});
   expectHeld("pause overlay", table->m_pPauseBg, onPanel);
-  expectHeld(
-      "pause overlay's mask", table->m_pPauseMask,
-      {{table->m_pPauseBg, "panel"}, {table->m_pStatisticsItem, "Statistics"}, {table->m_pKeysLabel, "keys line"}});
+  expectHeld("pause overlay's mask", table->m_pPauseMask,
+             {{table->m_pPauseBg, "panel"}, {table->m_pKeysLabel, "keys line"}});
   ASSERT_TRUE(StatsLayer::show());
   g.frames(30);
   ASSERT_NE(PageLayer::current(), nullptr);

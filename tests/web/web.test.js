@@ -357,7 +357,9 @@ test('High Scores shows the local leaderboard, closes on a tap, and keeps the li
     await h.frames(page, 60);
     await finger.tap(986, 730);  // pause
     await h.frames(page, 30);
-    await finger.tap(512, 404);  // Main Menu
+    await finger.tap(512, 404);  // Main Menu: with the chip on the table it asks first
+    await h.frames(page, 10);
+    await finger.tap(512, 404);  // and leaves at the second press
     await waitForLayer(page, 'MainMenuLayer');
     await h.frames(page, 120);
     const second = await openScores(page, finger);

@@ -52,12 +52,7 @@ def scores_panel(out):
     _caption(c, "BANKROLL", 330, 106, "right")
     _caption(c, "DATE", 400, 106)
     _rule(c, 40, w - 40, 122, 0.6)
-    # faint bands behind every other row (rows at 150 + 38 n)
-    for n in range(10):
-        if n % 2 == 0:
-            P.rounded_rect(c, 40, 150 + 38 * n - 17, w - 80, 34, 6)
-            c.set_source_rgba(1, 1, 1, 0.045)
-            c.fill()
+    # the page draws a faint band behind every other row it fills (rows at 150 + 38 n)
     _hint(c, w, h)
     P.save(s, os.path.join(out, "Scores_ba-ipad.png"))
 
@@ -91,14 +86,8 @@ def stats_panel(out):
         for k in range(1, 4):
             _rule(c, x0, x1, 236 + (410 - 236) * k / 4, 0.16)
         _rule(c, x0, x1, 410, 0.6)
-    # bets: three columns of name, rolls, wins, losses
-    _caption(c, "BETS", 40, 458)
-    for col in range(3):
-        x = 40 + 296 * col
-        for label, dx in (("ROLLS", 182), ("WON", 226), ("LOST", 270)):
-            P.text(c, label, x + dx, 484, 11, P.shade(U.GOLD, 0.9), role="sans", align="right")
-        P.text(c, "BET", x, 484, 11, P.shade(U.GOLD, 0.9), role="sans", align="left")
-    _rule(c, 40, w - 40, 492, 0.6)
+    # bets: the caption only; the page draws the headers of the columns it fills (474 and 500)
+    _caption(c, "BETS", 40, 474)
     _hint(c, w, h)
     P.save(s, os.path.join(out, "Stats_ba-ipad.png"))
 

@@ -362,6 +362,12 @@ def blocks(out):
     P.save(s, os.path.join(out, "blocks.png"))
 
 
+def rebet_button(out):
+    for pressed in (False, True):
+        U.label_button(os.path.join(out, "Play_btn_rebet%d-ipad.png" % (2 if pressed else 1)), 160, 60,
+                       "REBET", "gold", pressed)
+
+
 def pause_overlay(out):
     W, H = L.SCREEN_W, L.SCREEN_H
     s, c = P.new(W, H)
@@ -369,7 +375,10 @@ def pause_overlay(out):
     c.paint()
     P.save(s, os.path.join(out, "Pause_mask-ipad.png"))
 
-    pw, ph = 440, 380
+    # Tall enough for its rows (middles, from the top): the title and its line, the Fast payouts
+    # switch (136), a line for the leaving question (203), Main Menu (280), Resume (400) and
+    # Statistics (536).
+    pw, ph = 440, 600
     s, c = P.new(pw, ph)
     U.panel(c, 0, 0, pw, ph)
     P.text(c, "PAUSED", pw / 2, 52, 40, U.GOLD, role="round", shadow=((0, 0, 0, 0.6), 0, 2))
@@ -379,9 +388,32 @@ def pause_overlay(out):
         c.move_to(x0, 54)
         c.line_to(x1, 54)
     c.stroke()
-    P.text(c, "Your chips stay on the table while you rest.", pw / 2, 92, 14,
+    P.text(c, "Resume keeps your bets on the table; Main Menu gives them up.", pw / 2, 92, 14,
            P.shade(U.IVORY, 0.85), role="sans-regular")
     P.save(s, os.path.join(out, "Pause_ba-ipad.png"))
+
+    # The Fast payouts switch: its name and a slider, off (grey, knob left) or on (green, knob right).
+    sw, sh = 300, 52
+    for on in (False, True):
+        s, c = P.new(sw, sh)
+        P.rounded_rect(c, 0, 0, sw, sh, sh / 2)
+        c.set_source_rgba(0, 0, 0, 0.35)
+        c.fill()
+        P.text(c, "FAST PAYOUTS", 24, sh / 2, 20, U.IVORY, role="round", align="left")
+        tw, th = 72, 34
+        tx, ty = sw - tw - 12, (sh - th) / 2
+        P.rounded_rect(c, tx, ty, tw, th, th / 2)
+        c.set_source_rgb(*(U.BUTTON_COLORS["green"] if on else P.shade(U.IVORY, 0.45)))
+        c.fill_preserve()
+        c.set_source_rgb(*U.GOLD)
+        c.set_line_width(2)
+        c.stroke()
+        kr = th / 2 - 4
+        kx = tx + tw - th / 2 if on else tx + th / 2
+        c.arc(kx, ty + th / 2, kr, 0, 2 * math.pi)
+        c.set_source_rgb(*U.IVORY)
+        c.fill()
+        P.save(s, os.path.join(out, "Pause_btn_fast_%s-ipad.png" % ("on" if on else "off")))
 
     for pressed in (False, True):
         n = 2 if pressed else 1

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -78,6 +80,9 @@ class Director {
   /// Queues a key press, delivered at the start of the next frame after the touches. Safe to call
   /// from any thread.
   void queueKey(Key key);
+  /// Whether a key has been delivered since the director started (or last ended): screens show
+  /// keyboard help only to a player who uses one.
+  bool keyboardUsed() const { return m_keyboardUsed; }
   /// A tap at a scene point, delivered now through the same dispatch as a finger's (menus first,
   /// then the touch-enabled layers): a touch of its own begins and ends there. Key handlers use it
   /// to press what a finger would press, so that every rule about touches holds for keys too.
@@ -94,6 +99,9 @@ class Director {
   /// (Renderer::endFrame without submitting): a host that keeps the pixels of a few frames only
   /// (headless screenshots) skips the drawing of the others and still gets the same pictures.
   void mainLoop(double dt, bool draw = true);
+  /// Called in every frame after its scene changes, before the drawing (the game watches its
+  /// stores from here); empty clears it.
+  void setFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
 
   void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return m_renderer; }
@@ -139,9 +147,11 @@ class Director {
   bool m_displayStats = false;
   Renderer* m_renderer = nullptr;
   Scheduler m_scheduler;
+  std::function<void()> m_frameObserver;
   std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
   std::vector<Key> m_keys;
+  bool m_keyboardUsed = false;
   std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
   std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took
   uint64_t m_frames = 0;

@@ -11,14 +11,21 @@
 // What `open` finds at the path decides the run; the store never writes over data it could not read:
 // - nothing there (no such file): a first start (Fresh), written from then on;
 // - a file the owner's reader accepts: Loaded;
-// - a file the reader rejects (damaged): renamed to "<file>.bad" (".bad.2" ... when taken) and
-//   logged (SetAside), then a first start written from then on; when it cannot be moved the run
-//   keeps its values in memory (InMemory) and the file stays as it is;
+// - a file the reader rejects (damaged): renamed to "<file>.bad" (".bad.2" ... ".bad.9" when
+//   taken; with all nine taken the oldest copy gives way) and logged (SetAside), then a first
+//   start written from then on; when it cannot be moved the run keeps its values in memory
+//   (InMemory) and the file stays as it is;
 // - a file that cannot be read, is larger than the limit, or is no regular file (folder, device,
 //   FIFO): logged once, left as it is, InMemory.
 // A symbolic link at the path is followed: the file it names is read and replaced, the link stays.
-// Temporary files of writes that were killed are removed when the store opens. Log lines start with
-// the store's name ("settings: ...").
+//
+// One running game per folder: the first store to open takes an advisory lock on the folder of its
+// file (shared by every store of the process in that folder). When another process holds it, the
+// store reads what is there and writes nothing (lockedElsewhere; nothing is set aside either).
+// Holding the lock, the store removes the temporary files of killed writes when it opens: no live
+// process owns them. A write that fails (full disk, I/O error, a folder made read-only) is logged
+// once per cause and its snapshot kept: it is written again with the next snapshot of any store,
+// and at the close. Log lines start with the store's name ("settings: ...").
 #pragma once
 
 #include <cstddef>
@@ -67,8 +74,16 @@ class DocumentStore {
   void waitUntilWritten();
   /// Files written (or attempted) so far by this store.
   int writesCompleted() const;
-  /// Whether the last write failed (logged once per failing run).
+  /// Whether the last write failed (logged once per cause). The failed snapshot is written again
+  /// with the next snapshot any store hands over, and when the store closes.
   bool lastWriteFailed() const;
+  /// errno of the last write when it failed (ENOSPC, EIO, EACCES...), else 0.
+  int lastWriteError() const;
+  /// Whether another running process holds the folder's lock: the file was read, and nothing is
+  /// written this run.
+  bool lockedElsewhere() const { return m_lockedElsewhere; }
+  /// Stores whose last write failed, closed ones included (a host's exit status).
+  static int unsavedStores();
   /// Files written so far by every store of the process (a host that copies the folder elsewhere
   /// after each write watches it).
   static int writesOfAllStores();
@@ -78,6 +93,7 @@ class DocumentStore {
   void startWriter();
   void stopWriter();
   void write(const std::string& path, const Snapshot& snapshot);
+  void retryFailed();
   bool moveAside(const std::string& path);
 
   const std::string m_name;
@@ -86,12 +102,17 @@ class DocumentStore {
   std::string m_setAside;
   Opened m_opened = Opened::InMemory;
   bool m_writable = false;
+  std::string m_lockKey;  // the folder lock this store holds a use of
+  bool m_lockHeld = false;
+  bool m_lockedElsewhere = false;
 
   // Guarded by the writer's mutex.
   Snapshot m_pending;
+  Snapshot m_failed;  // the snapshot whose write failed last, until one succeeds
   bool m_writing = false;
   int m_writes = 0;
   bool m_writeFailing = false;
+  int m_writeError = 0;
 };
 
 }  // namespace engine

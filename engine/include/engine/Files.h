@@ -38,7 +38,8 @@ class Files {
   /// Writes `data` to `path` through a temporary file, fsync and rename; false on failure. A
   /// symbolic link at `path` is followed (the file it names is replaced, the link stays); anything
   /// at the target other than a regular file is left alone (false). The file's mode is kept.
-  static bool writeFileAtomic(const std::string& path, const std::string& data);
+  /// `error` receives errno when it fails (EISDIR when something other than a file is there).
+  static bool writeFileAtomic(const std::string& path, const std::string& data, int* error = nullptr);
   /// The path with symbolic links at its end followed; the path itself when it is not a link, and
   /// empty for a loop of links.
   static std::string resolveLinks(const std::string& path);
@@ -48,6 +49,24 @@ class Files {
 
   /// Test hook: reads of exactly `path` fail with `error` as if the system refused them (0 clears).
   static void setReadFault(const std::string& path, int error);
+  /// Test hook: writes of exactly `path` fail with `error` (ENOSPC, EIO...) before anything is
+  /// created, as a full or failing disk does (0 clears).
+  static void setWriteFault(const std::string& path, int error);
+
+  /// Folder locks: one running game per folder of stored files. The lock is an advisory lock on
+  /// the folder itself (flock), so it covers every file in it and ends with the process however
+  /// it ends. Stores of one process share it: it is taken by the first and dropped by the last.
+  enum class FolderLock {
+    Held,       // this process holds it (or the folder cannot be locked at all: nothing to share)
+    Elsewhere,  // another running process holds it
+  };
+  /// Takes (or shares) the lock of `folder` ("" is the working folder); `key` receives what
+  /// unlockFolder takes (the folder's real path).
+  static FolderLock lockFolder(const std::string& folder, std::string& key);
+  /// Drops one use of a lock that lockFolder found Held.
+  static void unlockFolder(const std::string& key);
+  /// "dir/" for "dir/name", "" for a bare name.
+  static std::string folderOf(const std::string& path);
 };
 
 }  // namespace engine

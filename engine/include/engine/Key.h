@@ -21,6 +21,7 @@ enum class Key {
   Digit7,
   Digit8,
   Digit9,
+  R,
 };
 
 /// The digit key for 1..9.

@@ -15,7 +15,9 @@
 // - a file that cannot be read, is larger than kMaxFileBytes, or is no regular file (folder,
 //   device, FIFO): logged once, left as it is, and the values live in memory for this run.
 // A symbolic link at the path is followed: the file it names is read and replaced, the link stays.
-// Temporary files of writes that were killed are removed when the store opens.
+// Temporary files of writes that were killed are removed when the store opens. Another running game
+// holding the folder, a write that fails and the damaged copies kept are the DocumentStore's (see
+// DocumentStore.h).
 #pragma once
 
 #include <map>
@@ -57,6 +59,8 @@ class Settings {
 
   /// Number of files written so far (tests and benchmarks).
   int writesCompleted() const;
+  /// The store under the values (its lock and its write failures).
+  const DocumentStore& store() const { return m_store; }
   struct Value {
     bool isBool = false;
     bool b = false;

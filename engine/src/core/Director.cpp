@@ -80,6 +80,7 @@ void Director::mainLoop(double dt, bool draw) {
     if (m_fade.elapsed + kTimeEpsilon >= m_fade.duration) finishFade();
   }
   applyPendingScene();
+  if (m_frameObserver) m_frameObserver();
   // 4. Draw.
   this->draw(draw);
   // 5. Release what this frame autoreleased.
@@ -293,6 +294,7 @@ void Director::dispatchKeys() {
     keys.swap(m_keys);
   }
   for (Key key : keys) {
+    m_keyboardUsed = true;
     Scene* scene = m_running;
     if (!scene || m_fade.active) return;  // keys pressed during a fade go with it
     RefGuard keepScene(scene);
@@ -396,6 +398,7 @@ void Director::end() {
     m_queue.clear();
     m_keys.clear();
   }
+  m_keyboardUsed = false;
   if (m_fade.active) finishFade();
   if (m_pending) {
     m_pending->release();

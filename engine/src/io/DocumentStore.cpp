@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -27,6 +28,13 @@ constexpr bool kWriterThread = true;
 #endif
 
 std::atomic<int> g_allWrites{0};
+std::atomic<int> g_unsaved{0};  // stores whose last write failed, closed ones included
+
+// Damaged copies kept beside a file: "<file>.bad" ... "<file>.bad.9"; the oldest goes first.
+constexpr int kDamagedCopies = 9;
+std::string damagedName(const std::string& target, int i) {
+  return target + ".bad" + (i == 1 ? std::string() : "." + std::to_string(i));
+}
 }  // namespace
 
 DocumentStore::DocumentStore(std::string name, size_t maxBytes) : m_name(std::move(name)), m_maxBytes(maxBytes) {}
@@ -35,16 +43,38 @@ DocumentStore::~DocumentStore() { close(); }
 
 int DocumentStore::writesOfAllStores() { return g_allWrites.load(); }
 
+int DocumentStore::unsavedStores() { return g_unsaved.load(); }
+
+// The first free name of the damaged copies; when every name is taken by an earlier copy, the
+// copy set aside longest ago (the oldest change time: a rename sets it) is dropped for the new one.
 bool DocumentStore::moveAside(const std::string& path) {
   const std::string target = Files::resolveLinks(path);
-  for (int i = 1; i <= 9 && !target.empty(); ++i) {
-    const std::string aside = target + ".bad" + (i == 1 ? std::string() : "." + std::to_string(i));
+  std::string oldest;
+  struct timespec oldestTime {};
+  for (int i = 1; i <= kDamagedCopies && !target.empty(); ++i) {
+    const std::string aside = damagedName(target, i);
     struct stat st;
-    if (::lstat(aside.c_str(), &st) == 0 || errno != ENOENT) continue;
+    if (::lstat(aside.c_str(), &st) == 0) {
+      const bool older = oldest.empty() || st.st_ctim.tv_sec < oldestTime.tv_sec ||
+                         (st.st_ctim.tv_sec == oldestTime.tv_sec && st.st_ctim.tv_nsec < oldestTime.tv_nsec);
+      if (S_ISREG(st.st_mode) && older) {
+        oldest = aside;
+        oldestTime = st.st_ctim;
+      }
+      continue;
+    }
+    if (errno != ENOENT) continue;
     if (::rename(target.c_str(), aside.c_str()) != 0) break;
     logDebug("%s: %s is damaged; kept as %s, starting as on a first start", m_name.c_str(), path.c_str(),
              aside.c_str());
     m_setAside = aside;
+    return true;
+  }
+  // Renaming over the oldest copy replaces it in one step.
+  if (!oldest.empty() && ::rename(target.c_str(), oldest.c_str()) == 0) {
+    logDebug("%s: %s is damaged; kept as %s in place of the oldest damaged copy, starting as on a first start",
+             m_name.c_str(), path.c_str(), oldest.c_str());
+    m_setAside = oldest;
     return true;
   }
   logDebug("%s: %s is damaged and cannot be moved aside; left as it is, %s kept in memory this run", m_name.c_str(),
@@ -59,6 +89,16 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
   m_opened = Opened::InMemory;
   if (path.empty()) return m_opened;
   const char* name = m_name.c_str();
+  // Another running game writes this folder: its files are read, and nothing is written here.
+  const std::string resolved = Files::resolveLinks(path);
+  if (Files::lockFolder(Files::folderOf(resolved.empty() ? path : resolved), m_lockKey) ==
+      Files::FolderLock::Elsewhere) {
+    m_lockKey.clear();
+    m_lockedElsewhere = true;
+    logDebug("%s: another running game writes the folder of %s; %s kept in memory this run", name, path.c_str(), name);
+  } else {
+    m_lockHeld = true;
+  }
   std::vector<char> bytes;
   int error = 0;
   Opened found = Opened::Fresh;
@@ -68,7 +108,7 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
     case Files::ReadResult::Ok:
       found = Opened::Loaded;
       if (!read(bytes.data(), bytes.size())) {
-        if (!moveAside(path)) return m_opened;
+        if (m_lockedElsewhere || !moveAside(path)) return m_opened;
         found = Opened::SetAside;
       }
       break;
@@ -84,6 +124,11 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
                std::strerror(error), name);
       return m_opened;
   }
+  if (m_lockedElsewhere) {
+    m_opened = found;  // what is there, read; nothing written
+    return m_opened;
+  }
+  // Holding the folder's lock, no live process owns a temporary file here: they are leftovers.
   if (const int removed = Files::removeTemporaryFiles(path))
     logDebug("%s: removed %d temporary file(s) of interrupted writes beside %s", name, removed, path.c_str());
   m_opened = found;
@@ -94,8 +139,14 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
 void DocumentStore::close() {
   if (m_writable) {
     waitUntilWritten();
+    retryFailed();  // the last chance of a snapshot whose write failed
+    waitUntilWritten();
     stopWriter();
   }
+  if (m_lockHeld) Files::unlockFolder(m_lockKey);
+  m_lockHeld = false;
+  m_lockedElsewhere = false;
+  m_lockKey.clear();
   m_writable = false;
   m_path.clear();
   m_opened = Opened::InMemory;
@@ -107,7 +158,8 @@ struct DocumentStore::Writer {
   std::mutex mutex;
   std::condition_variable wake;
   std::condition_variable idle;
-  std::deque<DocumentStore*> queue;  // stores with a snapshot waiting, each once
+  std::deque<DocumentStore*> queue;     // stores with a snapshot waiting, each once
+  std::vector<DocumentStore*> failing;  // open stores whose last write failed, kept for a retry
   std::thread thread;
   int users = 0;
   bool stop = false;
@@ -135,18 +187,49 @@ struct DocumentStore::Writer {
       idle.notify_all();
     }
   }
+
+  // Hands each failing store other than `except` its failed snapshot again (the mutex is held).
+  void requeueFailing(DocumentStore* except) {
+    for (DocumentStore* store : failing) {
+      if (store == except || store->m_pending || !store->m_failed) continue;
+      store->m_pending = store->m_failed;
+      queue.push_back(store);
+    }
+  }
 };
 
+// A store's snapshot is written, and so is the failed snapshot of every other store: any write
+// is the next chance of one that failed.
 void DocumentStore::save(Snapshot snapshot) {
   if (!m_writable || !snapshot) return;
-  if (!kWriterThread) return write(m_path, snapshot);
   Writer& w = Writer::shared();
+  if (!kWriterThread) {
+    write(m_path, snapshot);
+    std::vector<DocumentStore*> retry;
+    {
+      std::lock_guard<std::mutex> lock(w.mutex);
+      retry = w.failing;
+    }
+    for (DocumentStore* store : retry)
+      if (store != this && store->m_failed) store->write(store->m_path, Snapshot(store->m_failed));
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     if (!m_pending) w.queue.push_back(this);
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
+    w.requeueFailing(this);
   }
   w.wake.notify_one();
+}
+
+void DocumentStore::retryFailed() {
+  Snapshot failed;
+  {
+    std::lock_guard<std::mutex> lock(Writer::shared().mutex);
+    failed = m_failed;
+  }
+  if (failed) save(std::move(failed));
 }
 
 void DocumentStore::waitUntilWritten() {
@@ -166,12 +249,20 @@ bool DocumentStore::lastWriteFailed() const {
   return m_writeFailing;
 }
 
+int DocumentStore::lastWriteError() const {
+  std::lock_guard<std::mutex> lock(Writer::shared().mutex);
+  return m_writeFailing ? m_writeError : 0;
+}
+
 void DocumentStore::startWriter() {
   m_writable = true;
-  m_writeFailing = false;
-  if (!kWriterThread) return;
   Writer& w = Writer::shared();
   std::lock_guard<std::mutex> lock(w.mutex);
+  if (m_writeFailing) --g_unsaved;  // a new run of this store: what an earlier one failed is its past
+  m_writeFailing = false;
+  m_writeError = 0;
+  m_failed = nullptr;
+  if (!kWriterThread) return;
   if (w.users++ == 0) {
     w.stop = false;
     w.thread = std::thread([&w] { w.loop(); });
@@ -180,11 +271,13 @@ void DocumentStore::startWriter() {
 
 void DocumentStore::stopWriter() {
   m_writable = false;
-  if (!kWriterThread) return;
   Writer& w = Writer::shared();
   std::thread finished;
   {
     std::lock_guard<std::mutex> lock(w.mutex);
+    w.failing.erase(std::remove(w.failing.begin(), w.failing.end(), this), w.failing.end());
+    m_failed = nullptr;
+    if (!kWriterThread) return;
     if (--w.users > 0) return;
     w.stop = true;
     finished = std::move(w.thread);
@@ -194,16 +287,30 @@ void DocumentStore::stopWriter() {
 }
 
 // Writes one snapshot; the caller's thread in a build without threads, else the writer's.
+// A failed snapshot is kept for the next write of any store and for the close.
 void DocumentStore::write(const std::string& path, const Snapshot& snapshot) {
-  const bool ok = Files::writeFileAtomic(path, snapshot());
-  const bool logIt = !ok && !m_writeFailing;  // once per failing run
+  int error = 0;
+  const bool ok = Files::writeFileAtomic(path, snapshot(), &error);
+  bool logIt = false;
   {
-    std::lock_guard<std::mutex> lock(Writer::shared().mutex);
+    Writer& w = Writer::shared();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    logIt = !ok && (!m_writeFailing || error != m_writeError);  // once per cause
+    if (ok != !m_writeFailing) g_unsaved += ok ? -1 : 1;
+    const auto listed = std::find(w.failing.begin(), w.failing.end(), this);
+    if (ok) {
+      if (listed != w.failing.end()) w.failing.erase(listed);
+      m_failed = nullptr;
+    } else {
+      if (listed == w.failing.end()) w.failing.push_back(this);
+      if (!m_pending) m_failed = snapshot;  // a newer snapshot waiting supersedes it
+    }
     m_writeFailing = !ok;
+    m_writeError = ok ? 0 : error;
     ++m_writes;
   }
   ++g_allWrites;
-  if (logIt) logDebug("%s: cannot write %s", m_name.c_str(), path.c_str());
+  if (logIt) logDebug("%s: cannot write %s (%s)", m_name.c_str(), path.c_str(), std::strerror(error));
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <mutex>
 
 namespace engine {
@@ -23,26 +25,31 @@ std::string& root() {
   return r;
 }
 
-struct ReadFault {
+struct Fault {
   std::mutex mutex;
   std::string path;
   int error = 0;
+
+  void set(const std::string& p, int e) {
+    std::lock_guard<std::mutex> lock(mutex);
+    path = p;
+    error = e;
+  }
+  int injected(const std::string& p) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return error != 0 && path == p ? error : 0;
+  }
 };
-ReadFault& readFault() {
-  static ReadFault fault;
-  return fault;
+// Never destroyed: stores may write during exit.
+Fault& readFault() {
+  static Fault* fault = new Fault();
+  return *fault;
 }
-int injectedError(const std::string& path) {
-  ReadFault& f = readFault();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  return f.error != 0 && f.path == path ? f.error : 0;
+Fault& writeFault() {
+  static Fault* fault = new Fault();
+  return *fault;
 }
 
-// "dir/" for "dir/name", "" for a bare name.
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 std::string nameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -100,12 +107,14 @@ bool Files::exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void Files::setReadFault(const std::string& path, int error) {
-  ReadFault& f = readFault();
-  std::lock_guard<std::mutex> lock(f.mutex);
-  f.path = path;
-  f.error = error;
+std::string Files::folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
+
+void Files::setReadFault(const std::string& path, int error) { readFault().set(path, error); }
+
+void Files::setWriteFault(const std::string& path, int error) { writeFault().set(path, error); }
 
 Files::ReadResult Files::readRegularFile(const std::string& path, std::vector<char>& bytes, size_t maxBytes,
                                          int* error) {
@@ -114,7 +123,7 @@ Files::ReadResult Files::readRegularFile(const std::string& path, std::vector<ch
     if (error) *error = err;
     return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
   };
-  if (const int err = injectedError(path)) return failed(err);
+  if (const int err = readFault().injected(path)) return failed(err);
   // Look before opening: opening some devices has effects of its own.
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return failed(errno);
@@ -180,34 +189,46 @@ std::string Files::resolveLinks(const std::string& path) {
   return std::string();
 }
 
-bool Files::writeFileAtomic(const std::string& path, const std::string& data) {
+bool Files::writeFileAtomic(const std::string& path, const std::string& data, int* error) {
+  auto failed = [error](int err) {
+    if (error) *error = err;
+    return false;
+  };
+  if (const int err = writeFault().injected(path)) return failed(err);
   const std::string target = resolveLinks(path);
-  if (target.empty()) return false;
+  if (target.empty()) return failed(ELOOP);
   struct stat st;
   bool keepMode = false;
   if (::lstat(target.c_str(), &st) == 0) {
-    if (!S_ISREG(st.st_mode)) return false;  // never replace a folder, device or FIFO with a file
+    if (!S_ISREG(st.st_mode)) return failed(EISDIR);  // never replace a folder, device or FIFO with a file
     keepMode = true;
   } else if (errno != ENOENT) {
-    return false;
+    return failed(errno);
   }
   std::string tmp;
   const int fd = createTemporary(target, tmp);
-  if (fd < 0) return false;
-  bool ok = !keepMode || ::fchmod(fd, st.st_mode & 07777) == 0;
+  if (fd < 0) return failed(errno);
+  int err = 0;
+  auto check = [&err](bool ok) {
+    if (!ok && err == 0) err = errno != 0 ? errno : EIO;
+    return ok;
+  };
+  bool ok = !keepMode || check(::fchmod(fd, st.st_mode & 07777) == 0);
   for (size_t done = 0; ok && done < data.size();) {
+    errno = 0;
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      ok = false;
+      ok = check(false);
     else
       done += static_cast<size_t>(n);
   }
-  ok = ::fsync(fd) == 0 && ok;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
+  ok = check(::fsync(fd) == 0) && ok;
+  ok = check(::close(fd) == 0) && ok;
+  if (ok) ok = check(::rename(tmp.c_str(), target.c_str()) == 0);
+  if (!ok) {
     ::unlink(tmp.c_str());
-    return false;
+    return failed(err);
   }
   // Make the rename itself durable.
   const std::string dir = folderOf(target);
@@ -234,6 +255,69 @@ int Files::removeTemporaryFiles(const std::string& path) {
   }
   ::closedir(d);
   return removed;
+}
+
+namespace {
+struct HeldFolder {
+  int fd = -1;
+  int users = 0;
+};
+struct FolderLocks {
+  std::mutex mutex;
+  std::map<std::string, HeldFolder> held;  // by the folder's real path
+};
+FolderLocks& folderLocks() {
+  static FolderLocks* locks = new FolderLocks();  // never destroyed: stores may close during exit
+  return *locks;
+}
+// The folder's real path, so that two spellings of one folder share one lock.
+std::string lockKey(const std::string& folder) {
+  char buf[PATH_MAX];
+  const char* name = folder.empty() ? "." : folder.c_str();
+  return ::realpath(name, buf) ? std::string(buf) : std::string(name);
+}
+}  // namespace
+
+Files::FolderLock Files::lockFolder(const std::string& folder, std::string& key) {
+  key = lockKey(folder);
+#if defined(__EMSCRIPTEN__)
+  return FolderLock::Held;  // one page's memory: the page locks its storage across tabs
+#else
+  FolderLocks& locks = folderLocks();
+  std::lock_guard<std::mutex> lock(locks.mutex);
+  HeldFolder& h = locks.held[key];
+  if (h.users > 0) {
+    ++h.users;
+    return FolderLock::Held;
+  }
+  const int fd = ::open(key.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) {
+      locks.held.erase(key);
+      return FolderLock::Elsewhere;
+    }
+    h.fd = -1;  // a file system without locks: go on unlocked
+  } else {
+    h.fd = fd;
+  }
+  h.users = 1;
+  return FolderLock::Held;
+#endif
+}
+
+void Files::unlockFolder(const std::string& key) {
+#if !defined(__EMSCRIPTEN__)
+  FolderLocks& locks = folderLocks();
+  std::lock_guard<std::mutex> lock(locks.mutex);
+  auto it = locks.held.find(key);
+  if (it == locks.held.end() || --it->second.users > 0) return;
+  if (it->second.fd >= 0) ::close(it->second.fd);  // closing drops the lock
+  locks.held.erase(it);
+#else
+  (void)key;
+#endif
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 // updated and recorded as usual but not drawn (Director::mainLoop), so the pictures are the same
 // as when every frame is drawn (--draw every), at a fraction of the cost.
 #include <GLES2/gl2.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,6 +36,7 @@
 #include "Script.h"
 #include "ScriptPlayer.h"
 #include "engine/Director.h"
+#include "engine/DocumentStore.h"
 #include "engine/GLRenderer.h"
 #include "engine/Host.h"
 #include "engine/Offscreen.h"
@@ -55,6 +58,7 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::DumpScene, "write the node tree as JSON at the end"},
     {host::Option::Screenshot, "write a PNG of the last frame at the end"},
     {host::Option::Draw, "frames drawn through GL with pictures: needed (default) or every (same pictures)"},
+    {host::Option::KillAtFrame, "the process kills itself (SIGKILL) after frame N, as a crash would (tests)"},
 };
 
 // The offscreen context and the GL renderer, made only when a run takes screenshots.
@@ -203,9 +207,15 @@ int main(int argc, char** argv) {
     host::ScriptPlayer player(std::move(script), target);
     // A drawn frame is flushed: nobody swaps the offscreen context, and a driver never told to
     // finish keeps every frame's commands and buffers (about 14 KB a frame).
-    auto frame = [&host, wantsPixels](bool draw) {
+    // An interruption: no exit handler runs and the settings' writer may be half-way through a file.
+    const long killAt = args.killAtFrame.value_or(0);
+    auto frame = [&host, wantsPixels, killAt](bool draw) {
       host.frame(draw);
       if (draw && wantsPixels) glFlush();
+      if (killAt && engine::Director::shared().frameCount() >= static_cast<uint64_t>(killAt)) {
+        std::fflush(nullptr);
+        ::kill(::getpid(), SIGKILL);
+      }
     };
     // Which frames are drawn; the null renderer draws (counts) every frame.
     const bool everyFrame = !wantsPixels || args.drawEveryFrame;
@@ -225,6 +235,11 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(engine::Director::shared().frameCount()),
                 engine::Director::shared().totalTime(), last.quads, last.drawCalls,
                 wantsPixels ? "" : " (null renderer, no atlases)");
+  }
+  // The host has stopped the engine: every store made its last write.
+  if (engine::DocumentStore::unsavedStores() > 0) {
+    std::fprintf(stderr, "craps-headless: the last save failed; what changed since the previous one is lost\n");
+    if (status == 0) status = 3;
   }
   return status;
 }

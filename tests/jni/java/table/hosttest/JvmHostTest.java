@@ -54,13 +54,17 @@ public final class JvmHostTest {
             touchesFromAnotherThread();
         } else if (args.length == 1 && args[0].equals("reload-in-one-process")) {
             reloadInOneProcess();
+        } else if (args.length == 1 && args[0].equals("wide-surface")) {
+            surfaceOfAnotherShape(1280, 800);
+        } else if (args.length == 1 && args[0].equals("upright-surface")) {
+            surfaceOfAnotherShape(768, 1024);
         } else if (args.length == 1 && args[0].equals("exit-during-frames")) {
             exitDuringFrames();
             return;  // the JVM ends with the main thread, the render thread still in its frames
         } else {
             System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH | with-host-classes"
                     + " | without-host-classes | touches-from-another-thread | reload-in-one-process"
-                    + " | exit-during-frames");
+                    + " | exit-during-frames | wide-surface | upright-surface");
             System.exit(2);
         }
         for (String f : failures) System.out.println("FAIL: " + f);
@@ -119,6 +123,35 @@ public final class JvmHostTest {
         System.clearProperty("craps.stub.throw");
         tap(moreGames());
         expectCalls("More Games after the exception", List.of("showMoregame()"));
+    }
+
+    /** A surface that is not 4:3: the game is laid out for its largest 4:3 box, centred, and a
+     *  finger on the surface is mapped into the box. High Scores stands at (512, 80) of the design
+     *  screen, so at (left + 512 r, top + box height - 80 r) on the surface, r = box / design. */
+    static void surfaceOfAnotherShape(int width, int height) throws IOException {
+        System.load(property("craps.lib"));
+        final String settings = firstStart().toString();
+        call(() -> NativeBridge.nativeSetPaths(property("craps.assets"), settings));
+        call(() -> NativeBridge.nativeInit(width, height));
+        frames(FRAMES_TO_MENU);
+        final float boxW = Math.min(width, height * 4f / 3f), boxH = boxW * 3f / 4f, r = boxW / 1024f;
+        final float left = (width - boxW) / 2, top = (height - boxH) / 2;
+        tapSurface(left + 512 * r, top + boxH - 80 * r);
+        expectCalls("High Scores on a " + width + "x" + height + " surface",
+                List.of("sendScore(20000)", "showLeaderboard()"));
+        // The music switch, small and off the middle: where the box puts it, not where the
+        // surface's own ratios would.
+        tapSurface(left + 825 * r, top + 60 * r);
+        call(NativeBridge::nativeOnPause);
+        expect("the music switch pressed on a " + width + "x" + height + " surface",
+                storedBool(firstStartFile(), "Vantrelloquix_Music"), "false");
+    }
+
+    static void tapSurface(float x, float y) {
+        call(() -> NativeBridge.nativeTouchesBegin(7, x, y));
+        frames(1);
+        call(() -> NativeBridge.nativeTouchesEnd(7, x, y));
+        frames(1);
     }
 
     static void withoutHostClasses() throws IOException {
@@ -452,6 +485,13 @@ public final class JvmHostTest {
             }
             expectedInOrder = lines;
             launchesExpected = RELOAD_ROUNDS;
+            forbidden = List.of("failed find class");
+        } else if (scenario.equals("wide-surface") || scenario.equals("upright-surface")) {
+            expectedInOrder = List.of(
+                    scenario.equals("wide-surface") ? "jni: launching on a 1280x800 surface"
+                                                    : "jni: launching on a 768x1024 surface",
+                    "D/game: Android : sendScore() start",
+                    "D/game: Android : showLeaderboard() end");
             forbidden = List.of("failed find class");
         } else if (scenario.equals("exit-during-frames")) {
             expectedInOrder = List.of("jni: launching on a 1024x768 surface", "exiting during frames");

@@ -1,0 +1,55 @@
+// TableFile.cpp
+#include "TableFile.h"
+
+using engine::PlistValue;
+
+namespace {
+const char* const kFastPayouts = "fastPayouts";
+}
+
+TableFile* TableFile::shared() {
+  static TableFile* instance = new TableFile();
+  return instance;
+}
+
+void TableFile::open(const std::string& path) {
+  close();
+  m_store.open(path, [this](const char* data, size_t size) { return deserialize(data, size, m_root); });
+}
+
+void TableFile::close() {
+  if (m_store.writesToFile()) save();
+  m_store.close();
+  m_root = PlistValue::makeDict();
+}
+
+void TableFile::flush() { m_store.waitUntilWritten(); }
+
+bool TableFile::fastPayouts() const {
+  const PlistValue* v = m_root.find(kFastPayouts);
+  return v && v->type() == PlistValue::Type::Bool && v->asBool();
+}
+
+void TableFile::setFastPayouts(bool on) {
+  m_root.set(kFastPayouts, PlistValue::makeBool(on));
+  save();
+}
+
+void TableFile::setEntry(const std::string& key, PlistValue value, std::function<void()> serialized) {
+  m_root.set(key, std::move(value));
+  save(std::move(serialized));
+}
+
+void TableFile::save(std::function<void()> serialized) {
+  m_store.save([root = m_root, serialized = std::move(serialized)] {
+    if (serialized) serialized();
+    return engine::writePlist(root);
+  });
+}
+
+bool TableFile::deserialize(const char* data, size_t size, PlistValue& out) {
+  PlistValue root = engine::parsePlist(data, size);
+  if (!root.isDict()) return false;
+  out = std::move(root);
+  return true;
+}

@@ -1,0 +1,302 @@
+// TableRecord.cpp
+#include "TableRecord.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "GameSetting.h"
+#include "PlayLayer.h"
+#include "TableFile.h"
+#include "engine/Log.h"
+#include "engine/PropertyList.h"
+#include "engine/Settings.h"
+
+using engine::PlistValue;
+
+namespace {
+
+bool isPointNumber(int n) { return n == 4 || n == 5 || n == 6 || n == 8 || n == 9 || n == 10; }
+bool isFace(int f) { return f >= 1 && f <= 6; }
+
+// The settings' generation: a whole number below kGenerations, anything else reads as 0.
+int settingsGeneration() {
+  const float g = engine::Settings::shared().getFloat(kSettingGeneration);
+  if (!(g >= 0.f) || g >= static_cast<float>(TableRecord::kGenerations)) return 0;
+  return static_cast<int>(g);
+}
+
+// `wait`: returns once the settings file holds them.
+void storeInSettings(int balance, int generation, bool wait = false) {
+  engine::Settings& s = engine::Settings::shared();
+  s.setFloat(kSettingCoins, static_cast<float>(balance));
+  s.setFloat(kSettingGeneration, static_cast<float>(generation));
+  if (wait)
+    s.flushNow();
+  else
+    s.flush();
+}
+
+}  // namespace
+
+bool TableRecord::Table::empty() const {
+  if (state != kGameStateBet || pending || pointOn || comePointOn || payingKind) return false;
+  for (int s : stakes)
+    if (s) return false;
+  return true;
+}
+
+bool TableRecord::Table::operator==(const Table& o) const {
+  return state == o.state && stakes == o.stakes && pending == o.pending && pointOn == o.pointOn && point == o.point &&
+         comePointOn == o.comePointOn && comePoint == o.comePoint && comePointKind == o.comePointKind &&
+         left == o.left && right == o.right && throwX == o.throwX && throwY == o.throwY && payingKind == o.payingKind &&
+         payingMultiplied == o.payingMultiplied;
+}
+
+TableRecord* TableRecord::shared() {
+  static TableRecord* instance = new TableRecord();  // never destroyed: closed by the application
+  return instance;
+}
+
+bool TableRecord::newer(int a, int b) {
+  const int ahead = ((a - b) % kGenerations + kGenerations) % kGenerations;
+  return ahead != 0 && ahead < kGenerations / 2;
+}
+
+void TableRecord::open(const std::string& path) {
+  // What an earlier run handed over is not carried into these settings.
+  reset();
+  TableFile& file = *TableFile::shared();
+  file.open(path);
+  Contents read;
+  const engine::PlistValue* entry = file.entry("table");
+  bool found = entry && fromPlist(*entry, read);
+  if (entry && !found) engine::logDebug("table: the record in %s holds what no table can; left out", path.c_str());
+  const bool readable = found;
+  const int settingsGen = settingsGeneration();
+  m_bInterrupted = false;
+  m_last = Contents();
+  // A record pairs with the settings it was written with: on a first start (no settings found),
+  // or beside settings that carry no generation (written by something else), it is a game of
+  // before and is written over.
+  if (found && (GameSetting::shared()->m_bFirstStart || !engine::Settings::shared().hasKey(kSettingGeneration))) {
+    engine::logDebug("table: %s does not belong to these settings; the table starts empty", path.c_str());
+    found = false;
+    read.table = Table();
+  }
+  if (found && !newer(settingsGen, read.generation)) {
+    // The record is the newer (or the same) account: its bankroll and its table.
+    m_last = read;
+    m_bHaveLast = true;
+    m_generation = read.generation;
+    m_onDisk = {read.generation, read.balance};
+    // The bankroll comes back through the settings' float, as a bankroll always does.
+    storeInSettings(read.balance, read.generation);
+    GameSetting::shared()->getCoins();
+    if (!read.table.empty()) {
+      m_bInterrupted = true;
+      m_interrupted = read.table;
+    }
+    return;
+  }
+  if (found && !read.table.empty())
+    engine::logDebug(
+        "table: %s (generation %d) is older than the settings' bankroll (generation %d); the table "
+        "starts empty",
+        path.c_str(), read.generation, settingsGen);
+  // The settings' bankroll stands; the record is written afresh at the next save, under a
+  // generation newer than both files.
+  m_bHaveLast = false;
+  m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
+  m_onDisk = {settingsGen, g_nYourCoin};
+}
+
+void TableRecord::close() {
+  flush();
+  TableFile::shared()->close();
+  reset();
+}
+
+void TableRecord::reset() {
+  m_bHaveLast = false;
+  m_bInterrupted = false;
+  m_last = Contents();
+  m_onDisk = Pair();
+  std::lock_guard<std::mutex> lock(m_serialMutex);
+  m_serialized = Serialized();
+}
+
+void TableRecord::flush() {
+  TableFile::shared()->flush();
+  if (!m_bHaveLast) return;
+  m_onDisk = {m_last.generation, m_last.balance};
+  storeInSettings(m_onDisk.balance, m_onDisk.generation);
+}
+
+void TableRecord::save(int balance, const Table& table, bool durable) {
+  // A change of the roll's state (the dice leave the hand, a roll shows, its settling ends) is
+  // never written behind: once the player has seen it, no interruption may take it back.
+  const bool commits = m_bHaveLast ? table.state != m_last.table.state : table.state != kGameStateBet;
+  TableFile& file = *TableFile::shared();
+  const bool toFile = file.store().writesToFile();
+  durable = durable || (commits && toFile);
+  refreshOnDisk();
+  if (!m_bHaveLast || balance != m_last.balance || table != m_last.table) {
+    m_generation = (m_generation + 1) % kGenerations;
+    m_last.generation = m_generation;
+    m_last.balance = balance;
+    m_last.table = table;
+    m_bHaveLast = true;
+    write();
+    if (durable || !toFile) {
+      file.flush();
+      if (!file.store().lastWriteFailed()) m_onDisk = {m_last.generation, m_last.balance};
+    }
+  }
+  // The settings carry the newest record known to be in its file, never a newer one, so a
+  // settings file is never ahead of the record it pairs with. Durable: written before returning.
+  storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
+}
+
+void TableRecord::write() {
+  const Pair pair{m_last.generation, m_last.balance};
+  TableFile::shared()->setEntry("table", toPlist(m_last), [this, pair] {
+    const int writes = TableFile::shared()->store().writesCompleted();
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    m_serialized = {pair, writes, true};
+  });
+}
+
+void TableRecord::refreshOnDisk() {
+  const engine::DocumentStore& store = TableFile::shared()->store();
+  Serialized s;
+  {
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    s = m_serialized;
+  }
+  if (!s.valid) return;
+  const int writes = store.writesCompleted();
+  const bool failed = store.lastWriteFailed();
+  {
+    std::lock_guard<std::mutex> lock(m_serialMutex);
+    if (m_serialized.writesBefore != s.writesBefore) return;  // another one is being made: next time
+  }
+  // A later write (another entry of the file) holds this record too.
+  if (writes > s.writesBefore && !failed) m_onDisk = s.pair;
+}
+
+bool TableRecord::takeInterrupted(Table& out) {
+  if (!m_bInterrupted) return false;
+  m_bInterrupted = false;
+  out = m_interrupted;
+  return true;
+}
+
+// ---- the file ----
+
+PlistValue TableRecord::toPlist(const Contents& c) {
+  const Table& t = c.table;
+  PlistValue root = PlistValue::makeDict();
+  root.set("generation", PlistValue::makeInteger(c.generation));
+  root.set("bankroll", PlistValue::makeInteger(c.balance));
+  root.set("state", PlistValue::makeInteger(t.state));
+  PlistValue stakes = PlistValue::makeDict();
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (t.stakes[k]) stakes.set(std::to_string(k), PlistValue::makeInteger(t.stakes[k]));
+  root.set("stakes", std::move(stakes));
+  root.set("pending", PlistValue::makeInteger(t.pending));
+  if (t.pointOn) root.set("point", PlistValue::makeInteger(t.point));
+  if (t.comePointOn) {
+    root.set("comePoint", PlistValue::makeInteger(t.comePoint));
+    root.set("comePointKind", PlistValue::makeInteger(t.comePointKind));
+  }
+  if (t.state == kGameStateResult) {
+    root.set("left", PlistValue::makeInteger(t.left));
+    root.set("right", PlistValue::makeInteger(t.right));
+  }
+  if (t.state == kGameStateRoll) {
+    root.set("throwX", PlistValue::makeReal(t.throwX));
+    root.set("throwY", PlistValue::makeReal(t.throwY));
+  }
+  if (t.payingKind) {
+    root.set("payingKind", PlistValue::makeInteger(t.payingKind));
+    root.set("payingMultiplied", PlistValue::makeBool(t.payingMultiplied));
+  }
+  return root;
+}
+
+std::string TableRecord::serialize(const Contents& c) {
+  PlistValue file = PlistValue::makeDict();
+  file.set("table", toPlist(c));
+  return engine::writePlist(file);
+}
+
+namespace {
+// An integer entry within [low, high]; absent entries take `fallback` when one is allowed.
+bool readInt(const PlistValue& root, const char* key, long long low, long long high, int& out, bool required,
+             int fallback = 0) {
+  const PlistValue* v = root.find(key);
+  if (!v) {
+    out = fallback;
+    return !required;
+  }
+  if (v->type() != PlistValue::Type::Integer) return false;
+  const double d = v->asDouble();
+  if (d < static_cast<double>(low) || d > static_cast<double>(high)) return false;
+  out = static_cast<int>(d);
+  return true;
+}
+bool readFloat(const PlistValue& root, const char* key, float& out) {
+  const PlistValue* v = root.find(key);
+  if (!v) return false;
+  if (v->type() != PlistValue::Type::Real && v->type() != PlistValue::Type::Integer) return false;
+  const double d = v->asDouble();
+  if (!std::isfinite(d) || std::fabs(d) > 1e6) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+constexpr long long kMaxCoins = 2147483647LL;
+}  // namespace
+
+bool TableRecord::fromPlist(const PlistValue& root, Contents& out) {
+  if (!root.isDict()) return false;
+  Contents c;
+  Table& t = c.table;
+  if (!readInt(root, "generation", 0, kGenerations - 1, c.generation, true)) return false;
+  if (!readInt(root, "bankroll", 0, kMaxCoins, c.balance, true)) return false;
+  if (!readInt(root, "state", kGameStateBet, kGameStateResult, t.state, true)) return false;
+  if (!readInt(root, "pending", 0, kMaxCoins, t.pending, false)) return false;
+  const PlistValue* stakes = root.find("stakes");
+  if (stakes) {
+    if (!stakes->isDict()) return false;
+    for (const auto& [key, value] : stakes->entries()) {
+      char* end = nullptr;
+      const long k = std::strtol(key.c_str(), &end, 10);
+      if (key.empty() || *end || k < 1 || k > kBetKindCount) return false;
+      if (value.type() != PlistValue::Type::Integer || value.asDouble() < 0 ||
+          value.asDouble() > static_cast<double>(kMaxCoins))
+        return false;
+      t.stakes[k] = static_cast<int>(value.asDouble());
+    }
+  }
+  if (!readInt(root, "point", 0, 12, t.point, false)) return false;
+  t.pointOn = root.find("point") != nullptr;
+  if (t.pointOn && !isPointNumber(t.point)) return false;
+  if (!readInt(root, "comePoint", 0, 12, t.comePoint, false)) return false;
+  t.comePointOn = root.find("comePoint") != nullptr;
+  if (t.comePointOn && !isPointNumber(t.comePoint) && t.comePoint != 12) return false;
+  if (!readInt(root, "comePointKind", 0, kBetKindCount, t.comePointKind, false)) return false;
+  if (t.comePointKind && t.comePointKind != kBetCome && t.comePointKind != kBetDontComeBar) return false;
+  if (t.state == kGameStateResult) {
+    if (!readInt(root, "left", 1, 6, t.left, true) || !readInt(root, "right", 1, 6, t.right, true)) return false;
+    if (!isFace(t.left) || !isFace(t.right)) return false;
+  }
+  if (t.state == kGameStateRoll && (!readFloat(root, "throwX", t.throwX) || !readFloat(root, "throwY", t.throwY)))
+    return false;
+  if (!readInt(root, "payingKind", 0, kBetKindCount, t.payingKind, false)) return false;
+  if (const PlistValue* m = root.find("payingMultiplied")) {
+    if (m->type() != PlistValue::Type::Bool) return false;
+    t.payingMultiplied = m->asBool();
+  }
+  out = std::move(c);
+  return true;
+}

@@ -1,0 +1,303 @@
+// storage.js - the saved game of the page: the settings folder kept in IndexedDB, one live tab.
+//
+// Run before the program (emcc --pre-js, after page.js), which calls `Module.crapsStorage.start`
+// before the program starts and `store` whenever the game wrote one of its files.
+// - The folder's files live in the program's memory; each is one record of the database named
+//   after the folder (store "FILE_DATA", key: the file's path, value {timestamp: Date, mode,
+//   contents: Uint8Array}). Records are read and written one by one, each in a transaction of its
+//   own: a record that cannot be read (a timestamp that is not a date, not a file, contents that
+//   are not bytes, not directly in the folder) is set aside under "<key>.bad" with one console
+//   line, and every other record loads and saves as usual. Records set aside are left alone.
+// - One live game per folder across the tabs of a browser (Web Locks): a tab that finds the game
+//   open in another one says so and offers to take over; taking over moves the lock, and the tab
+//   that lost it stops storing and says so.
+// - Without IndexedDB (or when it cannot be opened) the game runs in memory and the player is told
+//   once that progress will not be kept.
+// What tests read: window.crapsState.storage = {state, setAside, failures}; state is 'starting',
+// 'waiting' (open in another tab), 'live', 'lost' (taken over) or 'memory'.
+(function () {
+  var STORE = 'FILE_DATA';
+  var VERSION = 21;
+  var storage = { state: 'starting', setAside: [], failures: 0 };
+  Module.crapsStorage = storage;
+  var folder = '', db = null, known = {}, warned = {}, told = {};
+
+  function report() {
+    if (window.crapsState) window.crapsState.storage = storage;
+  }
+
+  // A panel over the page: a title, a text and an optional button.
+  var panel = null;
+  function showPanel(title, text, button, onPress) {
+    if (!panel) {
+      panel = document.createElement('div');
+      panel.id = 'storage-panel';
+      panel.style.cssText = 'position:absolute;left:50%;top:50%;transform:translate(-50%,-50%);min-width:280px;' +
+        'max-width:420px;padding:16px 20px;background:#f4f4f4;color:#111;border-radius:8px;font:16px sans-serif;' +
+        'box-shadow:0 4px 20px rgba(0,0,0,0.6);z-index:10';
+      document.body.appendChild(panel);
+    }
+    panel.textContent = '';
+    var h = document.createElement('h1');
+    h.style.cssText = 'font-size:17px;margin:0 0 8px';
+    h.textContent = title;
+    var p = document.createElement('div');
+    p.id = 'storage-text';
+    p.textContent = text;
+    panel.appendChild(h);
+    panel.appendChild(p);
+    var b = document.createElement('button');
+    b.id = 'storage-button';
+    b.style.cssText = 'float:right;margin-top:12px;font-size:16px;padding:4px 16px';
+    b.textContent = button || 'OK';
+    b.onclick = function () {
+      hidePanel();
+      if (onPress) onPress();
+      else if (Module.canvas) Module.canvas.focus();
+    };
+    panel.appendChild(b);
+    panel.style.display = 'block';
+  }
+  function hidePanel() { if (panel) panel.style.display = 'none'; }
+
+  function inMemory(why) {
+    storage.state = 'memory';
+    report();
+    console.warn('craps: ' + why + '; the game runs in memory');
+    showPanel('Progress will not be kept', 'This browser does not let the page store its data, so the game ' +
+      'starts afresh every time it is opened.');
+  }
+
+  // --- the records ---------------------------------------------------------------------------
+  function indexedDb() {
+    try { return window.indexedDB || null; } catch (e) { return null; }
+  }
+
+  function openDb(then) {
+    var req;
+    try { req = indexedDb().open(folder, VERSION); } catch (e) { return then(e); }
+    req.onupgradeneeded = function (e) {
+      var d = req.result, files;
+      files = d.objectStoreNames.contains(STORE) ? e.target.transaction.objectStore(STORE) : d.createObjectStore(STORE);
+      if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
+    };
+    req.onsuccess = function () { then(null, req.result); };
+    req.onerror = function (e) { e.preventDefault(); then(req.error || new Error('cannot open')); };
+    req.onblocked = function () { then(new Error('blocked by an older page')); };
+  }
+
+  // Why a record cannot be loaded as one of the folder's files, or '' when it can.
+  function unreadable(key, value) {
+    if (typeof key !== 'string' || key.indexOf(folder + '/') !== 0) return '';  // not ours: not touched
+    if (key.slice(folder.length + 1).indexOf('/') >= 0) return 'not directly in the folder';
+    if (!value || typeof value !== 'object') return 'not a record';
+    if (!(value.timestamp instanceof Date) || isNaN(value.timestamp.getTime())) return 'its timestamp is not a date';
+    if (typeof value.mode !== 'number' || !FS.isFile(value.mode)) return 'not a file';
+    if (!(value.contents instanceof Uint8Array)) return 'its contents are not bytes';
+    return '';
+  }
+  function setAsideName(key) { return /\.bad$/.test(key); }
+
+  // Each record in a transaction of its own: one that fails costs only itself.
+  function put(key, value, then) {
+    try {
+      var t = db.transaction([STORE], 'readwrite');
+      t.objectStore(STORE).put(value, key);
+      t.oncomplete = function () { then(null); };
+      t.onabort = t.onerror = function (e) { if (e) e.preventDefault(); then(t.error || new Error('aborted')); t.onabort = t.onerror = null; };
+    } catch (e) { then(e); }
+  }
+  function remove(key, then) {
+    try {
+      var t = db.transaction([STORE], 'readwrite');
+      t.objectStore(STORE).delete(key);
+      t.oncomplete = function () { then(null); };
+      t.onabort = t.onerror = function (e) { if (e) e.preventDefault(); then(t.error || new Error('aborted')); t.onabort = t.onerror = null; };
+    } catch (e) { then(e); }
+  }
+
+  function setAside(key, value, why, then) {
+    var aside = key + '.bad';
+    console.warn('craps: the stored record ' + key + ' cannot be read (' + why + '); set aside as ' + aside);
+    storage.setAside.push(key);
+    put(aside, value, function (err) {
+      if (err) return then();  // left where it is; it is skipped again next time
+      remove(key, function () { then(); });
+    });
+  }
+
+  // Reads every record (keys and values one by one), then loads the good ones into the folder.
+  function load(then) {
+    var records = [];
+    try {
+      var t = db.transaction([STORE], 'readonly');
+      var cursor = t.objectStore(STORE).openCursor();
+      cursor.onsuccess = function () {
+        var c = cursor.result;
+        if (!c) return;
+        records.push({ key: c.key, value: c.value });
+        c.continue();
+      };
+      t.oncomplete = function () { loadRecords(records, then); };
+      t.onabort = t.onerror = function (e) { if (e) e.preventDefault(); then(t.error || new Error('cannot read')); };
+    } catch (e) { then(e); }
+  }
+  function loadRecords(records, then) {
+    var bad = [];
+    records.forEach(function (r) {
+      if (typeof r.key !== 'string' || r.key.indexOf(folder + '/') !== 0 || setAsideName(r.key)) return;
+      var why = unreadable(r.key, r.value);
+      if (why) return bad.push({ key: r.key, value: r.value, why: why });
+      try {
+        FS.writeFile(r.key, r.value.contents);
+        FS.chmod(r.key, r.value.mode);
+        FS.utime(r.key, r.value.timestamp.getTime(), r.value.timestamp.getTime());
+        known[r.key] = FS.stat(r.key).mtime.getTime();
+      } catch (e) {
+        bad.push({ key: r.key, value: r.value, why: String(e) });
+      }
+    });
+    (function next() {
+      if (!bad.length) return then(null);
+      var b = bad.shift();
+      setAside(b.key, b.value, b.why, next);
+    })();
+  }
+
+  // --- storing -------------------------------------------------------------------------------
+  // Every file of the folder changed since it was last stored is written; a file gone is deleted.
+  // `done(error, stored)`: stored is false when this tab stores nothing (in memory, taken over).
+  storage.store = function (done) {
+    if (storage.state !== 'live') return done(null, false);
+    var names;
+    try { names = FS.readdir(folder); } catch (e) { return done(e); }
+    var jobs = [], seen = {};
+    // The settings file last: the bankroll's generation in it names a record of the table's file
+    // already written, which must never reach the database after it.
+    names.sort(function (a, b) { return (a === 'settings.plist') - (b === 'settings.plist'); });
+    names.forEach(function (name) {
+      if (name === '.' || name === '..' || /\.tmp(-[A-Za-z0-9]{6})?$/.test(name)) return;
+      var path = folder + '/' + name, st;
+      try { st = FS.stat(path); } catch (e) { return; }
+      if (!FS.isFile(st.mode)) return;
+      seen[path] = true;
+      var mtime = st.mtime.getTime();
+      if (known[path] === mtime) return;
+      jobs.push(function (then) {
+        var contents = FS.readFile(path);
+        put(path, { timestamp: new Date(mtime), mode: st.mode, contents: contents }, function (err) {
+          if (!err) known[path] = mtime;
+          then(err, path);
+        });
+      });
+    });
+    Object.keys(known).forEach(function (path) {
+      if (seen[path]) return;
+      jobs.push(function (then) {
+        remove(path, function (err) {
+          if (!err) delete known[path];
+          then(err, path);
+        });
+      });
+    });
+    var failed = null;
+    (function next() {
+      if (storage.state !== 'live') return done(null, false);  // taken over meanwhile: nothing more
+      if (!jobs.length) {
+        if (failed) tellFailure(failed);
+        return done(failed, true);
+      }
+      jobs.shift()(function (err, path) {
+        if (err) {
+          failed = failed || err;
+          storage.failures++;
+          if (!warned[path]) console.warn('craps: ' + path + ' cannot be stored (' + err + ')');
+          warned[path] = true;
+        }
+        next();
+      });
+    })();
+  };
+
+  // A store that failed is told once per kind of failure; the files not stored are tried again at
+  // the next store (their times still differ from the stored ones).
+  function tellFailure(err) {
+    var kind = (err && err.name) || String(err);
+    if (told[kind]) return;
+    told[kind] = true;
+    var full = kind === 'QuotaExceededError';
+    showPanel('Progress not saved', 'Your progress could not be saved: ' +
+      (full ? 'the browser has no room left for this site' : 'the browser refused to store it (' + kind + ')') +
+      '. The game keeps it and tries again at the next change.');
+  }
+
+  // --- one live tab --------------------------------------------------------------------------
+  function lockName() { return 'craps-store:' + folder; }
+
+  // Holds the lock until it is taken by another tab.
+  function hold(lock, live) {
+    return new Promise(function (release) {
+      storage.release = release;
+      live();
+    });
+  }
+  function lost() {
+    if (storage.state !== 'live') return;
+    storage.state = 'lost';
+    report();
+    console.warn('craps: the game was taken over in another tab; this one no longer stores anything');
+    showPanel('Playing in another tab', 'The game was taken over in another tab. Nothing played here is ' +
+      'saved any more.', 'Play here', function () { location.reload(); });
+  }
+
+  // A reload finds the lock of the page it replaces until that page is gone: a few tries first.
+  function takeLock(live, tries) {
+    var locks = navigator.locks;
+    if (!locks) return live();  // no way to know: as before, every tab stores
+    tries = tries === undefined ? 4 : tries;
+    locks.request(lockName(), { ifAvailable: true }, function (lock) {
+      if (lock) return hold(lock, live);
+      if (tries > 0) {
+        setTimeout(function () { takeLock(live, tries - 1); }, 150);
+        return null;
+      }
+      storage.state = 'waiting';
+      report();
+      var status = document.getElementById('status');
+      if (status) status.textContent = 'The game is open in another tab.';
+      showPanel('Open in another tab', 'The game is already open in another tab of this browser. Play it here ' +
+        'instead? The other tab then stops saving.', 'Play here', function () {
+        // A write the other tab had under way lands first.
+        locks.request(lockName(), { steal: true }, function (l) {
+          return hold(l, function () { setTimeout(live, 250); });
+        }).catch(lost);
+      });
+      return null;
+    }).catch(lost);
+  }
+
+  storage.start = function (settingsFolder, ready) {
+    folder = settingsFolder;
+    report();
+    if (!indexedDb()) {
+      inMemory('no IndexedDB in this browser');
+      return ready();
+    }
+    takeLock(function () {
+      openDb(function (err, opened) {
+        if (err) {
+          inMemory('the stored game cannot be opened (' + err + ')');
+          return ready();
+        }
+        db = opened;
+        db.onversionchange = function () { db.close(); };
+        load(function (err2) {
+          if (err2) console.warn('craps: the stored game cannot be read (' + err2 + '); starting afresh');
+          storage.state = 'live';
+          report();
+          ready();
+        });
+      });
+    });
+  };
+})();

@@ -1,0 +1,249 @@
+// What the table says: the amount beside each stack and the pending stack, the point's puck above
+// the stacks, and the roll's call after the dice stop.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "GameDocuments.h"
+#include "ShellFixture.h"
+#include "TableFile.h"
+#include "TableFixture.h"
+#include "engine/Files.h"
+
+using namespace engine;
+using testing_support::TableFixture;
+
+namespace {
+// The text of the first label under `node` (its amount tag), or "" when it has none.
+const Label* firstLabel(const Node* node) {
+  if (!node) return nullptr;
+  for (const Node* child : node->getChildren()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) return label;
+    if (const Label* inner = firstLabel(child)) return inner;
+  }
+  return nullptr;
+}
+std::string tagText(const Node* stack) {
+  const Label* label = firstLabel(stack);
+  return label ? label->getString() : std::string();
+}
+// The label's height in window points (its font size times every scale above it).
+float shownSize(const Label* label) {
+  float size = label->getFontSize();
+  for (const Node* n = label; n; n = n->getParent()) size *= n->getScaleY();
+  return size;
+}
+}  // namespace
+
+TEST(TableWords, TheRollsCall) {
+  const struct {
+    int total, before, after;
+    const char* call;
+  } cases[] = {
+      {7, 0, 0, "7 - Winner"},
+      {11, 0, 0, "11 - Yo"},
+      {2, 0, 0, "2 - Craps"},
+      {3, 0, 0, "3 - Craps"},
+      {12, 0, 0, "12 - Craps"},
+      {9, 0, 9, "Point is 9"},
+      {9, 0, 0, "9"},  // no line bet: no point set
+      {7, 6, 0, "7 - Seven out"},
+      {9, 9, 0, "9 - Point made"},
+      {11, 4, 4, "11"},
+      {2, 4, 4, "2"},
+      {5, 4, 4, "5"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PlayLayer::rollCall(c.total, c.before, c.after), c.call) << c.total << " with point " << c.before;
+}
+
+// A 55 stake shows one "50" chip: the tag says 55, on its spot; the pending stack says its
+// amount; the tags are at least 12 points high and grow with the amount.
+TEST(TableWords, EveryStackShowsItsAmount) {
+  TableFixture t;
+  t.book(kBetField, 55);
+  PlayLayer::TableView v = t.view();
+  ASSERT_NE(v.stacks[kBetField], nullptr);
+  EXPECT_EQ(tagText(v.stacks[kBetField]), "55");
+  EXPECT_EQ(v.stacks[kBetField]->getPosition(), v.spots[kBetField]) << "the stack stays on its spot";
+  EXPECT_GE(shownSize(firstLabel(v.stacks[kBetField])), 12.f);
+  t.book(kBetField, 25);
+  EXPECT_EQ(tagText(t.view().stacks[kBetField]), "80");
+
+  t.pressChipsFor(30);
+  t.framesUntil([&t] { return t.view().pendingStack && !t.view().chipInFlight; }, 120);
+  EXPECT_EQ(tagText(t.view().pendingStack), "30");
+  t.pressChipsFor(5);
+  t.framesUntil([&t] { return !t.view().chipInFlight; }, 120);
+  EXPECT_EQ(tagText(t.view().pendingStack), "35") << "a chip landing on the pending stack";
+}
+
+// Point 9 with a stake on Number 9: the puck sits on that stack's spot and draws above it.
+TEST(TableWords, ThePuckDrawsAboveAStakeOnThePoint) {
+  TableFixture t;
+  t.setUp(TableFixture::Situation().withLinePoint(9));  // the number areas take bets while a point is on
+  t.book(kBetRec9, 25);
+  const PlayLayer::TableView v = t.view();
+  ASSERT_EQ(v.pointPuck->getPosition(), v.spots[kBetRec9]);
+  EXPECT_GT(v.pointPuck->getZOrder(), v.stacks[kBetRec9]->getZOrder());
+}
+
+// The call shows when the dice stop, for 1.5 s; the next throw takes it away at once.
+TEST(TableWords, TheCallShowsForAWhileOrUntilTheNextThrow) {
+  TableFixture t;
+  t.book(kBetPassLine, 25);
+  t.rollTo(4, 5);
+  ASSERT_NE(t.view().rollCall, nullptr);
+  EXPECT_EQ(tagText(t.view().rollCall), "Point is 9");
+  t.host.frames(80);
+  EXPECT_NE(t.view().rollCall, nullptr) << "1.33 s after the stop";
+  t.host.frames(12);
+  EXPECT_EQ(t.view().rollCall, nullptr) << "1.53 s after the stop";
+
+  t.resolve();
+  t.rollTo(1, 6);
+  EXPECT_EQ(tagText(t.view().rollCall), "7 - Seven out");
+  t.resolve();
+  t.host.frames(30);
+  ASSERT_NE(t.view().rollCall, nullptr);
+  t.pickUp();
+  t.tapNode(t.view().throwButton);
+  t.host.frame();
+  EXPECT_EQ(t.view().rollCall, nullptr) << "thrown again";
+}
+
+// The pause overlay: Statistics on the panel with the two buttons; the line of keys only once a
+// key was pressed; Main Menu with coins on the table asks once, Resume forgets the question, and
+// an empty table leaves at the first press.
+TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
+  TableFixture t;
+  t.book(kBetField, 100);
+  t.pressChipsFor(25);
+  t.host.frames(31);
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  PlayLayer::TableView v = t.view();
+  const Sprite* panel = t.table->m_pPauseBg;
+  const float halfHeight = 0.5f * panel->getContentSize().height * panel->getScaleY();
+  for (const MenuItem* item :
+       {static_cast<const MenuItem*>(t.table->m_pStatisticsItem), static_cast<const MenuItem*>(v.resumeButton),
+        static_cast<const MenuItem*>(v.fastSwitch)}) {
+    const float half = 0.5f * item->getContentSize().height * item->getScaleY();
+    EXPECT_GE(item->getPositionY() - half, panel->getPositionY() - halfHeight) << "inside the panel";
+    EXPECT_LE(item->getPositionY() + half, panel->getPositionY() + halfHeight);
+  }
+  EXPECT_FALSE(v.keysLabel->isVisible()) << "no key pressed yet";
+
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));  // Main Menu
+  ASSERT_NE(t.view().leaveQuestion, nullptr);
+  EXPECT_TRUE(t.view().leaveQuestion->isVisible());
+  EXPECT_EQ(t.view().leaveQuestion->getString(), "Leave the table? The 125 coins on it are lost.");
+  t.tapNode(t.view().resumeButton);
+  t.host.frame();
+  t.host.key(Key::Escape);
+  t.host.frame();
+  ASSERT_TRUE(t.view().paused);
+  EXPECT_EQ(t.view().leaveQuestion, nullptr) << "asked again after a Resume";
+  EXPECT_TRUE(t.view().keysLabel->isVisible()) << "a key was pressed";
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  EXPECT_NE(t.view().leaveQuestion, nullptr);
+  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.host.frame();
+  EXPECT_NE(Director::shared().getRunningScene()->getChildren().front(), t.table) << "the second press leaves";
+}
+
+namespace {
+struct Played {
+  int balance = 0;
+  int rollFrames = 0, settleFrames = 0;
+  std::vector<std::string> sounds;
+};
+// Three stakes settled by one roll of 1 + 6, with the Fast payouts switch as given.
+Played playSevenWith(bool fast) {
+  TableFile::shared()->open("");
+  TableFixture t;
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  if (fast) t.tapNode(t.view().fastSwitch);
+  t.tapNode(t.view().resumeButton);
+  t.host.frame();
+  EXPECT_EQ(t.view().fastPayouts, fast);
+  EXPECT_EQ(TableFile::shared()->fastPayouts(), fast);
+  t.book(kBetField, 10);
+  t.book(kBetSeuen, 5);
+  t.book(kBetPassLine, 25);
+  t.host.audio().clear();
+  Played p;
+  p.rollFrames = t.rollTo(1, 6);
+  p.settleFrames = t.resolve();
+  p.settleFrames += std::max(0, t.framesUntil([&t] { return !t.view().settling; }));
+  p.balance = t.view().balance;
+  p.sounds = t.host.audio().effects();
+  TableFile::shared()->close();
+  return p;
+}
+}  // namespace
+
+// Fast payouts: the same payouts and sounds in the same order, the tumble and the settlement in
+// about a third of the frames; stored in the table's own file, never in the settings.
+TEST(TableWords, FastPayoutsPayTheSameInAThirdOfTheTime) {
+  const Played normal = playSevenWith(false), fast = playSevenWith(true);
+  EXPECT_EQ(fast.balance, normal.balance);
+  auto withoutRattle = [](std::vector<std::string> s) {
+    s.erase(std::remove(s.begin(), s.end(), "snd_diceroll.caf"), s.end());  // per tumble step
+    return s;
+  };
+  EXPECT_EQ(withoutRattle(fast.sounds), withoutRattle(normal.sounds));
+  EXPECT_LE(fast.settleFrames * 5, normal.settleFrames * 2) << fast.settleFrames << " vs " << normal.settleFrames;
+  EXPECT_LE(fast.rollFrames * 2, normal.rollFrames) << fast.rollFrames << " vs " << normal.rollFrames;
+
+  const std::string settings = testing_support::scratchPath("fast-payouts-settings.plist");
+  const std::string file = documentBesideSettings(settings, "table");
+  std::filesystem::remove(file);
+  TableFile::shared()->open(file);
+  EXPECT_FALSE(TableFile::shared()->fastPayouts()) << "off by default";
+  TableFile::shared()->setFastPayouts(true);
+  TableFile::shared()->close();
+  TableFile::shared()->open(file);
+  EXPECT_TRUE(TableFile::shared()->fastPayouts());
+  TableFile::shared()->close();
+  std::vector<char> bytes;
+  ASSERT_TRUE(Files::readFile(file, bytes));
+  EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<key>fastPayouts</key>"), std::string::npos);
+}
+
+// Rebet after a roll that lost Field and Any Seven: R presses both stakes again and books them one
+// flight at a time; Big 6, decided over several rolls (it won), is not its business. With too few
+// coins it stops at the first it cannot cover.
+TEST(TableWords, RebetPlacesTheLastRollsOneRollStakesAgain) {
+  for (const bool short_ : {false, true}) {
+    SCOPED_TRACE(short_ ? "bankroll of 12" : "bankroll of plenty");
+    TableFixture t;
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "no roll yet";
+    t.book(kBetBig6, 25);
+    t.book(kBetField, 10);
+    t.book(kBetSeuen, 5);
+    t.rollTo(3, 3);  // Big 6 wins; Field and Any Seven lose
+    t.framesUntil([&t] {
+      const PlayLayer::TableView v = t.view();
+      return v.state == kGameStateBet && !v.settling && v.ledger[kBetField] == 0 && v.ledger[kBetSeuen] == 0;
+    });
+    t.host.frame();
+    ASSERT_TRUE(t.view().rebetButton->isVisible());
+    if (short_) g_nYourCoin = 12;
+    const int before = t.view().balance;
+    t.host.key(Key::R);
+    t.host.frame();
+    EXPECT_EQ(t.view().pending, 5) << "Any Seven first, as the resolution order has it";
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "while it books";
+    t.host.frames(60);
+    EXPECT_EQ(t.view().ledger[kBetSeuen], 5);
+    EXPECT_EQ(t.view().ledger[kBetField], short_ ? 0 : 10) << "7 coins do not cover the Field's 10";
+    EXPECT_EQ(t.view().balance, before - (short_ ? 5 : 15));
+    EXPECT_EQ(t.view().ledger[kBetBig6], 0);
+    EXPECT_EQ(t.view().pending, 0);
+    EXPECT_EQ(tagText(t.view().stacks[kBetSeuen]), "5");
+    EXPECT_FALSE(t.view().rebetButton->isVisible()) << "once per roll";
+  }
+}

@@ -1,0 +1,226 @@
+// storage.test.js - the saved game in the browser: one live tab with a take-over, damaged records
+// of the database set aside while the rest loads and saves, and a browser without IndexedDB.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const h = require('./harness');
+
+const FOLDER = '/home/web_user/.config/craps-table';
+let site;
+before(async () => { site = await h.serve(h.WEB_DIR, 0); });
+after(() => site && site.server.close());
+
+async function waitForFrame(page, n) {
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+}
+async function openTable(page) {
+  const finger = new h.Finger(page);
+  await waitForFrame(page, 280);
+  await finger.tap(221, 200);  // Play
+  await page.waitForFunction(() => (JSON.parse(window.crapsScene()).children || [])
+    .some((c) => c.class === 'PlayLayer'), null, { timeout: 15000, polling: 100 });
+  await h.frames(page, 48);
+  return finger;
+}
+// Presses the 25 chip and waits until the change is stored.
+async function bet25(page, finger) {
+  const stored = await page.evaluate(() => window.crapsState.storageWrites);
+  await finger.tap(560, 30);
+  await page.waitForFunction((n) => window.crapsState.storageWrites > n, stored, { timeout: 10000 });
+}
+
+// The database as the page sees it: every record's key, and the stored bankroll.
+async function stored(page) {
+  return page.evaluate((folder) => new Promise((resolve, reject) => {
+    const req = indexedDB.open(folder);
+    req.onerror = () => reject(req.error);
+    req.onsuccess = () => {
+      const db = req.result;
+      const t = db.transaction(['FILE_DATA'], 'readonly');
+      const out = { keys: [], coins: null };
+      const cursor = t.objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) return;
+        out.keys.push(c.key);
+        if (c.key === folder + '/settings.plist' && c.value.contents instanceof Uint8Array) {
+          const m = /Coins<\/key><real>([0-9.]+)</.exec(new TextDecoder().decode(c.value.contents));
+          out.coins = m ? Number(m[1]) : null;
+        }
+        c.continue();
+      };
+      t.oncomplete = () => { db.close(); resolve(out); };
+    };
+  }), FOLDER);
+}
+
+async function panelText(page) {
+  return page.evaluate(() => {
+    const p = document.getElementById('storage-panel');
+    return p && p.style.display !== 'none' ? p.textContent : '';
+  });
+}
+
+test('a second tab says the game is open elsewhere and takes over; the first then stops storing and says so',
+  async () => {
+    const profile = h.tempDir('profile-tabs');
+    const context = await h.launchPersistent(profile);
+    try {
+      const a = await h.open(context, site.url);
+      // A sends its bankroll as a score, then plays.
+      await waitForFrame(a.page, 280);
+      const sent = await a.page.evaluate(() => window.crapsState.storageWrites);
+      await new h.Finger(a.page).tap(512, 80);  // High Scores
+      await a.page.waitForFunction((n) => window.crapsState.storageWrites > n, sent, { timeout: 10000 });
+      await new h.Finger(a.page).tap(512, 384);  // closes the page
+      await h.frames(a.page, 12);
+      const fingerA = await openTable(a.page);
+      await bet25(a.page, fingerA);
+      assert.equal(h.bankroll(await h.scene(a.page)), 19975);
+
+      const b = await context.newPage();
+      const errorsB = h.watchErrors(b);
+      await b.goto(site.url);
+      await b.waitForFunction(() => window.crapsState.storage && window.crapsState.storage.state === 'waiting');
+      assert.match(await panelText(b), /already open in another tab/);
+      await b.waitForTimeout(500);
+      assert.equal(await b.evaluate(() => window.crapsState.frames), 0, 'the game waits for the player');
+
+      await b.click('#storage-button');  // Play here
+      await b.waitForFunction(() => window.crapsState.firstFrameAt > 0, null, { timeout: 30000 });
+      await a.page.waitForFunction(() => window.crapsState.storage.state === 'lost');
+      assert.match(await panelText(a.page), /taken over in another tab/);
+
+      const fingerB = await openTable(b);
+      assert.equal(h.bankroll(await h.scene(b)), 19975, 'the taking tab starts from what the first stored');
+
+      // The first tab plays on but stores nothing; the second's bets are what the store keeps.
+      const writesA = await a.page.evaluate(() => window.crapsState.storageWrites);
+      await fingerA.tap(560, 30);
+      await a.page.waitForTimeout(500);
+      assert.equal(await a.page.evaluate(() => window.crapsState.storageWrites), writesA);
+      await bet25(b, fingerB);
+      await bet25(b, fingerB);
+      await b.waitForTimeout(300);
+      const db = await stored(b);
+      assert.equal(db.coins, 19925);
+      assert.ok(db.keys.includes(FOLDER + '/settings.plist'));
+      assert.ok(db.keys.includes(FOLDER + '/scores.plist'), 'the first tab\'s score stays stored');
+      assert.deepEqual(a.errors, []);
+      assert.deepEqual(errorsB, []);
+    } finally {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    }
+  });
+
+test('damaged records are set aside with one console line each and saving goes on', async () => {
+  const profile = h.tempDir('profile-records');
+  const context = await h.launchPersistent(profile);
+  try {
+    // Records written through the page's own IndexedDB before the game loads (a page of the same
+    // origin that is not the game).
+    const page = context.pages()[0] || (await context.newPage());
+    await page.goto(site.url + 'no-such-page');
+    await page.evaluate((folder) => new Promise((resolve, reject) => {
+      const req = indexedDB.open(folder, 21);
+      req.onupgradeneeded = () => req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp');
+      req.onerror = () => reject(req.error);
+      req.onsuccess = () => {
+        const db = req.result;
+        const t = db.transaction(['FILE_DATA'], 'readwrite');
+        const files = t.objectStore('FILE_DATA');
+        const bytes = new TextEncoder().encode('<plist><dict/></plist>');
+        files.put({ timestamp: 12345, mode: 33188, contents: bytes }, folder + '/junk.plist');
+        files.put({ timestamp: new Date(), mode: 16877 }, folder + '/settings.plist');
+        files.put({ timestamp: new Date(), mode: 33188, contents: 'not bytes' }, folder + '/stats.plist');
+        t.oncomplete = () => { db.close(); resolve(); };
+      };
+    }), FOLDER);
+
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+    const { errors } = await h.open(context, site.url);
+    const asideLines = () => warnings.filter((w) => /set aside as/.test(w));
+    assert.equal(asideLines().length, 3, warnings.join('\n'));
+    for (const name of ['junk.plist', 'settings.plist', 'stats.plist'])
+      assert.ok(asideLines().some((w) => w.includes(FOLDER + '/' + name + ' cannot be read')), name);
+    let finger = await openTable(page);
+    assert.equal(h.bankroll(await h.scene(page)), 20000, 'a first start');
+    await bet25(page, finger);
+    let db = await stored(page);
+    assert.equal(db.coins, 19975);
+    for (const name of ['junk.plist.bad', 'settings.plist.bad', 'stats.plist.bad'])
+      assert.ok(db.keys.includes(FOLDER + '/' + name), name + ' kept');
+    assert.ok(!db.keys.includes(FOLDER + '/junk.plist'));
+
+    // A reload reads the new files and leaves the copies alone, without a word.
+    warnings.length = 0;
+    await h.open(context, site.url);
+    finger = await openTable(page);
+    assert.equal(h.bankroll(await h.scene(page)), 19975);
+    assert.equal(asideLines().length, 0);
+    await bet25(page, finger);
+    db = await stored(page);
+    assert.equal(db.coins, 19950);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+});
+
+test('without IndexedDB the game runs in memory and says once that progress is not kept', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    await context.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
+    });
+    const { page, errors } = await h.open(context, site.url);
+    assert.equal(await page.evaluate(() => window.crapsState.storage.state), 'memory');
+    assert.match(await panelText(page), /starts afresh every time/);
+    await page.click('#storage-button');
+    const finger = await openTable(page);
+    await finger.tap(560, 30);
+    await h.frames(page, 30);
+    assert.equal(h.bankroll(await h.scene(page)), 19975, 'the game plays on');
+    assert.equal(await panelText(page), '', 'told once');
+    assert.equal(await page.evaluate(() => window.crapsState.storageWrites), 0);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a store the browser refuses is told once, and the change is stored with the next one', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    const finger = await openTable(page);
+    // The site's quota is used up: every record put fails as the browser fails it.
+    await page.evaluate(() => {
+      window.realPut = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () { throw new DOMException('no room', 'QuotaExceededError'); };
+    });
+    for (let i = 0; i < 2; ++i) {
+      const failures = await page.evaluate(() => window.crapsState.storage.failures);
+      await finger.tap(560, 30);
+      await page.waitForFunction((n) => window.crapsState.storage.failures > n, failures, { timeout: 10000 });
+      if (i === 0) {
+        assert.match(await panelText(page), /no room left/);
+        await page.click('#storage-button');
+      } else {
+        assert.equal(await panelText(page), '', 'told once');
+      }
+    }
+    await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
+    await bet25(page, finger);
+    assert.equal((await stored(page)).coins, 19925);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
