@@ -1,6 +1,9 @@
 // LoadingLayer.cpp
 #include "LoadingLayer.h"
 
+#include <string>
+#include <vector>
+
 #include "GB2ShapeCache.h"
 #include "Globals.h"
 #include "MainMenuLayer.h"
@@ -18,15 +21,36 @@ namespace {
 // Every effect the game plays, every font size its labels use, and the table's shape files.
 const char* const kEffects[] = {"click.wav", "snd_diceroll.caf", "snd_increase_coin.caf", "snd_keep.mp3",
                                 "addingCoin.mp3"};
+constexpr int kShapesPerStep = 6;
 
-void preloadSoundsFontsAndShapes() {
-  for (const char* effect : kEffects) Audio::shared().preloadEffect(effect);
+// One piece of the preparation, so that no frame of the splash does it all (the browser's frames
+// have one thread): the effects, then each font size, then the shape files a few at a time.
+// Returns false once everything is prepared.
+bool preloadStep(int step) {
   const float F = 20 * g_rSMin;  // the table's, the dialog's and the instruction screen's base size
-  for (float size : {F, F * 4 / 5, F * 2 / 3}) preloadFont("Arial Rounded MT Bold", size);
-  preloadFont("Arial", F * 2 / 3);
+  const float rounded[] = {F, F * 4 / 5, F * 2 / 3};
+  if (step == 0) {
+    for (const char* effect : kEffects) Audio::shared().preloadEffect(effect);
+    return true;
+  }
+  if (step <= 3) {
+    preloadFont("Arial Rounded MT Bold", rounded[step - 1]);
+    return true;
+  }
+  if (step == 4) {
+    preloadFont("Arial", F * 2 / 3);
+    return true;
+  }
   // The table's areas: registered in the shape cache, so that building the table reads none.
-  for (int k = 1; k <= kBetKindCount; ++k)
+  const int first = 1 + (step - 5) * kShapesPerStep;
+  for (int k = first; k < first + kShapesPerStep && k <= kBetKindCount; ++k)
     GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(betKind(k).stem) + "-ipad.plist");
+  return first + kShapesPerStep <= kBetKindCount;
+}
+
+// The pictures the splash shows.
+std::vector<std::string> splashPictures() {
+  return {Tools::imageName("Main_bg0"), Tools::imageName("Main_text"), Tools::imageName("Main_Dice")};
 }
 
 }  // namespace
@@ -42,20 +66,49 @@ LoadingLayer* LoadingLayer::create() { return engine::initAndAutorelease(new Loa
 bool LoadingLayer::init() {
   if (!Layer::init()) return false;
   computeScreenMetrics();
-  // The pictures' atlas pages decode on worker threads while this screen shows.
+  // The pictures' atlas pages decode on worker threads while this screen shows (or arrive from
+  // the host, the browser's decoder: the timeline then starts once the splash's pictures are in).
   TextureCache::shared().startLoading();
-  scheduleOnce(&LoadingLayer::showBack, 1.0f);
+  if (TextureCache::shared().pagesReady(splashPictures()))
+    scheduleOnce(&LoadingLayer::showBack, 1.0f);
+  else
+    schedule(&LoadingLayer::waitForSplash, 0);
   return true;
+}
+
+void LoadingLayer::waitForSplash(float) {
+  if (!TextureCache::shared().pagesReady(splashPictures())) return;
+  unschedule(&LoadingLayer::waitForSplash);
+  scheduleOnce(&LoadingLayer::showBack, 1.0f);
+}
+
+void LoadingLayer::waitForPages(float) {
+  if (!TextureCache::shared().pagesReady()) return;
+  unschedule(&LoadingLayer::waitForPages);
+  showNew(0);
 }
 
 void LoadingLayer::showBack(float) {
   addSplashArt(this);
-  preloadSoundsFontsAndShapes();
+  m_preloadStep = 0;
+  schedule(&LoadingLayer::preloadNext, 0);
   scheduleOnce(&LoadingLayer::showNew, 2.0f);
 }
 
+void LoadingLayer::preloadNext(float) {
+  if (!preloadStep(m_preloadStep++)) unschedule(&LoadingLayer::preloadNext);
+}
+
 void LoadingLayer::showNew(float) {
-  // Everything is decoded and uploaded before the first screen of play is built.
+  while (preloadStep(m_preloadStep++)) {
+  }  // whatever the frames left (none at 60 frames a second)
+  unschedule(&LoadingLayer::preloadNext);
+  // Everything is decoded and uploaded before the first screen of play is built: pages the host
+  // delivers are waited for, a frame at a time.
+  if (!TextureCache::shared().pagesReady()) {
+    schedule(&LoadingLayer::waitForPages, 0);
+    return;
+  }
   TextureCache::shared().finishLoading();
   Director::shared().replaceScene(MainMenuLayer::scene(), 1.0f, Color3B(0, 0, 0));
 }
@@ -63,7 +116,7 @@ void LoadingLayer::showNew(float) {
 void LoadingLayer::addSplashArt(Node* layer) {
   const float w = g_winSize.width, h = g_winSize.height;
 
-  Sprite* back = Sprite::create(Tools::imageName("Main_bg0"));
+  Sprite* back = Sprite::create(Tools::imageName("Main_bg0"));  // the pictures of splashPictures
   back->setPosition(w / 2, h / 2);
   back->setScaleX(g_rX);
   back->setScaleY(g_rY);

@@ -1,10 +1,12 @@
 // LoadingLayer.h - the first screen: black, then the splash art, then a fade into the main menu.
 //
 // Creating the layer computes the screen metrics (Tools.h) and starts decoding the pictures' atlas
-// pages on worker threads. One second later the splash art appears and the sounds and font sizes
-// are prepared; two seconds after that the pages are handed to the renderer and the screen fades
-// through black, in one second, into a new main menu, so that nothing is decoded or uploaded
-// during play. Touches are not enabled: nothing the player does changes this timeline.
+// pages on worker threads. One second later the splash art appears and the sounds, font sizes and
+// shape files are prepared, a piece a frame; two seconds after that the pages are handed to the renderer and the screen
+// fades through black, in one second, into a new main menu, so that nothing is decoded or uploaded during play. Where
+// the host delivers the pages itself (the browser streams and decodes them), the second counts from when the splash's
+// pictures are in, and the fade waits for every page: a slow link shows the black screen longer, never a half-drawn
+// splash. Touches are not enabled: nothing the player does changes this timeline.
 #pragma once
 
 #include "engine/Layer.h"
@@ -18,7 +20,8 @@ class LoadingLayer : public engine::Layer {
   static LoadingLayer* create();
   bool init() override;
 
-  /// One-shot timer at 1 s: adds the splash art, prepares sounds and fonts, sets the 2 s timer to showNew.
+  /// One-shot timer at 1 s: adds the splash art, starts preparing sounds, fonts and shapes (a piece
+  /// a frame), sets the 2 s timer to showNew.
   void showBack(float dt);
   /// One-shot timer at 3 s: finishes loading the pictures and fades through black into a new main menu.
   void showNew(float dt);
@@ -28,4 +31,11 @@ class LoadingLayer : public engine::Layer {
 
  private:
   LoadingLayer() = default;
+  /// Every frame until the splash's pictures are in, then the 1 s timer to showBack.
+  void waitForSplash(float dt);
+  /// Every frame until every page is in, then showNew.
+  void waitForPages(float dt);
+  /// Every frame from showBack on: the next piece of preparing sounds, fonts and shapes.
+  void preloadNext(float dt);
+  int m_preloadStep = 0;
 };

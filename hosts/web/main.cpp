@@ -38,6 +38,7 @@
 #include "FramePacer.h"
 #include "KeyInput.h"
 #include "Keys.h"
+#include "PlayLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -54,10 +55,12 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Settings.h"
+#include "engine/Texture.h"
 
 namespace {
 
 const char* const kAssetFolder = "/assets";  // where the data package unpacks
+constexpr long kTimedFrames = 600;           // frames whose time crapsState.frameMs keeps
 
 // The page's options (page.js turns its address parameters into them): the shared command line's
 // --size, --seed, --frames, --settings and --script, and the page's own --speed.
@@ -189,6 +192,7 @@ struct WebHost {
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
   int touchesSeen = 0;
+  bool tableReported = false;  // what the page was last told of the table being shown
 
   // The canvas is the layout box, fitted into the page (engine::fitLetterbox, as the desktop fits
   // it into its window) and placed on whole CSS pixels; the page's background is the border
@@ -242,6 +246,7 @@ struct WebHost {
   }
 
   void runFrame() {
+    const double started = emscripten_get_now();
     engine::Director& director = engine::Director::shared();
     director.mainLoop(director.getAnimationInterval());
     ++frames;
@@ -252,6 +257,30 @@ struct WebHost {
         if (window.crapsShown) window.crapsShown();
       });
     storeSettings();
+    reportTable();
+    // The main thread's time in each of the first frames (the loading), the pictures' uploads
+    // (pictures.js) included, for bench/web_figures.js.
+    if (frames > kTimedFrames) return;
+    EM_ASM(
+        {
+          window.crapsState.frameMs.push($0 + window.crapsState.pumpMs);
+          window.crapsState.pumpMs = 0;
+        },
+        emscripten_get_now() - started);
+  }
+
+  // The page keeps the screen awake while the table is the screen shown (app.js).
+  void reportTable() {
+    bool table = false;
+    if (const engine::Scene* scene = engine::Director::shared().getRunningScene())
+      for (const engine::Node* child : scene->getChildren()) table |= dynamic_cast<const PlayLayer*>(child) != nullptr;
+    if (table == tableReported) return;
+    tableReported = table;
+    EM_ASM(
+        {
+          if (Module.crapsTableShown) Module.crapsTableShown($0);
+        },
+        table ? 1 : 0);
   }
 
   void tick() {
@@ -386,6 +415,21 @@ int start(WebHost& host, int argc, char** argv) {
   services.seed = args.seed;
   engine::startup(std::move(services));
   host.storedWrites = engine::DocumentStore::writesOfAllStores();
+  // The atlas pages the browser streams and decodes (pictures.js) are uploaded as they arrive, one
+  // a frame; a script waits for them all before it starts.
+  if (EM_ASM_INT({ return window.crapsPictures && window.crapsPictures.streamed ? 1 : 0; })) {
+    engine::TextureCache::shared().setHostPages([](const std::string& file) {
+      return EM_ASM_INT({ return Module.crapsPageReady(UTF8ToString($0)); }, file.c_str()) != 0;
+    });
+    host.renderer->setPageUploader([](const std::string& file, int w, int h) {
+      return static_cast<unsigned>(
+          EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h));
+    });
+    // The set the engine reads: 2x where the canvas's pixels want it (and the site has it).
+    const bool dense =
+        engine::TextureCache::wantsHighDensity(engine::Size(host.view.width * ratio, host.view.height * ratio));
+    EM_ASM({ window.crapsPictures.start($0 ? '2' : '1'); }, dense ? 1 : 0);
+  }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
   AndroidSocial::shared()->setHost(makeWebSocialHost());
   host.layout();

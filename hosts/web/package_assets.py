@@ -1,37 +1,123 @@
 #!/usr/bin/env python3
-"""Copies the generated assets into the folder the web page's data package is made from.
+"""Copies what the page reads of the generated assets into the folders the site is made from.
 
-Browsers cannot decode CAF, so each .caf sound gets a .wav copy of the same samples (sox, as
-the asset generator uses); the other files are copied as they are. The folder is written afresh
-each time: usage: package_assets.py ASSET_DIR OUT_DIR SOX
+    package_assets.py ASSET_DIR OUT_DIR SOX CWEBP FONT_PYTHON SOURCE_DIR...
+
+OUT_DIR/data holds what the data package carries (the module's file system at /assets): the
+shape files, the atlas index, the sounds and the fonts. Browsers cannot decode CAF, so each .caf
+sound gets a .wav copy of the same samples (sox, as the asset generator uses). The fonts are cut
+down to the characters the game can draw (fontTools, run by FONT_PYTHON): printable ASCII and
+Latin-1, common punctuation, and every other character the game's sources (SOURCE_DIR...) hold.
+
+OUT_DIR/pictures holds the atlas pages the index names, as lossless WebP (cwebp: the same pixels
+as the PNG pages in about a quarter fewer bytes; the browser decodes them): the page streams
+them after its first frame. The separate pictures the pages were packed from are never read and are left out, as is
+the desktop entry's icons (OUT_DIR/icon.png is the 512-pixel one, for the site's own icons) and the generator's
+manifest. The folder is written afresh each time.
 """
 import os
 import shutil
 import subprocess
 import sys
+from concurrent.futures import ThreadPoolExecutor
+
+# Characters kept in the fonts besides those found in the sources: printable ASCII, Latin-1,
+# dashes, quotes, bullet, ellipsis, euro and minus.
+BASE_CHARACTERS = [(0x20, 0x7E), (0xA0, 0xFF), (0x2013, 0x2014), (0x2018, 0x201D), (0x2022, 0x2022),
+                   (0x2026, 0x2026), (0x20AC, 0x20AC), (0x2212, 0x2212)]
+SOURCE_SUFFIXES = (".cpp", ".h", ".txt", ".plist", ".json")
+
+
+def atlas_pages(src):
+    """The page files the index in `src` names (a name may hold spaces: WIDTH and HEIGHT end it)."""
+    with open(os.path.join(src, "atlas.txt")) as f:
+        return [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
+
+
+def source_characters(folders):
+    """Every character above ASCII that a source file of `folders` holds."""
+    found = set()
+    for top in folders:
+        for folder, _dirs, files in os.walk(top):
+            for name in files:
+                if not name.endswith(SOURCE_SUFFIXES):
+                    continue
+                with open(os.path.join(folder, name), encoding="utf-8", errors="ignore") as f:
+                    found.update(c for c in f.read() if ord(c) > 0x7E)
+    return found
+
+
+def unicodes(folders):
+    codes = {c for lo, hi in BASE_CHARACTERS for c in range(lo, hi + 1)}
+    codes.update(ord(c) for c in source_characters(folders))
+    return ",".join("U+%04X" % c for c in sorted(codes))
+
+
+def subset_font(python, src, dest, codes):
+    # The outlines, metrics and kerning of the kept glyphs stay as they are, so text draws the
+    # same pixels; a character outside the set draws the font's own missing-glyph box.
+    subprocess.run([python, "-m", "fontTools.subset", src, "--output-file=" + dest, "--unicodes=" + codes,
+                    "--notdef-outline", "--layout-features=*", "--legacy-kern"],
+                   check=True, stderr=subprocess.DEVNULL)
+
+
+def to_webp(cwebp, src, dest):
+    # -exact keeps the colour under transparent pixels, so the decoded page is the PNG's, byte
+    # for byte.
+    subprocess.run([cwebp, "-quiet", "-lossless", "-z", "9", "-exact", "-metadata", "none", src, "-o", dest],
+                   check=True)
 
 
 def main():
-    src, out, sox = sys.argv[1:4]
+    src, out, sox, cwebp, python = sys.argv[1:6]
+    sources = sys.argv[6:]
     if not os.path.isfile(os.path.join(src, "manifest.txt")):
         sys.exit(f"package_assets: {src} holds no generated assets; build the native game first")
+    pages = set(atlas_pages(src))
+    codes = unicodes(sources)
     tmp = out + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
+    data, pictures = os.path.join(tmp, "data"), os.path.join(tmp, "pictures")
+    os.makedirs(pictures)
+    conversions = []
+    # The 2x set (the asset build's 2x/ folder, for high-density screens): its index in the data,
+    # its pages in pictures@2x/, streamed instead of the 1x ones where the screen wants them.
+    high = os.path.join(src, "2x")
+    if os.path.isfile(os.path.join(high, "atlas.txt")):
+        os.makedirs(os.path.join(data, "2x"))
+        os.makedirs(pictures + "@2x")
+        shutil.copy2(os.path.join(high, "atlas.txt"), os.path.join(data, "2x", "atlas.txt"))
+        for name in atlas_pages(high):
+            conversions.append((os.path.join(high, name), os.path.join(pictures + "@2x", name[:-4] + ".webp")))
     for folder, dirs, files in os.walk(src):
-        # The 2x pictures are not part of the first download (the page fetches them itself on a
-        # high-density screen).
         if folder == src and "2x" in dirs:
             dirs.remove("2x")
         rel = os.path.relpath(folder, src)
-        dest = os.path.normpath(os.path.join(tmp, rel))
+        if rel == "icons":
+            continue
+        dest = os.path.normpath(os.path.join(data, rel))
         os.makedirs(dest, exist_ok=True)
         for name in files:
             path = os.path.join(folder, name)
-            if name.lower().endswith(".caf"):
+            low = name.lower()
+            if rel == "." and name == "manifest.txt":
+                continue
+            if low.endswith(".png"):
+                if rel == "." and name in pages:
+                    conversions.append((path, os.path.join(pictures, name[:-4] + ".webp")))
+            elif low.endswith(".caf"):
                 wav = os.path.join(dest, name[:-4] + ".wav")
                 subprocess.run([sox, "-q", path, "-t", "wav", "-e", "signed-integer", "-b", "16", wav], check=True)
+            elif low.endswith(".ttf"):
+                subset_font(python, path, os.path.join(dest, name), codes)
             else:
                 shutil.copy2(path, os.path.join(dest, name))
+    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        list(pool.map(lambda c: to_webp(cwebp, *c), conversions))
+    missing = {p for p in pages if not os.path.isfile(os.path.join(pictures, p[:-4] + ".webp"))}
+    if missing:
+        sys.exit("package_assets: the atlas index names pages that are missing: " + ", ".join(sorted(missing)))
+    shutil.copy2(os.path.join(src, "icons", "craps-table-512.png"), os.path.join(tmp, "icon.png"))
     shutil.rmtree(out, ignore_errors=True)
     os.rename(tmp, out)
 

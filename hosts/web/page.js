@@ -21,7 +21,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
   window.crapsState = { frames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0,
-    lastTouch: null };
+    lastTouch: null, frameMs: [], pumpMs: 0 };
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {

@@ -10,7 +10,7 @@ const { chromium } = require('playwright-core');
 const { serve } = require('../../hosts/web/serve.js');
 
 const ROOT = path.resolve(__dirname, '../..');
-const WEB_DIR = process.env.CRAPS_WEB_DIR || path.join(ROOT, 'build-web/hosts/web');
+const WEB_DIR = process.env.CRAPS_WEB_DIR || path.join(ROOT, 'build-web/hosts/web/site');
 const HEADLESS_BIN = process.env.CRAPS_HEADLESS_BIN || path.join(ROOT, 'build/hosts/headless/craps-headless');
 // The package's real executable: /usr/bin/chromium is a shell wrapper that adds flags of its own.
 const CHROMIUM = process.env.CRAPS_CHROMIUM || '/usr/lib/chromium/chromium';

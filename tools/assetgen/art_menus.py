@@ -188,21 +188,28 @@ ICON_SIZE = 256
 
 def icon(out):
     """The desktop entry's icon: the menu's two dice on a rounded tile of felt with a gold rim.
-    Written to icons/ in the asset folder: it is installed for the desktop, not drawn by the game."""
-    n = ICON_SIZE
-    s, c = P.new(n, n)
-    P.rounded_rect(c, 8, 8, n - 16, n - 16, 44)
-    c.save()
-    c.clip()
-    P.paint_array(c, P.felt_texture(n, n, P.rgb("#0c6630"), seed=5, vignette=0.5))
-    c.restore()
-    P.rounded_rect(c, 8, 8, n - 16, n - 16, 44)
-    c.set_source(P.linear(0, 0, 0, n, [(0, P.shade(U.GOLD, 1.3)), (1, P.shade(U.GOLD, 0.55))]))
-    c.set_line_width(8)
-    c.stroke()
-    _dice_pair(c, ((92, 140, 50), (170, 118, 46)))
+    Written to icons/ in the asset folder: it is installed for the desktop (craps-table.png) and
+    the web app's icons are made from it at 512 pixels (craps-table-512.png); the game never
+    draws it."""
     os.makedirs(os.path.join(out, "icons"), exist_ok=True)
-    P.save(s, os.path.join(out, "icons", "craps-table.png"))
+    for n, name in ((ICON_SIZE, "craps-table.png"), (512, "craps-table-512.png")):
+        k = n / ICON_SIZE
+        s, c = P.new(n, n)
+        c.save()
+        c.scale(k, k)
+        P.rounded_rect(c, 8, 8, ICON_SIZE - 16, ICON_SIZE - 16, 44)
+        c.restore()
+        c.save()
+        c.clip()
+        P.paint_array(c, P.felt_texture(n, n, P.rgb("#0c6630"), seed=5, vignette=0.5))
+        c.restore()
+        c.scale(k, k)
+        P.rounded_rect(c, 8, 8, ICON_SIZE - 16, ICON_SIZE - 16, 44)
+        c.set_source(P.linear(0, 0, 0, ICON_SIZE, [(0, P.shade(U.GOLD, 1.3)), (1, P.shade(U.GOLD, 0.55))]))
+        c.set_line_width(8)
+        c.stroke()
+        _dice_pair(c, ((92, 140, 50), (170, 118, 46)))
+        P.save(s, os.path.join(out, "icons", name))
 
 
 def menu_buttons(out):

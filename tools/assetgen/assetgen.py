@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Generates every asset of the game into one flat folder.
 
-    assetgen.py --out DIR [--jobs N] [--sox PATH] [--lame PATH]
+    assetgen.py --out DIR [--jobs N] [--sox PATH] [--lame PATH] [--optipng PATH]
     assetgen.py --out DIR --review REVIEW_DIR
 
 The first form draws the pictures, writes the shape files, synthesises the
@@ -23,6 +23,7 @@ import argparse
 import multiprocessing
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -85,7 +86,7 @@ def _jobs():
         add(D.die_tumble, (frame,), ["Play_Dice_ani%d-ipad.png" % frame])
     add(M.main_text, (), ["Main_text-ipad.png"])
     add(M.main_dice, (), ["Main_Dice-ipad.png"])
-    add(M.icon, (), ["icons/craps-table.png"])
+    add(M.icon, (), ["icons/craps-table.png", "icons/craps-table-512.png"])
     add(M.menu_buttons, (), ["Main_btn_%s%d-ipad.png" % (b, n) for b in ("play", "HIGH SCORES", "MORE GAMES")
                              for n in (1, 2)] + ["Main_btn_INSTRUCTION1-ipad.png"])
     add(M.switches, (), ["Main_btn_%s_%s-ipad.png" % (b, s) for b in ("music", "Sound") for s in ("on", "off")])
@@ -112,6 +113,11 @@ def _run(job):
     if missing:
         raise RuntimeError("%s did not write %s" % (fn.__name__, ", ".join(missing)))
     return names
+
+
+def _optimise(args):
+    optipng, path = args
+    subprocess.run([optipng, "-quiet", "-o2", "-strip", "all", path], check=True)
 
 
 def _init(tools, scale=1):
@@ -148,7 +154,7 @@ def _pictures_at_2x(ctx, jobs_n, out, tools, jobs):
     return [HIGH_DENSITY + "/" + n for n in kept]
 
 
-def generate(out, jobs_n, sox, lame):
+def generate(out, jobs_n, sox, lame, optipng):
     import atlas
     import fonts
 
@@ -168,6 +174,12 @@ def generate(out, jobs_n, sox, lame):
     # the game's pictures (icons/ holds the desktop entry's icon, which the game never draws)
     written += atlas.pack(out, [n for n in written if n.endswith(".png") and "/" not in n])
     written += _pictures_at_2x(ctx, jobs_n, out, tools, jobs)
+    # Both sets' pages recompressed losslessly, the largest first so that the pool ends together.
+    pages = [os.path.join(out, n) for n in atlas.page_files(out)]
+    pages += [os.path.join(out, HIGH_DENSITY, n) for n in atlas.page_files(os.path.join(out, HIGH_DENSITY))]
+    pages.sort(key=os.path.getsize, reverse=True)
+    with ctx.Pool(jobs_n) as pool:
+        list(pool.imap_unordered(_optimise, [(optipng, p) for p in pages]))
     written += fonts.copy_fonts(out)
     if len(set(written)) != len(written):
         raise SystemExit("assetgen: a file is written twice")
@@ -189,6 +201,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=0, help="worker processes (default: all cores)")
     ap.add_argument("--sox", default=shutil.which("sox") or "sox")
     ap.add_argument("--lame", default=shutil.which("lame") or "lame")
+    ap.add_argument("--optipng", default=shutil.which("optipng") or "optipng")
     ap.add_argument("--review", metavar="DIR", help="write review pictures of --out into DIR")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="assetgen-")
@@ -198,7 +211,7 @@ def main():
             import review
             review.write_all(a.out, a.review)
         else:
-            generate(os.path.abspath(a.out), a.jobs or os.cpu_count() or 2, a.sox, a.lame)
+            generate(os.path.abspath(a.out), a.jobs or os.cpu_count() or 2, a.sox, a.lame, a.optipng)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -78,6 +78,12 @@ class MaxRects:
         return x, y
 
 
+def page_files(out):
+    """The page files the index in `out` names, in its order."""
+    with open(os.path.join(out, INDEX)) as f:
+        return [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
+
+
 def pack(out, names):
     """Writes the pages and the index for the pictures `names` in `out`; returns the files written."""
     pictures = []

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ class GLRenderer : public Renderer {
   /// with its aspect kept and centred (engine::fitLetterbox in whole pixels); the rest is the
   /// border colour, scissor boxes follow and `readPixels` reads the whole framebuffer.
   void setFramebufferSize(int widthPx, int heightPx);
+
+  /// Atlas pages the host decoded and uploaded itself (TextureCache::setHostPages): `upload` gets
+  /// the page's file and size in pixels and gives the GL texture that holds it (premultiplied RGBA,
+  /// the renderer's sampling), which the renderer then owns; 0 when the host has none, and the
+  /// page's file is then decoded as any other.
+  void setPageUploader(std::function<unsigned(const std::string& file, int width, int height)> upload);
 
   /// Atlas pages in use.
   int atlasPages() const;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,11 +136,23 @@ class TextureCache {
   /// Renderers report every picture they send to the GPU (first uploads and updates).
   void countUpload();
 
+  /// Pages decoded by the host instead (a browser's own decoder, off the frame thread): `ready`
+  /// tells whether page `file` has arrived and is decoded (or failed: the renderer then decodes
+  /// the file itself, if it is there). The cache decodes none of these pages; from `startLoading`
+  /// on, each page found ready joins the cached textures, one a frame, for the renderer to upload
+  /// through its page uploader. Unset (null), the pages are the cache's to decode.
+  void setHostPages(std::function<bool(const std::string& file)> ready);
+  /// True once the pages that `pictures` lie on (every page when empty) can be drawn: always
+  /// with pages the cache decodes itself (drawing waits for them), when the host reports them
+  /// ready otherwise. The loading screen's timeline waits for it.
+  bool pagesReady(const std::vector<std::string>& pictures = {});
+
  private:
   friend class Texture;
   struct Loader;
   void readIndex();
   void adopt(size_t job);
+  void adoptHostPage(size_t job);
   bool waitForPage(Texture* page);
   void stopLoader();
   void noteDecode();
@@ -153,6 +166,7 @@ class TextureCache {
   bool m_wantsHighDensity = false;
   bool m_usesHighDensity = false;
   std::unique_ptr<Loader> m_loader;
+  std::function<bool(const std::string&)> m_hostReady;
   int m_decodes = 0;
   bool m_loadingFinished = false;
   int m_lateDecodes = 0;

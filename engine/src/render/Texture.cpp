@@ -115,12 +115,14 @@ struct TextureCache::Loader {
   std::vector<std::thread> threads;
   size_t workers = 0;  // threads to start
   bool begun = false;  // the first frame began
+  bool host = false;   // the host decodes the pages (TextureCache::setHostPages): nobody here does
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
   std::mutex mutex;
   std::condition_variable finished;
 
   void work() {
+    if (host) return;
     while (workOne()) {
     }
   }
@@ -160,7 +162,7 @@ struct TextureCache::Loader {
   }
   // The same for one page: decodes job `i` here unless somebody took it.
   void workHereOn(size_t i) {
-    if (threads.empty() && take(i)) decode(i);
+    if (!host && threads.empty() && take(i)) decode(i);
   }
   // Called as each frame begins. The first frame goes out before any decoding starts: it is
   // what a window shows first, and the workers would take the cores the driver needs for it.
@@ -170,6 +172,7 @@ struct TextureCache::Loader {
       begun = true;
       return;
     }
+    if (host) return;
     if (!kWorkerThreads)
       workOne();
     else if (threads.empty())
@@ -284,10 +287,13 @@ void TextureCache::addTexture(Texture* texture) {
   m_textures[key] = texture;
 }
 
+void TextureCache::setHostPages(std::function<bool(const std::string& file)> ready) { m_hostReady = std::move(ready); }
+
 void TextureCache::startLoading() {
   readIndex();
   if (m_loader || m_pages.empty() || !rendererDrawsPixels()) return;
   m_loader.reset(new Loader());
+  m_loader->host = static_cast<bool>(m_hostReady);
   for (Texture* page : m_pages) {
     if (m_textures.count(page->file())) continue;  // loaded before
     Loader::Job job;
@@ -297,7 +303,42 @@ void TextureCache::startLoading() {
   }
   m_loader->listed();
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  m_loader->workers = std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
+  m_loader->workers = m_loader->host ? 0 : std::min<size_t>({m_loader->jobs.size(), cores - 1, 4});
+  // Host pages already there (the host waited for them) are there from the start, as pages the
+  // cache decodes itself are as soon as they are drawn.
+  if (m_loader->host)
+    for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+      if (m_hostReady(m_loader->jobs[i].page->file())) adoptHostPage(i);
+}
+
+// A page the host decoded joins the cached textures without pixels of its own: the renderer
+// uploads it through the host (or decodes the file, should the host have failed).
+void TextureCache::adoptHostPage(size_t index) {
+  Loader::Job& job = m_loader->jobs[index];
+  job.done = job.adopted = true;
+  if (!m_textures.count(job.page->file())) {
+    job.page->retain();
+    m_textures[job.page->file()] = job.page;
+  }
+}
+
+bool TextureCache::pagesReady(const std::vector<std::string>& pictures) {
+  if (!m_loader || !m_loader->host) return true;
+  auto adopted = [this](const Texture* page) {
+    for (const Loader::Job& job : m_loader->jobs)
+      if (job.page == page) return job.adopted;
+    return true;  // loaded before
+  };
+  if (pictures.empty()) {
+    for (const Loader::Job& job : m_loader->jobs)
+      if (!job.adopted) return false;
+    return true;
+  }
+  for (const std::string& name : pictures) {
+    auto region = m_regions.find(name);
+    if (region != m_regions.end() && !adopted(region->second->page())) return false;
+  }
+  return true;
 }
 
 // Moves a finished page's pixels into it (frame thread, under the loader's lock).
@@ -320,6 +361,15 @@ void TextureCache::adopt(size_t index) {
 
 void TextureCache::collectLoaded() {
   if (!m_loader) return;
+  if (m_loader->host) {
+    // One page a frame, so that no frame uploads more than one.
+    for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+      if (!m_loader->jobs[i].adopted && m_hostReady(m_loader->jobs[i].page->file())) {
+        adoptHostPage(i);
+        break;
+      }
+    return;
+  }
   m_loader->frameBegins();
   std::lock_guard<std::mutex> lock(m_loader->mutex);
   for (size_t i = 0; i < m_loader->jobs.size(); ++i)
@@ -327,7 +377,7 @@ void TextureCache::collectLoaded() {
 }
 
 bool TextureCache::waitForPage(Texture* page) {
-  if (!m_loader) return false;
+  if (!m_loader || m_loader->host) return false;  // the host's pages are never waited for here
   for (size_t i = 0; i < m_loader->jobs.size(); ++i)
     if (m_loader->jobs[i].page == page) m_loader->workHereOn(i);
   std::unique_lock<std::mutex> lock(m_loader->mutex);
@@ -342,7 +392,12 @@ bool TextureCache::waitForPage(Texture* page) {
 }
 
 void TextureCache::finishLoading() {
-  if (m_loader) {
+  if (m_loader && m_loader->host) {
+    // Pages the host has not delivered are decoded from their files when first drawn.
+    for (size_t i = 0; i < m_loader->jobs.size(); ++i)
+      if (!m_loader->jobs[i].adopted) adoptHostPage(i);
+    stopLoader();
+  } else if (m_loader) {
     m_loader->workHere();
     {
       std::unique_lock<std::mutex> lock(m_loader->mutex);

@@ -140,6 +140,7 @@ struct GLRenderer::Impl {
   std::vector<std::pair<int, int>> drawn;
   GLuint copyFramebuffer = 0;
   int homePage = -1;  // the page most quads of the last frame came from
+  std::function<unsigned(const std::string&, int, int)> pageUploader;
 
   // --- texture slots and handles ---------------------------------------------------------------
 
@@ -257,9 +258,16 @@ struct GLRenderer::Impl {
     }
   }
 
+  // The texture of an atlas page the host decoded and uploaded; 0 when the host has none.
+  GLuint hostPage(const Texture* t) {
+    if (!pageUploader || !t->isAtlasPage() || t->hasPixels() || t->file().empty()) return 0;
+    return static_cast<GLuint>(pageUploader(t->file(), t->pixelsWide(), t->pixelsHigh()));
+  }
+
   // Uploads a texture that has no slot of this renderer yet; null when it has no pixels.
   Slot* upload(Texture* t, int& uploads) {
-    if (!t->reloadPixels()) return nullptr;
+    const GLuint hosted = hostPage(t);
+    if (!hosted && !t->reloadPixels()) return nullptr;
     const int w = t->pixelsWide(), h = t->pixelsHigh();
     if (w <= 0 || h <= 0) return nullptr;
     const int index = newSlot();
@@ -271,9 +279,11 @@ struct GLRenderer::Impl {
     s.generation = t->generation();
     s.inMemory = t->file().empty();
     // The asset build's pages are atlases already (or one full-screen picture): textures of their own.
-    const bool fits = !t->isAtlasPage() && w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
+    const bool fits = !hosted && !t->isAtlasPage() && w <= options.atlasMaxPicture && h <= options.atlasMaxPicture &&
                       w + 2 <= options.atlasPageSize && h + 2 <= options.atlasPageSize;
-    if (fits) {
+    if (hosted) {
+      s.texture = hosted;
+    } else if (fits) {
       int x = 0, y = 0, page = 0;
       for (; page < static_cast<int>(pages.size()); ++page)
         if (pages[page].packer.insert(w + 2, h + 2, x, y)) break;
@@ -597,6 +607,10 @@ void GLRenderer::setFramebufferSize(int widthPx, int heightPx) {
 }
 
 int GLRenderer::atlasPages() const { return static_cast<int>(m->pages.size()); }
+
+void GLRenderer::setPageUploader(std::function<unsigned(const std::string&, int, int)> upload) {
+  m->pageUploader = std::move(upload);
+}
 
 bool GLRenderer::isInAtlas(Texture* texture) const {
   const Impl::Slot* s = texture ? m->slotOf(texture) : nullptr;

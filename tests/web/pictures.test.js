@@ -1,0 +1,130 @@
+// pictures.test.js - the streamed atlas pages in headless Chromium: the textures the page hands the
+// renderer hold exactly the pixels the native build's decoder gives; the loading screen's timeline
+// waits for the pictures; the 1x set is what a 1x screen fetches.
+'use strict';
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('path');
+const h = require('./harness');
+
+let site;
+before(async () => { site = await h.serve(h.WEB_DIR, 0); });
+after(() => site && site.server.close());
+
+// The engine's decoder: straight RGBA from the PNG, each colour premultiplied as (c * a + 127) / 255.
+function premultiplied(png) {
+  const out = Buffer.from(png.rgba);
+  for (let i = 0; i < out.length; i += 4) {
+    const a = out[i + 3];
+    if (a === 255) continue;
+    for (let c = 0; c < 3; ++c) out[i + c] = Math.floor((out[i + c] * a + 127) / 255);
+  }
+  return out;
+}
+
+test('the streamed pages, decoded by the browser and uploaded a strip a frame, have the native decoder\'s pixels', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const page = await context.newPage();
+    // The GL texture names the page hands the renderer, by page.
+    await page.addInitScript(() => {
+      window.handedOver = {};
+      const wrap = setInterval(() => {
+        if (!window.Module || !Module.crapsUploadPage) return;
+        clearInterval(wrap);
+        const upload = Module.crapsUploadPage;
+        Module.crapsUploadPage = (name, w, hgt) => (window.handedOver[name] = upload(name, w, hgt));
+      }, 1);
+    });
+    const errors = h.watchErrors(page);
+    await page.goto(site.url);
+    await page.waitForFunction(() => Object.keys(window.handedOver).length === window.crapsSite.pages['1'].length,
+      null, { timeout: 30000 });
+    // Pages with transparent edges (the small pictures' page) and an opaque full-screen one.
+    for (const name of ['atlas-0.png', 'Main_bg0-ipad.png']) {
+      const got = await page.evaluate((file) => {
+        const gl = GLctx, tex = GL.textures[window.handedOver[file]];
+        const w = window.crapsPictures.pages[file].width, hgt = window.crapsPictures.pages[file].height;
+        const fb = gl.createFramebuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+        const px = new Uint8Array(w * hgt * 4);
+        gl.readPixels(0, 0, w, hgt, gl.RGBA, gl.UNSIGNED_BYTE, px);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+        gl.deleteFramebuffer(fb);
+        let text = '';
+        for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+        return { width: w, height: hgt, rgba: btoa(text) };
+      }, name);
+      const png = h.readPng(path.join(h.ROOT, 'build/assets', name));
+      assert.deepEqual([got.width, got.height], [png.width, png.height], name);
+      const web = Buffer.from(got.rgba, 'base64'), native = premultiplied(png);
+      let differing = 0;
+      for (let i = 0; i < web.length; ++i) if (web[i] !== native[i]) ++differing;
+      assert.equal(differing, 0, `${name}: bytes differing from the native decode`);
+    }
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a slow link: black until the splash\'s pictures are in, then the splash a second later; the 1x set only', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const page = await context.newPage();
+    const fetched = [];
+    page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+    // Every picture held back until the test lets it go.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/pictures\//, async (route) => { await held; await route.continue(); });
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.crapsState.frames >= 150, null, { timeout: 30000 });
+    let s = await h.scene(page);
+    assert.equal(h.find(s, (n) => n.type === 'Sprite'), null, 'nothing drawn while the pictures are out');
+    const waited = await page.evaluate(() => window.crapsState.frames);
+    release();
+    await page.waitForFunction(() => window.crapsPictures.complete, null, { timeout: 30000 });
+    // The splash appears one second (60 frames) after the pictures, not at the timeline's 1 s.
+    await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.some(function has(n) {
+      return n.image === 'Main_bg0-ipad.png' || (n.children || []).some(has);
+    }), null, { timeout: 30000, polling: 50 });
+    const splashAt = await page.evaluate(() => window.crapsState.frames);
+    assert.ok(splashAt >= waited + 60, `the splash at frame ${splashAt}, the pictures after frame ${waited}`);
+    s = await h.scene(page);
+    assert.ok(h.find(s, (n) => n.image === 'Main_text-ipad.png'), 'the whole splash at once');
+    const pictures = fetched.filter((p) => p.includes('/pictures/'));
+    assert.ok(pictures.length > 0 && pictures.every((p) => p.startsWith('/pictures/1x/')), pictures.join(' '));
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the picture set follows the screen\'s density: 1x at a pixel ratio of 1, 2x (and only 2x) at 2', async () => {
+  const browser = await h.launch();
+  try {
+    for (const [ratio, set] of [[1, '1x'], [2, '2x']]) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      const fetched = [];
+      page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+      const errors = h.watchErrors(page);
+      await page.goto(site.url);
+      await page.waitForFunction(() => window.crapsPictures && window.crapsPictures.complete, null, { timeout: 60000 });
+      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000 });
+      const pictures = fetched.filter((p) => p.includes('/pictures/'));
+      assert.ok(pictures.length > 0 && pictures.every((p) => p.startsWith(`/pictures/${set}/`)), `${ratio}: ${pictures.join(' ')}`);
+      assert.equal(h.runningLayer(await h.scene(page)), 'MainMenuLayer', `${ratio}: the menu`);
+      // Every page fetched was the one the engine drew from (it took each page's texture).
+      const statuses = await page.evaluate(() => Object.values(window.crapsPictures.pages).map((p) => p.status));
+      assert.ok(statuses.every((st) => st === 'uploaded'), `${ratio}: ${statuses}`);
+      assert.deepEqual(errors, [], `ratio ${ratio}`);
+      await context.close();
+    }
+  } finally {
+    await browser.close();
+  }
+});
