@@ -166,6 +166,12 @@ bool DlgNode::init() {
   m_pContent->addChild(ruleStrip, 11);
   m_pRuleLabel =
       addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY), Point(0.5f, 0.5f), 11);
+  // A rule of four lines (the hard ways') is shrunk to stay on its strip.
+  const Size stripSize(ruleStrip->getContentSize().width * ruleStrip->getScaleX(),
+                       ruleStrip->getContentSize().height * ruleStrip->getScaleY());
+  const Size ruleSize = m_pRuleLabel->getContentSize();
+  const float room = stripSize.height - 6 * g_rSMin;
+  if (ruleSize.height > room && ruleSize.height > 0) m_pRuleLabel->setScale(room / ruleSize.height);
 
   m_pActionLabel =
       addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 300 * g_rY), Point(0, 0.5f), 11);

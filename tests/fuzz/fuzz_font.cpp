@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<engine::Font::PlacedQuad> quads;
     font->layout("AVAWToYa Bankroll 20,000\n$1.5 \xc3\xa9\xc3\xbf \xe2\x82\xac\xef\xbf\xbd\xf0\x9f\x8e\xb2", &quads);
   }
-  engine::TextureCache::shared().removeAll();  // the glyph pages
-  engine::AutoreleasePool::shared().drain();   // and their creation references
+  // The glyph pages: the cache's references, and the frame's pending releases (no frame runs here).
+  engine::TextureCache::shared().removeAll();
+  engine::AutoreleasePool::shared().drain();
   return 0;
 }

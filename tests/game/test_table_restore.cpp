@@ -209,10 +209,14 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
     }
     EXPECT_EQ(v.pointOn, e.point != 0);
     EXPECT_EQ(v.point, e.point);
-    if (e.point) EXPECT_EQ(v.pointPuck->getPosition(), v.spots[e.point == 4 ? kBetRec4 : kBetRec8]) << "the puck";
+    if (e.point) {
+      EXPECT_EQ(v.pointPuck->getPosition(), v.spots[e.point == 4 ? kBetRec4 : kBetRec8]) << "the puck";
+    }
     EXPECT_EQ(v.comePointOn, e.comePoint != 0);
     EXPECT_EQ(v.comePoint, e.comePoint);
-    if (e.comePoint) EXPECT_EQ(v.stacks[kBetCome]->getPosition(), v.spots[kBetRec5]) << "the come stack on its number";
+    if (e.comePoint) {
+      EXPECT_EQ(v.stacks[kBetCome]->getPosition(), v.spots[kBetRec5]) << "the come stack on its number";
+    }
     EXPECT_EQ(v.state, e.state);
     if (e.state == kGameStateRoll) {
       // The restored throw settles and pays as any roll does.

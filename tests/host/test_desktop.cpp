@@ -491,10 +491,17 @@ TEST(DesktopHost, AMachineWithoutSoundReadsOneLineAboutIt) {
 TEST(DesktopHost, ARunWhoseLastSaveFailedExitsWithStatusThree) {
   const std::string dir = host_tests::scratchFolder("desktop-unsaved");
   const std::string settings = dir + "/settings.plist";
-  const std::string shell = "trap '' XFSZ; ulimit -f 0; exec " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
-                            " --settings " + host_tests::shellQuote(settings) + " --frames 2";
+  // The game's own status, written past the size limit by a shell without it: the virtual X
+  // server's wrapper may fail its own clean-up on a busy machine and exit with a status of its own.
+  const std::string status = dir + "/status";
+  const std::string shell = "(trap '' XFSZ; ulimit -f 0; exec " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+                            " --settings " + host_tests::shellQuote(settings) + " --frames 2); echo $? > " +
+                            host_tests::shellQuote(status);
   const host_tests::RunResult r = host_tests::run({"xvfb-run", "-a", "sh", "-c", shell}, desktopEnv(dir));
-  EXPECT_EQ(r.status, 3) << r.output;
+  std::ifstream in(status);
+  int code = -1;
+  in >> code;
+  EXPECT_EQ(code, 3) << r.output;
   EXPECT_NE(r.output.find("settings: cannot write " + settings + " (File too large)"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("craps: the last save failed"), std::string::npos) << r.output;
   EXPECT_FALSE(std::filesystem::exists(settings));

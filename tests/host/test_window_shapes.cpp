@@ -290,28 +290,31 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
     g.frames(30);
   }
 
-  // ---- the bet dialog, opened by a tap on the Field as printed ----
-  g.tap(printed(kBetField));
-  g.frames(40);
-  const DlgNode* dialog = table->view().dialog;
-  ASSERT_NE(dialog, nullptr) << "a tap on the printed Field opens no dialog";
-  expectHeld("dialog", dialog->m_pBackground,
-             {{dialog->m_pTitleLabel, "title"},
-              {dialog->m_pHeadingLabel, "heading"},
-              {dialog->m_pBetLabel, "bet line"},
-              {dialog->m_pPaysLabel, "pays line"},
-              {dialog->m_pRollInfoLabel, "Roll Info"},
-              {dialog->m_pRuleLabel, "rule text"},
-              {dialog->m_pActionLabel, "Action"},
-              {dialog->m_pRemoveItem, "Remove Bets"}});
-  expectHeld("dialog's bet strip", dialog->m_pBetRowBg, {{dialog->m_pBetItem, "Bet"}});
-  const Node* ruleStrip = nullptr;
-  for (const Node* n : dialog->m_pContent->getChildren())
-    if (auto* s = dynamic_cast<const Sprite*>(n))
-      if (s != dialog->m_pBetRowBg && s->getImage() == Tools::imageName("dlg_bk2")) ruleStrip = s;
-  expectHeld("dialog's rule strip", ruleStrip, {{dialog->m_pRuleLabel, "rule text"}});
-  table->removeDlgNode();
-  g.frames(30);
+  // ---- the bet dialog, opened by a tap on the Field and on Hard 6 (a rule of four lines) as printed ----
+  for (const int kind : {kBetField, kBet9to1}) {
+    SCOPED_TRACE(betKind(kind).name);
+    g.tap(printed(kind));
+    g.frames(40);
+    const DlgNode* dialog = table->view().dialog;
+    ASSERT_NE(dialog, nullptr) << "a tap on the printed area opens no dialog";
+    expectHeld("dialog", dialog->m_pBackground,
+               {{dialog->m_pTitleLabel, "title"},
+                {dialog->m_pHeadingLabel, "heading"},
+                {dialog->m_pBetLabel, "bet line"},
+                {dialog->m_pPaysLabel, "pays line"},
+                {dialog->m_pRollInfoLabel, "Roll Info"},
+                {dialog->m_pRuleLabel, "rule text"},
+                {dialog->m_pActionLabel, "Action"},
+                {dialog->m_pRemoveItem, "Remove Bets"}});
+    expectHeld("dialog's bet strip", dialog->m_pBetRowBg, {{dialog->m_pBetItem, "Bet"}});
+    const Node* ruleStrip = nullptr;
+    for (const Node* n : dialog->m_pContent->getChildren())
+      if (auto* s = dynamic_cast<const Sprite*>(n))
+        if (s != dialog->m_pBetRowBg && s->getImage() == Tools::imageName("dlg_bk2")) ruleStrip = s;
+    expectHeld("dialog's rule strip", ruleStrip, {{dialog->m_pRuleLabel, "rule text"}});
+    table->removeDlgNode();
+    g.frames(30);
+  }
 
   // ---- the pause overlay, the statistics over it, a notice ----
   g.tap(ShapedGame::middle(table->m_pPauseItem));

@@ -30,6 +30,18 @@ async function bet25(page, finger) {
   await page.waitForFunction((n) => window.crapsState.storageWrites > n, stored, { timeout: 10000 });
 }
 
+// The database once its stored bankroll is `coins`: the settings' bankroll follows the table's
+// record, written a sync before it, so it may arrive a sync after the change.
+async function storedWith(page, coins) {
+  const deadline = Date.now() + 10000;
+  let db = await stored(page);
+  while (db.coins !== coins && Date.now() < deadline) {
+    await page.waitForTimeout(100);
+    db = await stored(page);
+  }
+  return db;
+}
+
 // The database as the page sees it: every record's key, and the stored bankroll.
 async function stored(page) {
   return page.evaluate((folder) => new Promise((resolve, reject) => {
@@ -102,8 +114,7 @@ test('a second tab says the game is open elsewhere and takes over; the first the
       assert.equal(await a.page.evaluate(() => window.crapsState.storageWrites), writesA);
       await bet25(b, fingerB);
       await bet25(b, fingerB);
-      await b.waitForTimeout(300);
-      const db = await stored(b);
+      const db = await storedWith(b, 19925);
       assert.equal(db.coins, 19925);
       assert.ok(db.keys.includes(FOLDER + '/settings.plist'));
       assert.ok(db.keys.includes(FOLDER + '/scores.plist'), 'the first tab\'s score stays stored');
@@ -149,7 +160,7 @@ test('damaged records are set aside with one console line each and saving goes o
     let finger = await openTable(page);
     assert.equal(h.bankroll(await h.scene(page)), 20000, 'a first start');
     await bet25(page, finger);
-    let db = await stored(page);
+    let db = await storedWith(page, 19975);
     assert.equal(db.coins, 19975);
     for (const name of ['junk.plist.bad', 'settings.plist.bad', 'stats.plist.bad'])
       assert.ok(db.keys.includes(FOLDER + '/' + name), name + ' kept');
@@ -162,7 +173,7 @@ test('damaged records are set aside with one console line each and saving goes o
     assert.equal(h.bankroll(await h.scene(page)), 19975);
     assert.equal(asideLines().length, 0);
     await bet25(page, finger);
-    db = await stored(page);
+    db = await storedWith(page, 19950);
     assert.equal(db.coins, 19950);
     assert.deepEqual(errors, []);
   } finally {
@@ -218,10 +229,7 @@ test('a store the browser refuses is told once, and the change is stored with th
     }
     await page.evaluate(() => { IDBObjectStore.prototype.put = window.realPut; });
     await bet25(page, finger);
-    // The settings' bankroll follows the table's record once that is written, a sync later.
-    const deadline = Date.now() + 10000;
-    while ((await stored(page)).coins !== 19925 && Date.now() < deadline) await h.frames(page, 10);
-    assert.equal((await stored(page)).coins, 19925);
+    assert.equal((await storedWith(page, 19925)).coins, 19925);
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
