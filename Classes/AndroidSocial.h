@@ -9,16 +9,7 @@
 
 #include <memory>
 
-/// What a host does with the bridge's calls.
-class SocialHost {
- public:
-  virtual ~SocialHost() = default;
-  virtual void showLeaderboard() = 0;
-  virtual void sendScore(long score) = 0;
-  virtual void sendScores(int board, long score) = 0;
-  virtual void showMoregame() = 0;
-  virtual void openUrl(const char* url) = 0;
-};
+#include "Game.h"  // SocialHost
 
 class AndroidSocial {
  public:

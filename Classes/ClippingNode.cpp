@@ -27,7 +27,7 @@ void ClippingNode::setScale(float scale) {
   setClippingRegion(m_rcClippingRegion);
 }
 
-void ClippingNode::visit(Renderer& renderer) {
+void ClippingNode::visit(DrawVisitor& visitor) {
   if (!isVisible()) return;
   const float s = Director::shared().getContentScaleFactor();
   const Point o = convertToWorldSpace(Point(0, 0));
@@ -37,7 +37,7 @@ void ClippingNode::visit(Renderer& renderer) {
   box.y = static_cast<int>(s * o.y + m_rcScissor.origin.y);
   box.width = static_cast<int>(m_rcScissor.size.width);
   box.height = static_cast<int>(m_rcScissor.size.height);
-  renderer.setScissor(box);
-  Node::visit(renderer);
-  renderer.setScissor(ScissorBox());
+  visitor.renderer().setScissor(box);
+  Node::visit(visitor);
+  visitor.renderer().setScissor(ScissorBox());
 }

@@ -19,7 +19,7 @@ class ClippingNode : public engine::Node {
   /// The region in pixels scaled by the node's scale.
   const engine::Rect& scissorRect() const { return m_rcScissor; }
   void setScale(float scale) override;
-  void visit(engine::Renderer& renderer) override;
+  void visit(engine::DrawVisitor& visitor) override;
   const char* typeName() const override { return "ClippingNode"; }
 
  private:

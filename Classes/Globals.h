@@ -70,12 +70,27 @@ extern int g_nCEBets;
 extern bool g_bClickDlgBet;
 extern bool g_bClickDlgRemoveBet;
 
-/// Identity of one bet kind.
+/// When a kind's area takes bets.
+enum class BetAccepts { Always, NoPoint, PointOn };
+
+/// Everything the game knows of one bet kind, in one row.
 struct BetKindInfo {
+  const char* key;   // the kind's name stem in scene dumps, e.g. "PassLine"
   const char* stem;  // art and shape stem, e.g. "passline"
   const char* name;  // the name the player reads, e.g. "PASS LINE"
   int multiplier;    // a win credits counter x multiplier
   int* counter;      // the ledger counter
+  struct {
+    float a, b;  // from the felt's left edge (times g_rSMin) and top edge (times g_rY)
+  } spot;        // where the kind's stack rests (Pass Line's y is computed apart)
+  struct {
+    float a, c;            // x = 512 gX + a gS, y = (H/2 + c gY) / 2
+    float bubbleRotation;  // the dialog bubble's rotation over this area
+  } area;
+  BetAccepts accepts;
+  struct {
+    float x, y;      // design points
+  } dialog, bubble;  // where the kind's dialog and its bubble go
 };
 
 /// The table of kinds, indexed by code 1..24 (entry 0 is empty).

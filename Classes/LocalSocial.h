@@ -13,9 +13,7 @@
 #include <string>
 
 #include "AndroidSocial.h"
-
-/// Opens `url` outside the game; false when it could not.
-using UrlOpener = std::function<bool(const std::string& url)>;
+#include "Game.h"  // UrlOpener
 
 /// The More Games page this build was configured with ("" when none).
 const char* configuredMoreGamesUrl();

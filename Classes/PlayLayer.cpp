@@ -22,23 +22,6 @@ using namespace engine;
 
 namespace {
 
-// Bet spots, measured from the felt's left edge (a, times g_rSMin) and top edge (b, times g_rY).
-// Pass Line's y is computed apart (see initImages).
-const float kSpotA[kBetKindCount + 1] = {0,   528, 465, 503, 551, 758, 761, 826, 236, 326, 412, 497, 585,
-                                         671, 41,  127, 41,  127, 41,  127, 41,  127, 78,  78,  241};
-const float kSpotB[kBetKindCount + 1] = {0,   0,   383, 308, 215, 77,  375, 311, 137, 137, 137, 137, 137,
-                                         137, 324, 324, 278, 278, 421, 421, 377, 377, 232, 471, 468};
-
-// Where each kind's dialog and bubble go, in design points.
-const Point kDlgPos[kBetKindCount + 1] = {
-    {0, 0},     {300, 300}, {310, 310}, {300, 390}, {300, 490}, {600, 490}, {600, 300}, {650, 300}, {480, 490},
-    {580, 490}, {660, 490}, {740, 490}, {420, 490}, {510, 490}, {290, 290}, {380, 290}, {290, 290}, {380, 490},
-    {290, 290}, {380, 290}, {290, 290}, {380, 290}, {370, 290}, {370, 290}, {460, 290}};
-const Point kBubblePos[kBetKindCount + 1] = {
-    {0, 0},     {460, 180}, {470, 250}, {460, 320}, {460, 420}, {760, 540}, {760, 250}, {810, 310}, {320, 540},
-    {420, 540}, {500, 540}, {580, 540}, {580, 540}, {670, 540}, {130, 310}, {220, 310}, {130, 340}, {220, 340},
-    {130, 210}, {220, 210}, {130, 260}, {220, 260}, {210, 390}, {210, 150}, {300, 190}};
-
 // The help line of the pause overlay.
 const char* const kKeysHelp =
     "Keys:  Space pick up / throw the dice    Esc pause    1-9 chips    Enter Bet    Delete Remove Bets    R Rebet";
@@ -111,8 +94,9 @@ void PlayLayer::initVariable() {
   g_betType = 0;
   clearBetLedger();
   for (int k = 1; k <= kBetKindCount; ++k) {
-    m_ptDlgPos[k] = Point(kDlgPos[k].x * g_rX, kDlgPos[k].y * g_rY);
-    m_ptBubblePos[k] = Point(kBubblePos[k].x * g_rX, kBubblePos[k].y * g_rY);
+    const BetKindInfo& kind = betKind(k);
+    m_ptDlgPos[k] = Point(kind.dialog.x * g_rX, kind.dialog.y * g_rY);
+    m_ptBubblePos[k] = Point(kind.bubble.x * g_rX, kind.bubble.y * g_rY);
   }
 }
 
@@ -170,7 +154,8 @@ void PlayLayer::initImages() {
   const Point c = m_pBetTable->getPosition();
   const float K = c.x - 0.5f * felt.width * g_rSMin;
   const float T = c.y + 0.5f * felt.height * g_rSMin;
-  for (int k = 1; k <= kBetKindCount; ++k) m_ptBetSpots[k] = Point(K + kSpotA[k] * g_rSMin, T - kSpotB[k] * g_rY);
+  for (int k = 1; k <= kBetKindCount; ++k)
+    m_ptBetSpots[k] = Point(K + betKind(k).spot.a * g_rSMin, T - betKind(k).spot.b * g_rY);
   m_ptBetSpots[kBetPassLine].y = T - (384 * g_rY + 68 * g_rSMin);
 
   createDiceLbody();

@@ -21,24 +21,32 @@
 #include <deque>
 #include <string>
 
-#include "BetKinds.h"
 #include "CrapsRules.h"
 #include "Globals.h"
+#include "PhysicsDebugDraw.h"
 #include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Menu.h"
-#include "engine/PhysicsDebugDraw.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 
 class DlgNode;
+namespace engine {
+class CallFunc;
+}
 
 /// Play states, held in PlayLayer::m_nState.
 enum GameState {
   kGameStateBet = 0,
   kGameStateRoll = 1,
   kGameStateResult = 2,
+};
+
+/// What the face timers' random draws are for (engine::Random::below), so that tests can answer them.
+enum DiceDraw {
+  kDrawLeftFace = 1,
+  kDrawRightFace = 2,
 };
 
 /// Points per physics world unit.
@@ -212,31 +220,22 @@ class PlayLayer : public engine::Layer {
   void showRollCall(int pointBefore);
   void hideRollCall();
 
-  // The per-kind families, from one list.
-#define CRAPS_DECLARE_FAMILY(Stem, code) \
-  void create##Stem##Bet();              \
-  void moveing##Stem##Bet();             \
-  void adding##Stem##Bet();              \
-  void remove##Stem##Bet();              \
-  void remove##Stem##BetWithLose();
-  CRAPS_BET_KINDS(CRAPS_DECLARE_FAMILY)
-#undef CRAPS_DECLARE_FAMILY
-
-  // What the families do, for kind k.
+  // The per-kind families: each is one member taking the kind's code, and touches only that
+  // kind's counter and stack. A sequence runs one as a call step with the kind bound (kindCall).
+  /// Books the pending amount onto kind k (unless a payout or loss sequence runs) and redraws its stack.
   void redrawBet(int k);
   /// Kind k's stack picture for its counter (or none for 0), with the sound; books nothing.
   void drawBetStack(int k);
+  /// Slides kind k's stack to the bankroll, then credits it.
   void slideBet(int k);
+  /// Multiplies kind k's counter by its multiplier (capped).
   void multiplyBet(int k);
+  /// Credits kind k's counter to the balance and removes its stack.
   void creditBet(int k);
+  /// Ends a loss sequence's hold and removes kind k's stack; the counter stays.
   void clearBetAfterLoss(int k);
-  /// The argument-free members of kind k, for call steps.
-  using Member = void (PlayLayer::*)();
-  static Member redrawMember(int k);
-  static Member slideMember(int k);
-  static Member multiplyMember(int k);
-  static Member creditMember(int k);
-  static Member clearAfterLossMember(int k);
+  /// A call step running `member` for kind k.
+  engine::CallFunc* kindCall(void (PlayLayer::*member)(int), int k);
 
   // The meter of the expected net result of the stakes on the table.
   void createExpectedMeter();
@@ -499,7 +498,7 @@ class PlayLayer : public engine::Layer {
 
   // Physics.
   b2World* m_pWorld = nullptr;
-  engine::PhysicsDebugDraw* m_pDebugDraw = nullptr;
+  PhysicsDebugDraw* m_pDebugDraw = nullptr;
   b2Body* m_pTempBody = nullptr;
 
   // Bet areas and the dialog.

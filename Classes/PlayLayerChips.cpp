@@ -60,34 +60,9 @@ std::string PlayLayer::stackArtName(int amount) {
 
 // ---- the per-kind families ----
 
-#define CRAPS_DEFINE_FAMILY(Stem, code)                      \
-  void PlayLayer::create##Stem##Bet() { redrawBet(code); }   \
-  void PlayLayer::moveing##Stem##Bet() { slideBet(code); }   \
-  void PlayLayer::adding##Stem##Bet() { multiplyBet(code); } \
-  void PlayLayer::remove##Stem##Bet() { creditBet(code); }   \
-  void PlayLayer::remove##Stem##BetWithLose() { clearBetAfterLoss(code); }
-CRAPS_BET_KINDS(CRAPS_DEFINE_FAMILY)
-#undef CRAPS_DEFINE_FAMILY
-
-namespace {
-struct Family {
-  PlayLayer::Member redraw, slide, multiply, credit, clearAfterLoss;
-};
-const Family kFamilies[kBetKindCount + 1] = {{nullptr, nullptr, nullptr, nullptr, nullptr},
-#define CRAPS_FAMILY_ROW(Stem, code)                                                             \
-  {&PlayLayer::create##Stem##Bet, &PlayLayer::moveing##Stem##Bet, &PlayLayer::adding##Stem##Bet, \
-   &PlayLayer::remove##Stem##Bet, &PlayLayer::remove##Stem##BetWithLose},
-                                             CRAPS_BET_KINDS(CRAPS_FAMILY_ROW)
-#undef CRAPS_FAMILY_ROW
-};
-const Family& family(int k) { return kFamilies[k >= 1 && k <= kBetKindCount ? k : 0]; }
-}  // namespace
-
-PlayLayer::Member PlayLayer::redrawMember(int k) { return family(k).redraw; }
-PlayLayer::Member PlayLayer::slideMember(int k) { return family(k).slide; }
-PlayLayer::Member PlayLayer::multiplyMember(int k) { return family(k).multiply; }
-PlayLayer::Member PlayLayer::creditMember(int k) { return family(k).credit; }
-PlayLayer::Member PlayLayer::clearAfterLossMember(int k) { return family(k).clearAfterLoss; }
+CallFunc* PlayLayer::kindCall(void (PlayLayer::*member)(int), int k) {
+  return CallFunc::createWith(this, [this, member, k] { (this->*member)(k); });
+}
 
 void PlayLayer::redrawBet(int k) {
   int* counter = betCounter(k);
@@ -112,15 +87,14 @@ void PlayLayer::drawBetStack(int k) {
 }
 
 void PlayLayer::slideBet(int k) {
-  Member credit = creditMember(k);
-  if (!credit) return;
+  if (!betCounter(k)) return;
   const double duration = paced(k == kBetPassLine ? 1.0 : 1.1);
   if (m_pBetStacks[k]) {
     m_pBetStacks[k]->runAction(
-        Sequence::create({MoveTo::create(duration, m_pCoinLabel->getPosition()), CallFunc::create(this, credit)}));
+        Sequence::create({MoveTo::create(duration, m_pCoinLabel->getPosition()), kindCall(&PlayLayer::creditBet, k)}));
   } else {
     // No stack drawn (yet): the credit still comes at the end of the slide's time.
-    runAction(Sequence::create({DelayTime::create(duration), CallFunc::create(this, credit)}));
+    runAction(Sequence::create({DelayTime::create(duration), kindCall(&PlayLayer::creditBet, k)}));
   }
 }
 
@@ -163,10 +137,10 @@ void PlayLayer::returnPendingStack() {
 }
 
 void PlayLayer::bookPendingStack(int k) {
-  if (!m_pTmpBetSprite || !redrawMember(k)) return;
-  m_pTmpBetSprite->runAction(Sequence::create(
-      {MoveTo::create(0.3, m_ptBetSpots[k]), CallFunc::create(this, redrawMember(k)),
-       CallFunc::create(this, &PlayLayer::setNOBSetBet), CallFunc::create(this, &PlayLayer::removeTmpBet)}));
+  if (!m_pTmpBetSprite || !betCounter(k)) return;
+  m_pTmpBetSprite->runAction(Sequence::create({MoveTo::create(0.3, m_ptBetSpots[k]), kindCall(&PlayLayer::redrawBet, k),
+                                               CallFunc::create(this, &PlayLayer::setNOBSetBet),
+                                               CallFunc::create(this, &PlayLayer::removeTmpBet)}));
 }
 
 void PlayLayer::removeTemp() { removeSprite(m_pTempSprite); }

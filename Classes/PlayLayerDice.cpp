@@ -69,8 +69,8 @@ void PlayLayer::createRemoveRollAndThrowRoll() {
   addChild(menu, 2);
 }
 
-void PlayLayer::getRandLDiceIndex(float) { m_nRandLDice = static_cast<int>(Random::next() % 6) + 1; }
-void PlayLayer::getRandRDiceIndex(float) { m_nRandRDice = static_cast<int>(Random::next() % 6) + 1; }
+void PlayLayer::getRandLDiceIndex(float) { m_nRandLDice = static_cast<int>(Random::below(6, kDrawLeftFace)) + 1; }
+void PlayLayer::getRandRDiceIndex(float) { m_nRandRDice = static_cast<int>(Random::below(6, kDrawRightFace)) + 1; }
 
 void PlayLayer::pickUpDice() {
   m_bDiceThrown = false;

@@ -13,41 +13,6 @@ using namespace engine;
 
 namespace {
 
-struct AreaRow {
-  float a;  // x = 512 gX + a gS
-  float c;  // y = (H/2 + c gY) / 2
-  float bubbleRotation;
-  enum Accepts { Always, NoPoint, PointOn } accepts;
-};
-
-const AreaRow kAreas[kBetKindCount + 1] = {
-    {0, 0, 0, AreaRow::Always},
-    {-188, -99, 0, AreaRow::NoPoint},       // PassLine
-    {-188.5f, 52, 0, AreaRow::NoPoint},     // DontPass
-    {-188, 172, 0, AreaRow::Always},        // Field
-    {-188, 352, 0, AreaRow::PointOn},       // Come
-    {244, 550, 0, AreaRow::PointOn},        // DontComeBar
-    {245, 28, 0, AreaRow::Always},          // Big6
-    {286, 88, 0, AreaRow::Always},          // Big8
-    {-273, 554, 180, AreaRow::PointOn},     // Rec4
-    {-187, 550, 180, AreaRow::PointOn},     // Rec5
-    {-101, 550, 180, AreaRow::PointOn},     // Rec6
-    {-16, 550, 180, AreaRow::PointOn},      // Rec8
-    {70, 550, 0, AreaRow::PointOn},         // Rec9
-    {155.5f, 550, 0, AreaRow::PointOn},     // Rec10
-    {-467, 170, 180, AreaRow::Always},      // 7to1
-    {-383.5f, 170, 180, AreaRow::Always},   // 7to1_1
-    {-467, 269, 180, AreaRow::Always},      // 9to1
-    {-383.5f, 269, 180, AreaRow::Always},   // 9to1_1
-    {-467, -25, 180, AreaRow::Always},      // 15to1
-    {-383.5f, -25, 180, AreaRow::Always},   // 15to1_1
-    {-467, 75, 180, AreaRow::Always},       // 30to1
-    {-383.5f, 75, 180, AreaRow::Always},    // 30to1_1
-    {-468.5f, 370, 180, AreaRow::Always},   // Seuen
-    {-468.5f, -105, 180, AreaRow::Always},  // Craps
-    {-298, -105, 180, AreaRow::Always},     // CE
-};
-
 Sprite* spriteOf(b2Body* body) { return reinterpret_cast<Sprite*>(body->GetUserData().pointer); }
 
 }  // namespace
@@ -148,11 +113,11 @@ void PlayLayer::createPlist() {
   m_fHighRes = false;
   const float H = g_winSize.height;
   for (int k = 1; k <= kBetKindCount; ++k) {
-    const AreaRow& row = kAreas[k];
-    const std::string stem = betKind(k).stem;
+    const BetKindInfo& kind = betKind(k);
+    const std::string stem = kind.stem;
     Sprite* area = Sprite::create(Tools::imageName(stem));
     m_pBetAreas[k] = area;
-    area->setPosition(512 * g_rX + row.a * g_rSMin, (H / 2 + row.c * g_rY) / 2);
+    area->setPosition(512 * g_rX + kind.area.a * g_rSMin, (H / 2 + kind.area.c * g_rY) / 2);
     area->setTag(k);
     area->setVisible(false);
     area->setScale(g_rSMin);
@@ -190,8 +155,8 @@ void PlayLayer::hideAllAreas() {
 
 bool PlayLayer::areaAcceptsNow(int k) const {
   if (k < 1 || k > kBetKindCount || m_nState != kGameStateBet) return false;
-  const AreaRow::Accepts accepts = kAreas[k].accepts;
-  return !((accepts == AreaRow::NoPoint && m_bPointOn) || (accepts == AreaRow::PointOn && !m_bPointOn));
+  const BetAccepts accepts = betKind(k).accepts;
+  return !((accepts == BetAccepts::NoPoint && m_bPointOn) || (accepts == BetAccepts::PointOn && !m_bPointOn));
 }
 
 bool PlayLayer::isContainPoint(float x, float y) {
@@ -211,8 +176,8 @@ bool PlayLayer::isContainPoint(float x, float y) {
     if (first->getTag() == kTagTouchProbe && second->getTag() >= 1 && second->getTag() <= kBetKindCount) area = second;
     if (!area) return false;
     const int k = area->getTag();
-    const AreaRow::Accepts accepts = kAreas[k].accepts;
-    if ((accepts == AreaRow::NoPoint && m_bPointOn) || (accepts == AreaRow::PointOn && !m_bPointOn)) return false;
+    const BetAccepts accepts = betKind(k).accepts;
+    if ((accepts == BetAccepts::NoPoint && m_bPointOn) || (accepts == BetAccepts::PointOn && !m_bPointOn)) return false;
     if (m_bTouchMoved) {
       m_pBetAreas[k]->setVisible(true);
       g_betType = k;
@@ -220,7 +185,7 @@ bool PlayLayer::isContainPoint(float x, float y) {
     }
     m_pBetAreas[k]->setVisible(false);
     g_betType = k;
-    createDlgNode(m_ptDlgPos[k], m_ptBubblePos[k], kAreas[k].bubbleRotation);
+    createDlgNode(m_ptDlgPos[k], m_ptBubblePos[k], betKind(k).area.bubbleRotation);
     return true;
   }
   if (query.m_pFirstFixture && !query.m_pSecondFixture && m_nState == kGameStateBet && first &&

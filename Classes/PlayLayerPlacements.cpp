@@ -115,7 +115,7 @@ void PlayLayer::removeStake(int k) {
   Action* credit = CallFunc::createWith(this, [this, k] {
     if (!m_bRemoving[k]) return;
     m_bRemoving[k] = false;
-    (this->*creditMember(k))();
+    creditBet(k);
   });
   if (m_pBetStacks[k]) {
     m_pBetStacks[k]->runAction(Sequence::create({MoveTo::create(0.3, m_ptBankroll), credit}));

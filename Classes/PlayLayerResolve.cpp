@@ -83,10 +83,10 @@ void PlayLayer::startPayout(int k) {
   m_pTmpLoseCoin->runAction(Sequence::create({
       MoveTo::create(paced(0.5), m_ptBetSpots[k]),
       CallFunc::create(this, &PlayLayer::setNoVisibleTmpLoseBet),
-      CallFunc::create(this, multiplyMember(k)),
-      CallFunc::create(this, redrawMember(k)),
+      kindCall(&PlayLayer::multiplyBet, k),
+      kindCall(&PlayLayer::redrawBet, k),
       DelayTime::create(paced(0.5)),
-      CallFunc::create(this, slideMember(k)),
+      kindCall(&PlayLayer::slideBet, k),
       DelayTime::create(paced(1.3)),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
       CallFunc::create(this, &PlayLayer::removeTmpLoseCoin),
@@ -107,6 +107,6 @@ void PlayLayer::startLoss(int k) {
       stack ? static_cast<Action*>(MoveTo::create(paced(0.5), m_ptLoseCoin)) : DelayTime::create(paced(0.5)),
       CallFunc::create(this, &PlayLayer::createLoseCoin),
       CallFunc::create(this, &PlayLayer::increaseTmpBetCount),
-      CallFunc::create(this, clearAfterLossMember(k)),
+      kindCall(&PlayLayer::clearBetAfterLoss, k),
   }));
 }

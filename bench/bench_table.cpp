@@ -32,8 +32,8 @@ struct Table : testing_support::TableFixture {
   void play(int frame) {
     if (table->m_nState == kGameStateBet) {
       if (frame % 97 == 0) table->onClickCoin25(nullptr);
-      if (frame % 131 == 0 && table->m_pTmpBetSprite) table->createFieldBet();
-      if (frame % 173 == 0 && table->m_pTmpBetSprite) table->createPassLineBet();
+      if (frame % 131 == 0 && table->m_pTmpBetSprite) table->redrawBet(kBetField);
+      if (frame % 173 == 0 && table->m_pTmpBetSprite) table->redrawBet(kBetPassLine);
       if (frame % 240 == 0) table->pickUpDice();
     } else if (table->m_nState == kGameStateRoll && !table->m_bDiceThrown) {
       table->onClickThrowRoll(nullptr);

@@ -26,9 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "AndroidSocial.h"
-#include "AppDelegate.h"
-#include "GB2ShapeCache.h"
+#include "Game.h"
 #include "Jni.h"
 #include "SocialBridge.h"
 #include "engine/Audio.h"  // complete types for HostServices
@@ -46,7 +44,7 @@ using namespace engine;
 namespace {
 
 struct LibraryState {
-  std::unique_ptr<AppDelegate> app;  // created by the first renderer start-up, kept until unload
+  std::unique_ptr<engine::Application> app;  // created by the first renderer start-up, kept until unload
   std::string assetRoot;
   std::string settingsPath;
   // The surface's fit of the layout box: set once before `launched`, read by the touch natives.
@@ -105,7 +103,7 @@ extern "C" {
 
 JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   Jni::setJavaVM(vm);
-  AndroidSocial::shared()->setHost(makeJavaSocialHost());
+  game::installSocialHost(makeJavaSocialHost());
   return JNI_VERSION_1_4;
 }
 
@@ -119,8 +117,7 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) {
   s.launched = false;
   s.app.reset();
   engine::shutdown();
-  GB2ShapeCache::sharedGB2ShapeCache()->reset();
-  AndroidSocial::shared()->setHost(nullptr);
+  game::releaseProcessState();
   Jni::setJavaVM(nullptr);
   s.assetRoot.clear();
   s.settingsPath.clear();
@@ -165,7 +162,7 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   services.settingsPath = s.settingsPath;
   services.assetRoot = s.assetRoot;      // empty: relative to the working folder
   engine::startup(std::move(services));  // no seed: from the system
-  s.app.reset(new AppDelegate());
+  s.app = game::createApplication();
   s.launched = true;
   s.app->run();
   std::atexit(closeAtExit);

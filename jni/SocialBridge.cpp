@@ -11,8 +11,8 @@
 
 #include <string>
 
+#include "Game.h"
 #include "Jni.h"
-#include "Tools.h"
 #include "engine/Log.h"
 
 using engine::Jni;
@@ -26,7 +26,7 @@ const char* const kWebClass = "com/social/Web/WebOp";
 
 void logCall(const char* method, const char* ending) {
   const std::string line = std::string("Android : ") + method + ending;
-  GLog(line.c_str());
+  game::logLine(line);
 }
 
 // Looks up a static void method and logs the outcome; true when it can be called.

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "AndroidSocial.h"
+#include "Game.h"
 
 extern "C" {
 void showLeaderboardJNI();

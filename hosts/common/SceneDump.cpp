@@ -9,8 +9,7 @@
 #include <fstream>
 #include <typeinfo>
 
-#include "BetKinds.h"
-#include "PlayLayer.h"
+#include "Game.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -76,37 +75,16 @@ std::string className(const Node* node) {
   return name;
 }
 
-// The kinds' name stems, by code.
-const char* const kKindStems[kBetKindCount + 1] = {"",
-#define CRAPS_KIND_STEM(Stem, code) #Stem,
-                                                   CRAPS_BET_KINDS(CRAPS_KIND_STEM)
-#undef CRAPS_KIND_STEM
-};
-
-const char* stateName(int state) {
-  switch (state) {
-    case kGameStateBet:
-      return "bet";
-    case kGameStateRoll:
-      return "roll";
-    case kGameStateResult:
-      return "result";
-    default:
-      return "unknown";
-  }
-}
-
 // The table screen's view: what the rules and the player see, without pixels or labels.
-void writeTable(const PlayLayer& table, const std::string& in, std::string& out) {
-  const PlayLayer::TableView v = table.view();
+void writeTable(const game::TableDescription& v, const std::string& in, std::string& out) {
   const std::string field = in + "  ";
   out += in + "\"table\": {\n";
-  out += field + "\"state\": " + quoted(stateName(v.state)) + ",\n";
+  out += field + "\"state\": " + quoted(v.state) + ",\n";
   out += field + "\"balance\": " + std::to_string(v.balance) + ",\n";
   out += field + "\"pending\": " + std::to_string(v.pending) + ",\n";
   out += field + "\"ledger\": {";
-  for (int k = 1; k <= kBetKindCount; ++k)
-    out += std::string(k > 1 ? ", " : "") + quoted(kKindStems[k]) + ": " + std::to_string(v.ledger[k]);
+  for (size_t k = 0; k < v.ledger.size(); ++k)
+    out += std::string(k > 0 ? ", " : "") + quoted(v.ledger[k].first) + ": " + std::to_string(v.ledger[k].second);
   out += "},\n";
   out += field + "\"point\": " + (v.pointOn ? std::to_string(v.point) : "null") + ",\n";
   out += field + "\"comePoint\": " + (v.comePointOn ? std::to_string(v.comePoint) : "null") + "\n";
@@ -141,7 +119,8 @@ void write(const Node* node, int depth, std::string& out) {
   out += in + "\"size\": " + pair(node->getContentSize().width, node->getContentSize().height) + ",\n";
   out += in + "\"visible\": " + (node->isVisible() ? "true" : "false") + ",\n";
   out += in + "\"z\": " + std::to_string(node->getZOrder()) + ",\n";
-  if (auto* table = dynamic_cast<const PlayLayer*>(node)) writeTable(*table, in, out);
+  game::TableDescription table;
+  if (game::describeTable(*node, table)) writeTable(table, in, out);
   const auto& children = node->getChildren();
   if (children.empty()) {
     out += in + "\"children\": []\n";

@@ -39,7 +39,7 @@ void ScriptEvents::toWindow(float px, float py, int& x, int& y, float& nx, float
 
 void ScriptEvents::key(const std::string& name) {
   SDL_Event e{};
-  if (!sdlKeyFor(name, e.key.keysym)) return;
+  if (!sdlhost::sdlKeyFor(name, e.key.keysym)) return;
   e.key.windowID = SDL_GetWindowID(m_window);
   e.type = SDL_KEYDOWN;
   e.key.state = SDL_PRESSED;

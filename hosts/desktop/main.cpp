@@ -24,13 +24,11 @@
 #include <utility>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "CommandLine.h"
 #include "DesktopServices.h"
 #include "FramePacer.h"
+#include "Game.h"
 #include "KeyInput.h"
-#include "LocalSocial.h"
-#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptEvents.h"
@@ -207,19 +205,19 @@ int main(int argc, char** argv) {
   // writes the settings while a notice is open.
   services.messageBox = std::make_unique<desktop::SdlMessageBox>(
       window.window, [](const std::string& title, const std::string& text, engine::Dismissed onDismiss) {
-        NoticeLayer::show(title, text, std::move(onDismiss));
+        game::showNotice(title, text, std::move(onDismiss));
       });
   services.settingsPath = args.settings.empty() ? desktop::settingsFile() : args.settings;
   services.assetRoot = desktop::assetFolder(CRAPS_ASSET_DIR);
   services.seed = args.seed;
   engine::startup(std::move(services));
-  AndroidSocial::shared()->setHost(makeLocalSocialHost(desktop::openInBrowser));
+  game::installSocialHost(game::localSocialHost(desktop::openInBrowser));
 
   int status = 0;
   int backgrounds = 0, foregrounds = 0;
   long framesRun = 0;
   double firstFrameMs = 0;
-  desktop::TouchInput input;
+  sdlhost::TouchInput input;
   // The layout made at launch stays; a window of another size or shape than the box (or a
   // high-density display's drawable, larger than the window's points) draws it at the drawable's
   // full resolution, fitted and centred with a border, and mouse and fingers are mapped back
@@ -246,23 +244,23 @@ int main(int argc, char** argv) {
   };
   {
     engine::Director& director = engine::Director::shared();
-    AppDelegate app;
-    if (!app.run()) status = fail("the game did not launch");
+    const std::unique_ptr<engine::Application> app = game::createApplication();
+    if (!app->run()) status = fail("the game did not launch");
     bool background = false;
     auto toBackground = [&] {
       if (background) return;
       background = true;
       ++backgrounds;
       input.cancelAll();
-      app.applicationDidEnterBackground();
+      app->applicationDidEnterBackground();
       engine::Settings::shared().flushNow();
     };
-    desktop::FramePacer pacer(director.getAnimationInterval());
+    sdlhost::FramePacer pacer(director.getAnimationInterval());
     auto toForeground = [&] {
       if (!background) return;
       background = false;
       ++foregrounds;
-      app.applicationWillEnterForeground();
+      app->applicationWillEnterForeground();
       pacer.reset();
     };
 
@@ -317,7 +315,7 @@ int main(int argc, char** argv) {
               break;
           }
         } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-          if (!background && desktop::handleKey(e).kind == desktop::KeyPress::FullScreen) toggleFullScreen();
+          if (!background && sdlhost::handleKey(e).kind == sdlhost::KeyPress::FullScreen) toggleFullScreen();
         } else {
           input.handle(e);
         }

@@ -8,8 +8,6 @@
 
 #include <string>
 
-#include "LocalSocial.h"
-
 namespace {
 // With "noopener" the browser gives no handle back, so a blocked tab cannot be told apart.
 bool openInNewTab(const std::string& url) {
@@ -18,4 +16,4 @@ bool openInNewTab(const std::string& url) {
 }
 }  // namespace
 
-std::unique_ptr<SocialHost> makeWebSocialHost() { return makeLocalSocialHost(openInNewTab); }
+std::unique_ptr<SocialHost> makeWebSocialHost() { return game::localSocialHost(openInNewTab); }

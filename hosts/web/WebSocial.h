@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "AndroidSocial.h"
+#include "Game.h"
 
-/// The local host (LocalSocial.h): the leaderboard page over the game, More Games and web pages
+/// The local host (game::localSocialHost): the leaderboard page over the game, More Games and web pages
 /// opened in a new tab.
 std::unique_ptr<SocialHost> makeWebSocialHost();

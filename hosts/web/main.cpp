@@ -33,12 +33,11 @@
 #include <string>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "CommandLine.h"
 #include "FramePacer.h"
+#include "Game.h"
 #include "KeyInput.h"
 #include "Keys.h"
-#include "PlayLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -54,6 +53,7 @@
 #include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/Texture.h"
 
@@ -180,10 +180,10 @@ struct WebHost {
   SDL_Window* window = nullptr;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
   engine::GLRenderer* renderer = nullptr;  // the engine owns it
-  desktop::TouchInput input;
-  PageMessageBox* messages = nullptr;  // the engine owns it
-  std::unique_ptr<AppDelegate> app;    // made once the engine has started
-  std::unique_ptr<desktop::FramePacer> pacer;
+  sdlhost::TouchInput input;
+  PageMessageBox* messages = nullptr;        // the engine owns it
+  std::unique_ptr<engine::Application> app;  // made once the engine has started
+  std::unique_ptr<sdlhost::FramePacer> pacer;
   std::unique_ptr<PageScript> scriptTarget;
   std::unique_ptr<host::ScriptPlayer> script;
   bool background = false;
@@ -273,7 +273,7 @@ struct WebHost {
   void reportTable() {
     bool table = false;
     if (const engine::Scene* scene = engine::Director::shared().getRunningScene())
-      for (const engine::Node* child : scene->getChildren()) table |= dynamic_cast<const PlayLayer*>(child) != nullptr;
+      for (const engine::Node* child : scene->getChildren()) table |= game::isTable(*child);
     if (table == tableReported) return;
     tableReported = table;
     EM_ASM(
@@ -290,7 +290,7 @@ struct WebHost {
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.cancelAll();
       } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
         // The game's keys; full screen is the browser's own (its F11).
-        if (!background) desktop::handleKey(e);
+        if (!background) sdlhost::handleKey(e);
       } else if (input.handle(e) && input.delivered() != touchesSeen) {
         // What tests read: the scene point (the layout box's) the last touch was delivered at.
         touchesSeen = input.delivered();
@@ -431,13 +431,13 @@ int start(WebHost& host, int argc, char** argv) {
     EM_ASM({ window.crapsPictures.start($0 ? '2' : '1'); }, dense ? 1 : 0);
   }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
-  AndroidSocial::shared()->setHost(makeWebSocialHost());
+  game::installSocialHost(makeWebSocialHost());
   host.layout();
   emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
 
-  host.app = std::make_unique<AppDelegate>();
+  host.app = game::createApplication();
   if (!host.app->run()) return fail("the game did not launch");
-  host.pacer = std::make_unique<desktop::FramePacer>(engine::Director::shared().getAnimationInterval());
+  host.pacer = std::make_unique<sdlhost::FramePacer>(engine::Director::shared().getAnimationInterval());
   if (!commands.empty()) {
     host.scriptTarget = std::make_unique<PageScript>([&host] { host.toBackground(); }, [&host] { host.toForeground(); },
                                                      [&host](const std::string& name) { host.shot(name); });

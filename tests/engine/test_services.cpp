@@ -98,6 +98,23 @@ TEST(Services, RandomIsSeededOrScripted) {
   EXPECT_NE(Random::next(), 0xFFFFFFFFu + 0u * a);  // back to the generator
 }
 
+// Answers for one purpose replace only that purpose's values: the generator advances as if it had
+// drawn, so the other draws are those an unanswered run makes; the last answer holds.
+TEST(Services, RandomAnswersTheDrawsOfOnePurpose) {
+  Random::seed(11);
+  std::vector<uint32_t> plain;
+  for (int i = 0; i < 6; ++i) plain.push_back(Random::next());
+  Random::seed(11);
+  Random::answer(1, {4, 9});
+  EXPECT_EQ(Random::below(6, 1), 4u);
+  EXPECT_EQ(Random::below(6, 2), plain[1] % 6) << "another purpose draws as it would";
+  EXPECT_EQ(Random::below(6, 1), 3u) << "an answer is taken modulo the bound";
+  EXPECT_EQ(Random::next(), plain[3]);
+  EXPECT_EQ(Random::below(6, 1), 3u) << "the last answer holds";
+  Random::clearAnswers();
+  EXPECT_EQ(Random::below(6, 1), plain[5] % 6);
+}
+
 TEST(Services, LogsMessageBoxAndFormat) {
   std::vector<std::string> lines;
   setLogQuiet(true);

@@ -1,6 +1,7 @@
 // TableFixture.h - a table screen running in the headless host, with helpers that drive it the
-// way a player does: rack chips pressed, stacks dragged, dice tapped and thrown, the faces forced
-// through the seeded random source. Tests read the table through PlayLayer::view().
+// way a player does: rack chips pressed, stacks dragged, dice tapped and thrown, the faces the
+// table's timers draw answered by the random source. Situations are set up by play (the line
+// point apart); tests read the table through PlayLayer::view().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,71 +73,16 @@ struct TableFixture {
   /// The table as tests read it.
   PlayLayer::TableView view() const { return table->view(); }
 
-  // ---- situations touches cannot reach in reasonable time ----
+  // ---- the dice: the face timers' draws answered ----
 
-  /// A situation a test needs that touches cannot reach in reasonable time: each value set is
-  /// written into the table as is.
-  struct Situation {
-    std::optional<int> linePoint;  // the line point on this number, as a Pass Line decision sets it
-    std::optional<int> pending;    // this amount pending (taken from the balance), with no stack drawn
-    std::optional<bool> settling;  // the flag of a running payout or loss sequence
-    Situation& withLinePoint(int n) { return linePoint = n, *this; }
-    Situation& withPending(int amount) { return pending = amount, *this; }
-    Situation& withSettling(bool on) { return settling = on, *this; }
-  };
-  /// The one place tests set the table's state directly.
-  void setUp(const Situation& s) {
-    if (s.linePoint) table->establishLinePoint(*s.linePoint);
-    if (s.pending) {
-      g_nYourCoin -= *s.pending - table->m_nTmpBet;
-      table->m_nTmpBet = *s.pending;
-    }
-    if (s.settling) table->m_bAdding = *s.settling;
-  }
-
-  // ---- the seeded dice ----
-
-  /// Runs one frame with the random source scripted so that the face timers firing in it draw
-  /// (left, right). Each frame the table draws, in this order: the throw button's aim value (its
-  /// frame step), then the left face (its 0.3 s timer) and the right face (its 0.1 s timer). The
-  /// generator still advances as if it had drawn.
+  /// Runs one frame in which every face the table's timers draw is (left, right); the random
+  /// source answers those draws only, so every other draw is the seeded one.
   void frameWithFaces(int left, int right) {
-    const uint64_t frame = engine::Director::shared().frameCount() - startFrame + 1;
-    engine::Random::clearScript();
-    auto face = [](int f) {
-      engine::Random::next();
-      return static_cast<uint32_t>(f - 1);
-    };
-    std::vector<uint32_t> values{engine::Random::next()};
-    if (leftTimer.firesIn(frame)) values.push_back(face(left));
-    if (rightTimer.firesIn(frame)) values.push_back(face(right));
-    engine::Random::script(values);
+    engine::Random::answer(kDrawLeftFace, {static_cast<uint32_t>(left - 1)});
+    engine::Random::answer(kDrawRightFace, {static_cast<uint32_t>(right - 1)});
     host.frame();
-    engine::Random::clearScript();
+    engine::Random::clearAnswers();
   }
-
-  /// The table's face timers as the scheduler runs them (intervals as the table schedules them,
-  /// in float; the scheduler's elapsed time in double), so the fixture knows the frames they fire in.
-  struct FaceTimer {
-    explicit FaceTimer(float seconds) : interval(seconds) {}
-    /// Whether the timer fires in the table's frame `n` (1 is the first); frames only increase.
-    bool firesIn(uint64_t n) {
-      bool fired = false;
-      for (; frames < n; ++frames) {
-        elapsed += headless::kFrame;
-        fired = false;
-        while (elapsed + engine::kTimeEpsilon >= interval) {
-          elapsed -= interval;
-          fired = true;
-        }
-      }
-      return fired;
-    }
-    double interval;
-    double elapsed = 0;
-    uint64_t frames = 0;
-  };
-  FaceTimer leftTimer{0.3f}, rightTimer{0.1f};
 
   /// Runs frames with forced faces until the thrown dice settle; checks they show (left, right).
   void settleOn(int left, int right, int limit = 1000) {
@@ -144,7 +90,7 @@ struct TableFixture {
     const PlayLayer::TableView v = view();
     if (v.state == kGameStateRoll || v.leftFace != left || v.rightFace != right)
       ADD_FAILURE() << "the dice settled on " << v.leftFace << "+" << v.rightFace << ", not " << left << "+" << right
-                    << " (the fixture's face timers are out of step with the table's)";
+                    << " (the faces the timers drew were answered)";
   }
 
   // ---- real touches ----
@@ -201,6 +147,18 @@ struct TableFixture {
     tapNode(view().throwButton);
     settleOn(left, right);
     return static_cast<int>(engine::Director::shared().frameCount() - start);
+  }
+
+  /// Puts the line point on `n` as a Pass Line decision does, whatever is staked. Play cannot
+  /// always reach this: the roll that sets a point also decides the kinds staked before it (Don't
+  /// Pass loses on it), so tests that need stakes from before a point call the table's own step.
+  void establishPoint(int n) { table->establishLinePoint(n); }
+  /// Takes `amount` from the balance into pending by pressing rack chips; returns once the
+  /// pending stack rests at its place.
+  void makePending(int amount) {
+    pressChipsFor(amount);
+    if (framesUntil([&] { return view().pending == amount && view().pendingStack && !view().chipInFlight; }, 240) < 0)
+      ADD_FAILURE() << "the chips for " << amount << " never reached the pending place";
   }
 
   /// Runs frames until the table is back in the bet state; returns how many it took.

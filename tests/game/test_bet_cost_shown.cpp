@@ -57,7 +57,7 @@ TEST(BetCost, DialogLineForOneCoinFromThePointState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(betKind(c.kind).name);
     TableFixture f;
-    if (c.point) f.setUp(TableFixture::Situation().withLinePoint(c.point));
+    if (c.point) f.establishPoint(c.point);
     const DlgNode* d = openDialog(f, c.kind);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->m_pCostLabel, nullptr);
@@ -72,7 +72,7 @@ TEST(BetCost, DialogLineFitsThePanelBesideEveryOtherPart) {
       testing_support::TableOptions o;
       o.size = size;
       TableFixture f(o);
-      if (needsPoint(k)) f.setUp(TableFixture::Situation().withLinePoint(6));
+      if (needsPoint(k)) f.establishPoint(6);
       const DlgNode* d = openDialog(f, k);
       ASSERT_NE(d, nullptr);
       const Rect line = box(d->m_pCostLabel);
@@ -115,7 +115,7 @@ TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
   // While Number 6's payout runs, its counter holds twice the stake for about a second; that is
   // not a stake, so the meter keeps the figure it had until the payout is over.
   TableFixture f;
-  f.setUp(TableFixture::Situation().withLinePoint(6));
+  f.establishPoint(6);
   f.book(kBetRec6, 10);
   const Label* meter = f.view().expectedMeter;
   EXPECT_EQ(meter->getString(), "Expected: -0.9");  // 10 (2 x 5/11 - 1)

@@ -188,7 +188,7 @@ TEST(BetOdds, OneRollResolvesAsTheTableDoes) {
     TableFixture f;
     Stakes stakes{};
     for (const Stake& s : c.comeOutStakes) f.book(s.kind, s.amount), stakes[s.kind] = s.amount;
-    if (c.point) f.setUp(TableFixture::Situation().withLinePoint(c.point));
+    if (c.point) f.establishPoint(c.point);
     for (const Stake& s : c.pointStakes) f.book(s.kind, s.amount), stakes[s.kind] = s.amount;
     const PointState before{f.view().pointOn, f.view().point, f.view().comePointOn, f.view().comePoint};
     const RollOutcome expected = resolveRoll(before, stakes, c.left, c.right);

@@ -52,7 +52,6 @@ TEST_P(LaunchMetrics, LaunchConfiguresTheEngineAndComputesTheMetrics) {
   EXPECT_FLOAT_EQ(g_rX, c.r);
   EXPECT_FLOAT_EQ(g_rY, c.r);
   EXPECT_FLOAT_EQ(g_rSMin, c.r);
-  EXPECT_TRUE(isIpad);
   EXPECT_FALSE(m_fHighRes);
   EXPECT_FALSE(g_fIsIPhoneFive);
   EXPECT_FALSE(Director::shared().isDisplayStats());

@@ -37,7 +37,7 @@ TEST(Settlement, AChipPressedDuringAPayoutStaysPendingAndTheNextRollWaitsForTheC
     SCOPED_TRACE(c.name);
     TableFixture f;
     // Don't Come Bar takes bets only while the line point is on (its decisions do not look at it).
-    if (c.stakes[0].first == kBetDontComeBar) f.setUp(TableFixture::Situation().withLinePoint(4));
+    if (c.stakes[0].first == kBetDontComeBar) f.establishPoint(4);
     for (auto [kind, amount] : c.stakes) f.book(kind, amount);
     const long long owned = f.coinsOwned();
     const int standingStake = *betCounter(c.standing);
@@ -114,7 +114,7 @@ TEST(Settlement, PendingChipsDroppedOrBetDuringAPayoutWaitForItsEnd) {
 
 TEST(Settlement, RemoveBetsDuringAPayoutWaitsAndTheWinIsPaid) {
   TableFixture f;
-  f.setUp(TableFixture::Situation().withLinePoint(4));  // for Don't Come Bar's area; nothing else looks at it
+  f.establishPoint(4);  // for Don't Come Bar's area; nothing else looks at it
   f.book(kBetDontComeBar, 10);
   f.book(kBet30to1_1, 10);
   f.book(kBetBig6, 10);

@@ -100,7 +100,7 @@ TEST(PlayLoop, PointSixWithPassLineAndDontPass) {
     TableFixture f;
     f.book(kBetPassLine, 10);
     f.book(kBetDontPass, 10);
-    if (c.pointBefore) f.setUp(TableFixture::Situation().withLinePoint(c.pointBefore));
+    if (c.pointBefore) f.establishPoint(c.pointBefore);
     const int before = f.view().balance;
     f.rollTo(c.left, c.right);
     EXPECT_EQ(f.view().state == kGameStateBet, c.betAtOnce);
@@ -291,42 +291,52 @@ TEST(Stacks, FamiliesTouchOnlyTheirOwnKind) {
   g_nRec4Bets = 25;
   g_n7to1Bets = 10;
   g_nPassLineBets = 40;
-  (t->*PlayLayer::multiplyMember(kBetRec4))();
-  (t->*PlayLayer::multiplyMember(kBet7to1))();
-  (t->*PlayLayer::multiplyMember(kBetPassLine))();
+  t->multiplyBet(kBetRec4);
+  t->multiplyBet(kBet7to1);
+  t->multiplyBet(kBetPassLine);
   EXPECT_EQ(f.view().ledger[kBetRec4], 50);
   EXPECT_EQ(f.view().ledger[kBet7to1], 70);
   EXPECT_EQ(f.view().ledger[kBetPassLine], 40);
   g_n30to1Bets = 5;
-  (t->*PlayLayer::multiplyMember(kBet30to1))();
+  t->multiplyBet(kBet30to1);
   const int before = f.view().balance;
-  t->create30to1Bet();
+  t->redrawBet(kBet30to1);
   ASSERT_NE(f.view().stacks[kBet30to1], nullptr);
-  t->remove30to1Bet();
+  t->creditBet(kBet30to1);
   EXPECT_EQ(f.view().balance, before + 150);
   EXPECT_EQ(f.view().ledger[kBet30to1], 0);
   EXPECT_EQ(f.view().stacks[kBet30to1], nullptr);
-  // Clear after loss leaves the counter alone and tolerates a missing stack.
-  g_nCEBets = 7;
-  f.setUp(TableFixture::Situation().withSettling(true));
-  t->removeCEBetWithLose();
-  EXPECT_FALSE(f.view().settling);
-  EXPECT_EQ(f.view().ledger[kBetCE], 7);
-  // A redraw books the pending amount unless a resolution runs.
-  f.setUp(TableFixture::Situation().withPending(30));
-  t->createBig6Bet();
+  // A redraw books the pending amount.
+  f.makePending(30);
+  t->redrawBet(kBetBig6);
   EXPECT_EQ(f.view().ledger[kBetBig6], 30);
   EXPECT_EQ(f.view().pending, 0);
-  f.setUp(TableFixture::Situation().withPending(30).withSettling(true));
-  t->createBig6Bet();
-  t->createBig6Bet();
-  EXPECT_EQ(f.view().ledger[kBetBig6], 30);
-  EXPECT_EQ(f.view().pending, 30);
-  EXPECT_EQ(f.host.findByImage("Play_Bet button_25_1-ipad.png").size(), 1u) << "one sprite at the spot";
   // Overflow is capped, not wrapped.
   g_n30to1Bets = 100000000;
-  t->adding30to1Bet();
+  t->multiplyBet(kBet30to1);
   EXPECT_EQ(f.view().ledger[kBet30to1], 2147483647);
+}
+
+// While a payout runs (Field won on a 4), a redraw books nothing, and clearing after a loss ends
+// the sequence's hold, leaves the counter alone and tolerates a missing stack.
+TEST(Stacks, FamiliesDuringAPayout) {
+  TableFixture f;
+  PlayLayer* t = f.table;
+  f.book(kBetField, 10);
+  f.book(kBetBig6, 30);
+  f.makePending(30);
+  f.rollTo(2, 2);
+  ASSERT_GT(f.framesUntil([&] { return f.view().settling; }, 120), 0);
+  t->redrawBet(kBetBig6);
+  t->redrawBet(kBetBig6);
+  EXPECT_EQ(f.view().ledger[kBetBig6], 30);
+  EXPECT_EQ(f.view().pending, 30);
+  EXPECT_EQ(f.host.findByImage("Play_Bet button_25_1-ipad.png").size(), 2u)
+      << "the pending stack and one stack at Big 6's spot";
+  g_nCEBets = 7;
+  t->clearBetAfterLoss(kBetCE);
+  EXPECT_FALSE(f.view().settling);
+  EXPECT_EQ(f.view().ledger[kBetCE], 7);
 }
 
 TEST(Rack, PressesChargeTheBalanceAndFlyOneChip) {
@@ -462,7 +472,7 @@ TEST(PlayLoop, CoinsAreConservedThroughALongRandomRun) {
 TEST(PlayLoop, ComePointsMoveTheStakeAndDontComeBarMakesTwelveItsPoint) {
   {
     TableFixture f;
-    f.setUp(TableFixture::Situation().withLinePoint(6));
+    f.establishPoint(6);
     f.book(kBetCome, 10);
     f.rollTo(2, 3);
     EXPECT_TRUE(f.view().comePointOn);
@@ -477,7 +487,7 @@ TEST(PlayLoop, ComePointsMoveTheStakeAndDontComeBarMakesTwelveItsPoint) {
   {
     TableFixture f;
     // Don't Come Bar's area takes bets only while the line point is on; its decisions do not look at it.
-    f.setUp(TableFixture::Situation().withLinePoint(4));
+    f.establishPoint(4);
     f.book(kBetDontComeBar, 10);
     const Point spot = f.view().stacks[kBetDontComeBar]->getPosition();
     f.rollTo(6, 6);

@@ -178,7 +178,7 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
     std::remove(recordPath(options.settingsPath).c_str());
     {
       TableFixture f(options);
-      if (c.linePoint) f.setUp(TableFixture::Situation().withLinePoint(c.linePoint));
+      if (c.linePoint) f.establishPoint(c.linePoint);
       for (auto [kind, amount] : c.stakes) f.book(kind, amount);
       if (c.pressed) {
         f.pressChipsFor(c.pressed);

@@ -22,7 +22,7 @@ const Point kBlank(1000, 700);
 TEST(BetAreas, EachSpotHitsItsOwnAreaWhenTheAreaAccepts) {
   for (bool pointOn : {false, true}) {
     TableFixture f;
-    if (pointOn) f.setUp(TableFixture::Situation().withLinePoint(6));
+    if (pointOn) f.establishPoint(6);
     for (int k = 1; k <= kBetKindCount; ++k) {
       const bool accepts = acceptsOf(k) == Always || (acceptsOf(k) == PointOn) == pointOn;
       f.tapAt(f.view().spots[k]);
@@ -112,7 +112,7 @@ TEST(TableTouch, DraggingThePendingStackOntoAnArea) {
 
 TEST(TableTouch, DropOnAnAreaThatDoesNotAcceptSendsTheStackBack) {
   TableFixture f;
-  f.setUp(TableFixture::Situation().withLinePoint(6));
+  f.establishPoint(6);
   f.pressChip(2);
   f.host.frames(31);
   const Point from = f.view().pendingPlace, pass = f.view().spots[kBetPassLine];

@@ -82,7 +82,7 @@ TEST(TableWords, EveryStackShowsItsAmount) {
 // Point 9 with a stake on Number 9: the puck sits on that stack's spot and draws above it.
 TEST(TableWords, ThePuckDrawsAboveAStakeOnThePoint) {
   TableFixture t;
-  t.setUp(TableFixture::Situation().withLinePoint(9));  // the number areas take bets while a point is on
+  t.establishPoint(9);  // the number areas take bets while a point is on
   t.book(kBetRec9, 25);
   const PlayLayer::TableView v = t.view();
   ASSERT_EQ(v.pointPuck->getPosition(), v.spots[kBetRec9]);

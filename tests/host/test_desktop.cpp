@@ -243,7 +243,7 @@ TEST(DesktopInput, MouseAndFingersBecomeTouchesWithoutDuplicates) {
     RecordingLayer* layer = RecordingLayer::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
-    desktop::TouchInput input;
+    sdlhost::TouchInput input;
     input.setWindow(c.windowW, c.windowH, o.size);
     // One frame per event, so that each arrives as a set of its own.
     for (const SDL_Event& e : c.events) {
@@ -275,7 +275,7 @@ TEST(DesktopInput, WindowPointsLandOnTheLayoutBoxPointsThePageGivesToo) {
     RecordingLayer* layer = RecordingLayer::create();
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
-    desktop::TouchInput input;
+    sdlhost::TouchInput input;
     input.setWindow(w, h, host.viewSize());
     input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, x, y));
     host.frame();
@@ -298,7 +298,7 @@ TEST(DesktopInput, LosingFocusCancelsTouchesInProgress) {
   RecordingLayer* layer = RecordingLayer::create();
   scene->addChild(layer);
   engine::Director::shared().runWithScene(scene);
-  desktop::TouchInput input;
+  sdlhost::TouchInput input;
   input.setWindow(1024, 768, engine::Size(1024, 768));
   input.handle(mouseButton(SDL_MOUSEBUTTONDOWN, 10, 10));
   input.handle(finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
@@ -327,7 +327,7 @@ TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
       {"75 Hz, heavy frames", 75, 0.012, 60},
   };
   for (const auto& c : cases) {
-    desktop::FramePacer pacer(1.0 / 60);
+    sdlhost::FramePacer pacer(1.0 / 60);
     double now = 0;
     int frames = 0;
     while (true) {
@@ -341,7 +341,7 @@ TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
     EXPECT_NEAR(frames / 10.0, c.framesPerSecond, 1.0) << c.name;
   }
   // After a long stall the pacer starts afresh instead of bursting to catch up.
-  desktop::FramePacer pacer(1.0 / 60);
+  sdlhost::FramePacer pacer(1.0 / 60);
   pacer.frameStarted(0);
   pacer.frameStarted(5.0);
   EXPECT_NEAR(pacer.waitBefore(5.0), 1.0 / 60, 1e-9);

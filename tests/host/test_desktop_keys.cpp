@@ -12,12 +12,12 @@ TEST(DesktopKeys, EveryScriptKeyRoundTripsThroughSdl) {
     ASSERT_TRUE(key.has_value());
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
-    ASSERT_TRUE(desktop::sdlKeyFor(name, e.key.keysym));
-    const desktop::KeyPress press = desktop::readKey(e);
-    EXPECT_EQ(press.kind, desktop::KeyPress::Game);
+    ASSERT_TRUE(sdlhost::sdlKeyFor(name, e.key.keysym));
+    const sdlhost::KeyPress press = sdlhost::readKey(e);
+    EXPECT_EQ(press.kind, sdlhost::KeyPress::Game);
     EXPECT_EQ(press.key, *key);
     EXPECT_STREQ(host::keyName(*key), name);
     e.key.repeat = 1;
-    EXPECT_EQ(desktop::readKey(e).kind, desktop::KeyPress::None) << "a held key counts once";
+    EXPECT_EQ(sdlhost::readKey(e).kind, sdlhost::KeyPress::None) << "a held key counts once";
   }
 }

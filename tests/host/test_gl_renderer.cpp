@@ -48,10 +48,10 @@ class ScissorNode : public Node {
     n->autorelease();
     return n;
   }
-  void visit(Renderer& renderer) override {
-    renderer.setScissor(m_box);
-    Node::visit(renderer);
-    renderer.setScissor(ScissorBox());
+  void visit(DrawVisitor& visitor) override {
+    visitor.renderer().setScissor(m_box);
+    Node::visit(visitor);
+    visitor.renderer().setScissor(ScissorBox());
   }
 
  private:
@@ -327,12 +327,13 @@ TEST(GLRenderer, HundredAndFiftySpritesFromOneFolderDrawWithinEightCalls) {
     ASSERT_EQ(img.at(static_cast<int>(centres[i].x), static_cast<int>(centres[i].y)), colours[i % 30])
         << "sprite " << i << " (pic" << i % 30 << ")";
   // The null renderer, batching without atlases, needs a call per picture change.
-  Director::shared().setRenderer(nullptr);
   NullRenderer null;
   Director::shared().setRenderer(&null);
+  Renderer::setActive(&null);
   s.host->frame();
   EXPECT_GT(null.lastFrameStats().drawCalls, 100);
   Director::shared().setRenderer(s.gl);
+  Renderer::setActive(s.gl);
 }
 
 TEST(GLRenderer, PicturesSharedByTwoScreensJoinTheBatchesOfEach) {

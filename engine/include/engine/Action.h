@@ -12,29 +12,25 @@
 #include <vector>
 
 #include "engine/Geometry.h"
-#include "engine/Ref.h"
+#include "engine/Runnable.h"
 
 namespace engine {
 
 class Node;
 
-class Action : public Ref {
+/// The scheduler runs actions as runnables (Runnable.h).
+class Action : public Runnable {
  public:
   /// Binds the action to `target` and resets its clock.
-  virtual void startWithTarget(Node* target);
-  /// Advances by `dt` seconds.
-  virtual void step(double dt) = 0;
-  virtual bool isDone() const = 0;
+  void startWithTarget(Node* target) override;
   /// Called when the action is removed from its target, done or not.
-  virtual void stop();
-  Node* getTarget() const { return m_target; }
+  void stop() override;
   void setTag(int tag) { m_tag = tag; }
   int getTag() const { return m_tag; }
   virtual double duration() const { return 0.0; }
 
  protected:
   Action() = default;
-  Node* m_target = nullptr;
   int m_tag = -1;
 };
 

@@ -1,8 +1,9 @@
 // Director.h - owns the running scene and runs the frame.
 //
 // The frame, in this order (Director::mainLoop):
-//   1. deliver queued input: a touch that begins on a visible, enabled item of a visible menu is
-//      taken by that menu; the others go, as sets, to the touch-enabled layers; then each queued
+//   1. deliver queued input (InputDispatch.cpp): a touch that begins on a visible, enabled item of
+//      a visible menu is taken by that menu; the others go, as sets, to the touch-enabled layers
+//      (menus and layers are TouchTargets); then each queued
 //      key goes to the keyboard-enabled layers, topmost first, until one takes it;
 //   2. scheduler pass with the frame's dt: actions advance, then per-frame steps in registration
 //      order, then interval and one-shot timers;
@@ -26,10 +27,10 @@
 
 namespace engine {
 
-class Menu;
-class MenuItem;
-class Renderer;
+class DrawVisitor;
+class Node;
 class Scene;
+class TouchTarget;
 
 /// The host's drawing surface as the engine sees it: its size in points (= pixels here).
 class View {
@@ -91,7 +92,7 @@ class Director {
   /// now: it and every node above it are shown and its menu and it are enabled. False when not,
   /// and then nothing is delivered: a key stands for its button, never for a touch of the screen
   /// under a hidden one.
-  bool pressItem(MenuItem* item);
+  bool pressItem(Node* item);
   /// Id of the touches `pressAt` makes (no host's finger has it).
   static constexpr intptr_t kPressTouch = -1;
 
@@ -103,8 +104,8 @@ class Director {
   /// stores from here); empty clears it.
   void setFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
 
-  void setRenderer(Renderer* renderer);
-  Renderer* getRenderer() const { return m_renderer; }
+  /// What the frame draws through (the renderer's visitor; null draws nothing).
+  void setRenderer(DrawVisitor* renderer) { m_renderer = renderer; }
   Scheduler& getScheduler() { return m_scheduler; }
 
   uint64_t frameCount() const { return m_frames; }
@@ -131,6 +132,8 @@ class Director {
   void dispatchTouches();
   void dispatchKeys();
   void deliver(TouchPhase phase, const std::vector<Touch*>& touches);
+  /// Cancels the touches claiming targets hold and forgets every live touch.
+  void dropTouches();
   void applyPendingScene();
   void finishFade();
   void setRunning(Scene* scene);
@@ -145,15 +148,15 @@ class Director {
   double m_interval = 1.0 / 60.0;
   bool m_animating = true;
   bool m_displayStats = false;
-  Renderer* m_renderer = nullptr;
+  DrawVisitor* m_renderer = nullptr;
   Scheduler m_scheduler;
   std::function<void()> m_frameObserver;
   std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame
   std::vector<QueuedTouch> m_queue;
   std::vector<Key> m_keys;
   bool m_keyboardUsed = false;
-  std::map<intptr_t, Touch*> m_touches;  // retained; live touches by id
-  std::map<intptr_t, Menu*> m_claimed;   // retained; touches a menu took
+  std::map<intptr_t, Touch*> m_touches;        // retained; live touches by id
+  std::map<intptr_t, TouchTarget*> m_claimed;  // retained (their nodes); touches a target claimed
   uint64_t m_frames = 0;
   double m_time = 0;
 };

@@ -8,10 +8,12 @@
 #include "engine/Key.h"
 #include "engine/Node.h"
 #include "engine/Touch.h"
+#include "engine/TouchTarget.h"
 
 namespace engine {
 
-class Layer : public Node {
+/// A touch target that hears, while touch is enabled, the touches no menu claimed.
+class Layer : public Node, public TouchTarget {
  public:
   static Layer* create();
   bool init() override;
@@ -19,10 +21,12 @@ class Layer : public Node {
   void setTouchEnabled(bool enabled) { m_touchEnabled = enabled; }
   bool isTouchEnabled() const { return m_touchEnabled; }
 
-  virtual void touchesBegan(const TouchSet& touches) { (void)touches; }
-  virtual void touchesMoved(const TouchSet& touches) { (void)touches; }
-  virtual void touchesEnded(const TouchSet& touches) { (void)touches; }
-  virtual void touchesCancelled(const TouchSet& touches) { (void)touches; }
+  Node* touchNode() override { return this; }
+  bool hearsTouches() const override { return m_touchEnabled; }
+  void touchesBegan(const TouchSet& touches) override { (void)touches; }
+  void touchesMoved(const TouchSet& touches) override { (void)touches; }
+  void touchesEnded(const TouchSet& touches) override { (void)touches; }
+  void touchesCancelled(const TouchSet& touches) override { (void)touches; }
 
   void setKeyboardEnabled(bool enabled) { m_keyboardEnabled = enabled; }
   bool isKeyboardEnabled() const { return m_keyboardEnabled; }

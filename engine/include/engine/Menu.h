@@ -12,6 +12,7 @@
 
 #include "engine/Node.h"
 #include "engine/Touch.h"
+#include "engine/TouchTarget.h"
 
 namespace engine {
 
@@ -99,8 +100,8 @@ class MenuItemToggle : public MenuItem {
 };
 
 /// A node holding items; it handles the touches that begin on them. One touch at a time presses
-/// an item; the others are not its own.
-class Menu : public Node {
+/// an item; the others are not its own. The touch dispatch hands it touches as a claiming target.
+class Menu : public Node, public TouchTarget {
  public:
   static Menu* create(const std::vector<MenuItem*>& items);
   bool init() override;
@@ -120,6 +121,16 @@ class Menu : public Node {
   void touchCancelled(Touch* touch);
   /// The item under a scene point, if any.
   MenuItem* itemForTouch(const Point& world) const;
+
+  // As a touch target.
+  Node* touchNode() override { return this; }
+  bool claimsTouches() const override { return m_enabled; }
+  bool claimTouch(Touch* touch) override { return touchBegan(touch); }
+  void claimedTouchMoved(Touch* touch) override { touchMoved(touch); }
+  void claimedTouchEnded(Touch* touch) override { touchEnded(touch); }
+  void claimedTouchCancelled(Touch* touch) override { touchCancelled(touch); }
+  /// An enabled item of this menu, pressed at its centre.
+  bool pressable(const Node* child, Point& at) const override;
   const char* typeName() const override { return "Menu"; }
 
  private:

@@ -18,7 +18,8 @@
 
 namespace engine {
 
-class Action;
+class DrawVisitor;
+class Runnable;
 class Renderer;
 
 class Node : public Ref {
@@ -80,9 +81,10 @@ class Node : public Ref {
 
   // Actions.
   /// Runs `action` on this node; it starts advancing in the next scheduler pass.
-  Action* runAction(Action* action);
+  /// Runs an action (any runnable) on this node from the next scheduler pass; returns it.
+  Runnable* runAction(Runnable* action);
   void stopAllActions();
-  void stopAction(Action* action);
+  void stopAction(Runnable* action);
   int numberOfRunningActions() const;
 
   // Timers.
@@ -117,7 +119,7 @@ class Node : public Ref {
 
   // Drawing.
   /// Draws the node and its children: children with negative z, then the node, then the rest.
-  virtual void visit(Renderer& renderer);
+  virtual void visit(DrawVisitor& visitor);
   /// Draws the node's own content in its local space.
   virtual void draw(Renderer& renderer) { (void)renderer; }
 
@@ -126,7 +128,7 @@ class Node : public Ref {
 
  protected:
   Node();
-  void visitChildrenAndSelf(Renderer& renderer);
+  void visitChildrenAndSelf(DrawVisitor& visitor);
 
  private:
   void insertChild(Node* child, int zOrder);

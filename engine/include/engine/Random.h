@@ -1,7 +1,9 @@
 // Random.h - the uniform 32-bit random source.
 //
 // Seeded from the system at start-up; tests and the headless host seed it, or script the exact
-// values the next calls return.
+// values the next calls return. A draw may name what it is for (`below(bound, purpose)`), so that
+// a test answers the draws of one purpose (a die's face) without knowing when or how often they
+// happen, while every other draw goes on as it would.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,16 @@ class Random {
   /// Queues values that the next calls of `next` return, in order, before the generator resumes.
   static void script(const std::vector<uint32_t>& values);
   static void clearScript();
+
+  /// A value in [0, bound) drawn for `purpose`: `next() % bound`, unless answers are queued for
+  /// that purpose; then the first of them (modulo bound), and the generator still advances, so
+  /// the draws of other purposes are the ones they would have been.
+  static uint32_t below(uint32_t bound, int purpose);
+  /// Queues the answers the next draws of `purpose` give, in order; the last one keeps answering
+  /// until `clearAnswers`. An empty list answers nothing.
+  static void answer(int purpose, const std::vector<uint32_t>& values);
+  /// Forgets every queued answer.
+  static void clearAnswers();
 };
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DrawVisitor.h"
 #include "engine/Geometry.h"
 
 namespace engine {
@@ -42,9 +43,22 @@ struct ScissorBox {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-class Renderer {
+/// Draws frames; it is the draw visitor the scene graph's walk goes through.
+class Renderer : public DrawVisitor {
  public:
-  virtual ~Renderer() = default;
+  ~Renderer() override = default;
+
+  // As the scene's draw visitor.
+  void beginScene(const Size& points, float contentScale) override { beginFrame(points, contentScale); }
+  void endScene(bool submit) override { endFrame(submit); }
+  void enterNode(const Affine& nodeToParent) override {
+    pushMatrix();
+    multMatrix(nodeToParent);
+  }
+  void leaveNode() override { popMatrix(); }
+  void drawNode(Node& node) override;
+  void fill(const Point* points, int count, const Color4F& color) override { drawPolygon(points, count, color, true); }
+  Renderer& renderer() override { return *this; }
 
   /// Starts a frame showing `points` (the view's size in points) at `contentScale` pixels a point.
   void beginFrame(const Size& points, float contentScale);

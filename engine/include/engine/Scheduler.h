@@ -13,7 +13,7 @@
 
 namespace engine {
 
-class Action;
+class Runnable;
 class Node;
 
 /// Time tolerance for "has this duration elapsed" decisions.
@@ -49,8 +49,8 @@ class Scheduler {
   /// One frame: actions advance, then per-frame steps in registration order, then timers.
   void update(double dt);
 
-  void addAction(Action* action, Node* target);
-  void removeAction(Action* action);
+  void addAction(Runnable* action, Node* target);
+  void removeAction(Runnable* action);
   void removeAllActions(Node* target);
   int runningActions(const Node* target) const;
 
@@ -67,7 +67,7 @@ class Scheduler {
 
  private:
   struct ActionEntry {
-    Action* action;
+    Runnable* action;
     Node* target;
     bool dead;
   };

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/DrawVisitor.h"
 #include "engine/Log.h"
-#include "engine/Renderer.h"
+#include "engine/Runnable.h"
 
 namespace engine {
 
@@ -163,14 +163,14 @@ Node* Node::getChildByTag(int tag) const {
   return nullptr;
 }
 
-Action* Node::runAction(Action* action) {
+Runnable* Node::runAction(Runnable* action) {
   if (!action) return nullptr;
   scheduler().addAction(action, this);
   return action;
 }
 
 void Node::stopAllActions() { scheduler().removeAllActions(this); }
-void Node::stopAction(Action* action) {
+void Node::stopAction(Runnable* action) {
   if (action && action->getTarget() == this) scheduler().removeAction(action);
 }
 int Node::numberOfRunningActions() const { return scheduler().runningActions(this); }
@@ -204,19 +204,18 @@ void Node::onExit() {
     if (child->m_running) child->onExit();
 }
 
-void Node::visit(Renderer& renderer) {
+void Node::visit(DrawVisitor& visitor) {
   if (!m_visible) return;
-  visitChildrenAndSelf(renderer);
+  visitChildrenAndSelf(visitor);
 }
 
-void Node::visitChildrenAndSelf(Renderer& renderer) {
-  renderer.pushMatrix();
-  renderer.multMatrix(nodeToParentTransform());
+void Node::visitChildrenAndSelf(DrawVisitor& visitor) {
+  visitor.enterNode(nodeToParentTransform());
   size_t i = 0;
-  for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) m_children[i]->visit(renderer);
-  draw(renderer);
-  for (; i < m_children.size(); ++i) m_children[i]->visit(renderer);
-  renderer.popMatrix();
+  for (; i < m_children.size() && m_children[i]->m_zOrder < 0; ++i) m_children[i]->visit(visitor);
+  visitor.drawNode(*this);
+  for (; i < m_children.size(); ++i) m_children[i]->visit(visitor);
+  visitor.leaveNode();
 }
 
 }  // namespace engine

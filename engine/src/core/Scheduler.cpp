@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "engine/Action.h"
 #include "engine/Node.h"
+#include "engine/Runnable.h"
 
 namespace engine {
 
@@ -61,7 +61,7 @@ void Scheduler::stepActions(double dt) {
   const size_t count = m_actions.size();  // actions added during the pass wait for the next frame
   for (size_t i = 0; i < count; ++i) {
     if (m_actions[i].dead) continue;
-    Action* action = m_actions[i].action;
+    Runnable* action = m_actions[i].action;
     Node* target = m_actions[i].target;
     if (!target->isRunning()) continue;
     RefGuard keepTarget(target);
@@ -85,7 +85,7 @@ void Scheduler::compactActions() {
   }
 }
 
-void Scheduler::addAction(Action* action, Node* target) {
+void Scheduler::addAction(Runnable* action, Node* target) {
   if (!action || !target) return;
   action->retain();
   target->retain();
@@ -93,7 +93,7 @@ void Scheduler::addAction(Action* action, Node* target) {
   m_actions.push_back({action, target, false});
 }
 
-void Scheduler::removeAction(Action* action) {
+void Scheduler::removeAction(Runnable* action) {
   for (ActionEntry& e : m_actions) {
     if (e.action == action && !e.dead) {
       e.dead = true;

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <map>
 #include <random>
 
 namespace engine {
@@ -10,6 +11,7 @@ namespace engine {
 namespace {
 uint64_t g_state = 0x853c49e6748fea9bULL;
 std::deque<uint32_t> g_script;
+std::map<int, std::deque<uint32_t>> g_answers;
 
 uint32_t pcg32() {
   const uint64_t old = g_state;
@@ -47,5 +49,21 @@ void Random::script(const std::vector<uint32_t>& values) {
   g_script.insert(g_script.end(), values.begin(), values.end());
 }
 void Random::clearScript() { g_script.clear(); }
+
+uint32_t Random::below(uint32_t bound, int purpose) {
+  const uint32_t drawn = next();
+  const auto found = g_answers.find(purpose);
+  if (found == g_answers.end() || found->second.empty()) return drawn % bound;
+  std::deque<uint32_t>& queue = found->second;
+  const uint32_t v = queue.front();
+  if (queue.size() > 1) queue.pop_front();
+  return v % bound;
+}
+
+void Random::answer(int purpose, const std::vector<uint32_t>& values) {
+  std::deque<uint32_t>& queue = g_answers[purpose];
+  queue.insert(queue.end(), values.begin(), values.end());
+}
+void Random::clearAnswers() { g_answers.clear(); }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Renderer.cpp - the matrix stack and the CPU transform in front of every backend.
 #include "engine/Renderer.h"
 
+#include "engine/Node.h"
 #include "engine/Texture.h"
 
 namespace engine {
@@ -24,6 +25,8 @@ void Renderer::endFrame(bool submit) {
   if (m_scissor.enabled) setScissor(ScissorBox());
   m_lastStats = onEndFrame(submit);
 }
+
+void Renderer::drawNode(Node& node) { node.draw(*this); }
 
 void Renderer::pushMatrix() { m_stack.push_back(m_stack.back()); }
 

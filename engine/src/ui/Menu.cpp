@@ -168,4 +168,11 @@ void Menu::touchCancelled(Touch* touch) {
   tracked->release();
 }
 
+bool Menu::pressable(const Node* child, Point& at) const {
+  const auto* item = dynamic_cast<const MenuItem*>(child);
+  if (!item || item->getParent() != this || !item->isEnabled()) return false;
+  at = convertToWorldSpace(item->getPosition());
+  return true;
+}
+
 }  // namespace engine

@@ -26,12 +26,10 @@
 #include <utility>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "CommandLine.h"
+#include "Game.h"
 #include "HeadlessHost.h"
 #include "Keys.h"
-#include "LocalSocial.h"
-#include "NoticeLayer.h"
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
@@ -87,7 +85,7 @@ class DriverMessageBox : public engine::RecordingMessageBox {
   void show(const std::string& title, const std::string& text, engine::Dismissed onDismiss) override {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     record(title, text);
-    NoticeLayer::show(title, text, std::move(onDismiss));
+    game::showNotice(title, text, std::move(onDismiss));
   }
 };
 
@@ -183,7 +181,7 @@ int main(int argc, char** argv) {
     headless::HeadlessHost host(options);
     engine::setMessageBoxBackend(std::make_unique<DriverMessageBox>());
     // Pages are not opened from a scripted run: the request is printed instead.
-    AndroidSocial::shared()->setHost(makeLocalSocialHost([](const std::string& url) {
+    game::installSocialHost(game::localSocialHost([](const std::string& url) {
       std::fprintf(stderr, "Open page: %s\n", url.c_str());
       return true;
     }));
@@ -198,12 +196,12 @@ int main(int argc, char** argv) {
       if (host.viewSize() != host.windowSize()) renderer->setFramebufferSize(args.width, args.height);
       host.setRenderer(std::move(renderer));
     }
-    AppDelegate app;
-    if (!host.launch(app)) {
+    const std::unique_ptr<engine::Application> app = game::createApplication();
+    if (!host.launch(*app)) {
       std::fprintf(stderr, "craps-headless: the game did not launch\n");
       return 1;
     }
-    DriverScript target(host, app, pixels);
+    DriverScript target(host, *app, pixels);
     host::ScriptPlayer player(std::move(script), target);
     // A drawn frame is flushed: nobody swaps the offscreen context, and a driver never told to
     // finish keeps every frame's commands and buffers (about 14 KB a frame).

@@ -3,7 +3,7 @@
 
 #include "engine/Director.h"
 
-namespace desktop {
+namespace sdlhost {
 
 using engine::Director;
 using engine::Point;
@@ -92,4 +92,4 @@ void TouchInput::cancelAll() {
   m_fingerAt.clear();
 }
 
-}  // namespace desktop
+}  // namespace sdlhost

@@ -1,4 +1,4 @@
-// PhysicsDebugDraw.h - draws a physics world's debug data through the renderer.
+// PhysicsDebugDraw.h - draws the table's physics world's debug data through the renderer.
 //
 // Box2D calls it with shapes in world units; it scales them by the points-per-unit ratio and
 // draws polygon outlines. Which categories it draws is set with SetFlags (none by default).
@@ -7,14 +7,14 @@
 #include <box2d/box2d.h>
 
 namespace engine {
-
 class Renderer;
+}
 
 class PhysicsDebugDraw : public b2Draw {
  public:
   explicit PhysicsDebugDraw(float pointsPerUnit);
   /// The renderer the next DebugDraw call draws into.
-  void setRenderer(Renderer* renderer) { m_renderer = renderer; }
+  void setRenderer(engine::Renderer* renderer) { m_renderer = renderer; }
 
   void DrawPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
   void DrawSolidPolygon(const b2Vec2* vertices, int32 count, const b2Color& color) override;
@@ -30,8 +30,6 @@ class PhysicsDebugDraw : public b2Draw {
  private:
   void polygon(const b2Vec2* vertices, int count, const b2Color& color, bool filled);
   float m_ratio;
-  Renderer* m_renderer = nullptr;
+  engine::Renderer* m_renderer = nullptr;
   int m_drawn = 0;
 };
-
-}  // namespace engine

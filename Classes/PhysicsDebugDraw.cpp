@@ -1,12 +1,12 @@
 // PhysicsDebugDraw.cpp - Box2D debug shapes as renderer polygons.
-#include "engine/PhysicsDebugDraw.h"
+#include "PhysicsDebugDraw.h"
 
 #include <cmath>
 #include <vector>
 
 #include "engine/Renderer.h"
 
-namespace engine {
+using namespace engine;
 
 PhysicsDebugDraw::PhysicsDebugDraw(float pointsPerUnit) : m_ratio(pointsPerUnit) { SetFlags(0); }
 
@@ -50,5 +50,3 @@ void PhysicsDebugDraw::DrawPoint(const b2Vec2& p, float size, const b2Color& col
   const b2Vec2 v[4] = {p + b2Vec2(-h, -h), p + b2Vec2(h, -h), p + b2Vec2(h, h), p + b2Vec2(-h, h)};
   polygon(v, 4, color, true);
 }
-
-}  // namespace engine

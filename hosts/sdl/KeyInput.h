@@ -1,9 +1,9 @@
 // KeyInput.h - SDL keyboard events as the game's keys, and the window's full-screen keys.
 //
-// Shared by the desktop and the web host. Space, Escape, Enter (and the keypad's), Delete (and
-// Backspace), R and the digits 1 to 9 (the top row by position, whatever the layout, and the
-// keypad) are the game's keys; F11 and Alt+Enter toggle full screen. A key held down counts once: SDL's
-// repeats are dropped.
+// Shared by the desktop and the web host (hosts/sdl). Space, Escape, Enter (and the keypad's),
+// Delete (and Backspace), R and the digits 1 to 9 (the top row by position, whatever the layout,
+// and the keypad) are the game's keys; F11 and Alt+Enter toggle full screen. A key held down counts
+// once: SDL's repeats are dropped.
 #pragma once
 
 #include <SDL.h>
@@ -12,7 +12,7 @@
 
 #include "engine/Key.h"
 
-namespace desktop {
+namespace sdlhost {
 
 struct KeyPress {
   enum Kind { None, Game, FullScreen };
@@ -27,4 +27,4 @@ KeyPress handleKey(const SDL_Event& e);
 /// The SDL key of a script's key name (host::gameKey / isWindowKey); false for an unknown name.
 bool sdlKeyFor(const std::string& name, SDL_Keysym& out);
 
-}  // namespace desktop
+}  // namespace sdlhost

@@ -40,6 +40,7 @@ void startup(HostServices services) {
   r.ownsLogSink = static_cast<bool>(services.logSink);
   if (r.ownsLogSink) setLogSink(std::move(services.logSink));
   Random::clearScript();
+  Random::clearAnswers();
   if (services.seed)
     Random::seed(*services.seed);
   else
@@ -72,6 +73,7 @@ void shutdown() {
   Audio::shared().setBackend(nullptr);
   setMessageBoxBackend(nullptr);
   director.setRenderer(nullptr);
+  Renderer::setActive(nullptr);
   r.renderer.reset();
   if (r.ownsLogSink) setLogSink({});
   r.ownsLogSink = false;
@@ -84,6 +86,7 @@ void setRenderer(std::unique_ptr<Renderer> renderer) {
   Running& r = running();
   if (!renderer) renderer.reset(new NullRenderer());
   Director::shared().setRenderer(renderer.get());
+  Renderer::setActive(renderer.get());
   if (renderer->drawsPixels()) drawPendingGlyphs();
   r.renderer = std::move(renderer);
 }

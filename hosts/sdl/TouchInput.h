@@ -15,7 +15,7 @@
 
 #include "engine/Geometry.h"
 
-namespace desktop {
+namespace sdlhost {
 
 class TouchInput {
  public:
@@ -47,4 +47,4 @@ class TouchInput {
   engine::Point m_lastAt;
 };
 
-}  // namespace desktop
+}  // namespace sdlhost

@@ -4,7 +4,7 @@
 #include "Keys.h"
 #include "engine/Director.h"
 
-namespace desktop {
+namespace sdlhost {
 
 using engine::Key;
 
@@ -100,4 +100,4 @@ bool sdlKeyFor(const std::string& name, SDL_Keysym& out) {
   return true;
 }
 
-}  // namespace desktop
+}  // namespace sdlhost

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace desktop {
+namespace sdlhost {
 
 class FramePacer {
  public:
@@ -33,4 +33,4 @@ class FramePacer {
   bool m_started = false;
 };
 
-}  // namespace desktop
+}  // namespace sdlhost

@@ -1,0 +1,71 @@
+// Game.h - all a host sees of the game: the application delegate it runs, the social host it
+// installs, the game's own notice (for a message box the platform cannot show) and the table
+// screen described for a scene dump. Hosts include this header only; the rest of Classes/ is the
+// game's own.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Host.h"
+
+namespace engine {
+class Node;
+}
+
+/// What a host does with the game's leaderboard, catalogue and web page calls.
+class SocialHost {
+ public:
+  virtual ~SocialHost() = default;
+  virtual void showLeaderboard() = 0;
+  virtual void sendScore(long score) = 0;
+  virtual void sendScores(int board, long score) = 0;
+  virtual void showMoregame() = 0;
+  virtual void openUrl(const char* url) = 0;
+};
+
+/// Opens `url` outside the game; false when it could not.
+using UrlOpener = std::function<bool(const std::string& url)>;
+
+namespace game {
+
+/// The application delegate (launch, background, foreground); the host runs it after
+/// engine::startup and destroys it before engine::shutdown.
+std::unique_ptr<engine::Application> createApplication();
+
+/// Installs the host's side of the social calls; null puts back the default, which logs every
+/// call as a failed look-up.
+void installSocialHost(std::unique_ptr<SocialHost> host);
+/// The social host where no Java host is present: the local leaderboard, and pages (More Games,
+/// when the build names one) opened through `opener`.
+std::unique_ptr<SocialHost> localSocialHost(UrlOpener opener);
+/// Empties what the game's process-wide singletons hold (the shape cache, the social host), for a
+/// library that is unloaded and may be loaded again.
+void releaseProcessState();
+
+/// Shows the game's own notice over the running scene; false when no scene runs.
+bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss = {});
+
+/// Writes a line to the game's log channel.
+void logLine(const std::string& line);
+
+/// The table screen as a scene dump shows it.
+struct TableDescription {
+  const char* state = "";  ///< "bet", "roll" or "result"
+  int balance = 0;
+  int pending = 0;
+  std::vector<std::pair<const char*, int>> ledger;  ///< each kind's name stem and stake, by code
+  bool pointOn = false;
+  int point = 0;
+  bool comePointOn = false;
+  int comePoint = 0;
+};
+/// Whether `node` is the table screen's layer.
+bool isTable(const engine::Node& node);
+/// Fills `out` when `node` is the table screen's layer; false for any other node.
+bool describeTable(const engine::Node& node, TableDescription& out);
+
+}  // namespace game
