@@ -270,3 +270,22 @@ int multiplyCoinsCapped(int a, int b) {
   if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
   return static_cast<int>(product);
 }
+
+int numberKind(int n) {
+  switch (n) {
+    case 4:
+      return kBetRec4;
+    case 5:
+      return kBetRec5;
+    case 6:
+      return kBetRec6;
+    case 8:
+      return kBetRec8;
+    case 9:
+      return kBetRec9;
+    case 10:
+      return kBetRec10;
+    default:
+      return 0;
+  }
+}

@@ -97,6 +97,9 @@ struct BetKindInfo {
 const BetKindInfo& betKind(int code);
 /// The ledger counter of a kind; null for a code outside 1..24.
 int* betCounter(int code);
+/// The number kind (Rec4 ... Rec10) whose spot shows point number `n`: the puck, a come stack;
+/// 0 for a number without one (12).
+int numberKind(int n);
 /// Sets every ledger counter to 0.
 void clearBetLedger();
 /// a + b, or the largest int when the sum would overflow (amounts never wrap).

@@ -21,25 +21,6 @@ namespace {
 // Aim points of the throw button, chosen by the frame's random value mod 6 (design points).
 const Point kAimPoints[6] = {{400, 300}, {450, 400}, {500, 430}, {600, 450}, {650, 430}, {700, 300}};
 
-// The kind whose spot a point number's puck or come stack moves to; 0 when there is none (12).
-int numberKind(int n) {
-  switch (n) {
-    case 4:
-      return kBetRec4;
-    case 5:
-      return kBetRec5;
-    case 6:
-      return kBetRec6;
-    case 8:
-      return kBetRec8;
-    case 9:
-      return kBetRec9;
-    case 10:
-      return kBetRec10;
-    default:
-      return 0;
-  }
-}
 }  // namespace
 
 void PlayLayer::setStateWithBet() { m_nState = kGameStateBet; }

@@ -18,28 +18,6 @@
 
 using namespace engine;
 
-namespace {
-// The kind whose spot a come stack moves to for a come point; 0 for 12 (it stays on its own spot).
-int comeNumberKind(int n) {
-  switch (n) {
-    case 4:
-      return kBetRec4;
-    case 5:
-      return kBetRec5;
-    case 6:
-      return kBetRec6;
-    case 8:
-      return kBetRec8;
-    case 9:
-      return kBetRec9;
-    case 10:
-      return kBetRec10;
-    default:
-      return 0;
-  }
-}
-}  // namespace
-
 void PlayLayer::settleShownRollAtOnce() {
   TableStats& stats = *TableStats::shared();
   // The sequence under way. A loss took its stake when it began; a payout is credited in full.
@@ -161,7 +139,7 @@ void PlayLayer::restoreTable(const TableRecord::Table& t) {
     if (t.stakes[k] < 1) continue;
     Point spot = m_ptBetSpots[k];
     if (t.comePointOn && k == t.comePointKind)
-      if (const int n = comeNumberKind(t.comePoint)) spot = m_ptBetSpots[n];
+      if (const int n = numberKind(t.comePoint)) spot = m_ptBetSpots[n];
     replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(t.stakes[k])), spot, 2);
   }
   createTmpBetSprite();

@@ -21,13 +21,7 @@
 #include "engine/Touch.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using host_tests::readFile;
 
 // The environment of a scripted run: no sound device, and a configuration folder of the test's own,
 // so that a run that ignored --settings could not reach the user's real settings.

@@ -19,15 +19,8 @@
 using namespace engine;
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+using host_tests::readFile;
+using host_tests::writeFile;
 
 }  // namespace
 

@@ -20,13 +20,7 @@
 #include "Process.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using host_tests::readFile;
 
 // The table a scene dump shows: its state and the coins the player owns.
 struct Table {

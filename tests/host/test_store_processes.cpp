@@ -23,14 +23,8 @@
 extern char** environ;
 
 namespace {
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
+using host_tests::readFile;
+using host_tests::writeFile;
 bool folderLocked(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
