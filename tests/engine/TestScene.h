@@ -5,11 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "HeadlessHost.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/Scene.h"
 
 namespace testing_support {
@@ -37,6 +39,27 @@ struct SceneFixture {
     scene->addChild(layer);
     engine::Director::shared().runWithScene(scene);
   }
+};
+
+/// Collects the engine's log lines (and keeps them off stderr) while it lives.
+struct LogLines {
+  LogLines() {
+    engine::setLogQuiet(true);
+    engine::setLogSink([this](const std::string& l) {
+      std::lock_guard<std::mutex> lock(mutex);
+      all += l + "\n";
+    });
+  }
+  ~LogLines() {
+    engine::setLogSink(nullptr);
+    engine::setLogQuiet(false);
+  }
+  std::string text() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return all;
+  }
+  std::mutex mutex;
+  std::string all;
 };
 
 }  // namespace testing_support

@@ -18,6 +18,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
+using testing_support::LogLines;
 std::string freshDir(const std::string& name) {
   const std::string dir = testing_support::scratchPath(name);
   fs::remove_all(dir);
@@ -45,25 +46,6 @@ struct Doc {
   }
 };
 
-struct LogLines {
-  LogLines() {
-    setLogQuiet(true);
-    setLogSink([this](const std::string& l) {
-      std::lock_guard<std::mutex> lock(mutex);
-      all += l + "\n";
-    });
-  }
-  ~LogLines() {
-    setLogSink(nullptr);
-    setLogQuiet(false);
-  }
-  std::string text() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return all;
-  }
-  std::mutex mutex;
-  std::string all;
-};
 }  // namespace
 
 TEST(DocumentStore, OpenTellsWhatItFoundAndSetsADamagedFileAside) {

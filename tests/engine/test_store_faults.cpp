@@ -23,6 +23,7 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
+using testing_support::LogLines;
 std::string freshDir(const std::string& name) {
   const std::string dir = testing_support::scratchPath(name);
   fs::remove_all(dir);
@@ -57,26 +58,6 @@ struct Doc {
 DocumentStore::Snapshot doc(const std::string& text) {
   return [text] { return "doc:" + text; };
 }
-
-struct LogLines {
-  LogLines() {
-    setLogQuiet(true);
-    setLogSink([this](const std::string& l) {
-      std::lock_guard<std::mutex> lock(mutex);
-      all += l + "\n";
-    });
-  }
-  ~LogLines() {
-    setLogSink(nullptr);
-    setLogQuiet(false);
-  }
-  std::string text() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return all;
-  }
-  std::mutex mutex;
-  std::string all;
-};
 
 // Another running game: a lock on the folder through an open file description of its own, which
 // is what another process holds (flock locks belong to the open file, not the process).
