@@ -14,9 +14,6 @@
 #include "CrapsRules.h"
 #include "Globals.h"
 
-/// Coins staked on each kind, by code (entry 0 unused).
-using Stakes = std::array<int, kBetKindCount + 1>;
-
 /// The table after one roll's resolution.
 struct RollOutcome {
   PointState points;

@@ -128,26 +128,47 @@ BetDecision decideBet(int kind, int left, int right, const PointState& p) {
   }
 }
 
-long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointState& p, int left, int right,
-                           const std::function<void(int kind, BetOutcome outcome)>& decided) {
+void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
   const int total = left + right;
-  long long credited = 0;
+  out.left = left;
+  out.right = right;
+  out.before = points;
+  out.standing = stakes;
+  out.count = 0;
+  out.passes = 0;
+  out.stood = out.held = 0;
+  out.credited = out.net = 0;
+  PointState p = points;
   bool passDecided = true, pointSet = false;
+  uint32_t judged = 0;
   while (passDecided && !pointSet) {
     passDecided = false;
+    judged = 0;
+    const int pass = out.passes++;
     for (int k : kResolutionOrder) {
-      if (stakes[k] <= 0 || passDecided) continue;
+      const int stake = out.standing[k];
+      if (stake <= 0) continue;
+      if (passDecided) continue;  // held back by this pass's payout or loss
+      judged |= uint32_t(1) << k;
       const BetDecision d = decideBet(k, left, right, p);
+      if (d.outcome == BetOutcome::Stand) continue;
+      RollDecision& r = out.list[out.count++];
+      r.kind = k;
+      r.pass = pass;
+      r.outcome = d.outcome;
+      r.stake = stake;
+      r.credited = 0;
       switch (d.outcome) {
-        case BetOutcome::Stand:
-          break;
         case BetOutcome::Win:
-          credited += static_cast<long long>(stakes[k]) * betKind(k).multiplier;
-          stakes[k] = 0;
+          r.credited = static_cast<long long>(stake) * betKind(k).multiplier;
+          out.credited += r.credited;
+          out.net += r.credited - stake;
+          out.standing[k] = 0;
           passDecided = true;
           break;
         case BetOutcome::Lose:
-          stakes[k] = 0;
+          out.net -= stake;
+          out.standing[k] = 0;
           passDecided = true;
           break;
         case BetOutcome::EstablishLinePoint:
@@ -160,11 +181,36 @@ long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointStat
           p.comePoint = total;
           pointSet = true;
           break;
+        case BetOutcome::Stand:
+          break;
       }
-      if (d.outcome != BetOutcome::Stand && decided) decided(k, d.outcome);
       if (d.clearLinePoint) p.pointOn = false, p.point = 0;
       if (d.clearComePoint) p.comePointOn = false, p.comePoint = 0;
+      r.points = p;
     }
   }
-  return credited;
+  out.after = p;
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    if (out.standing[k] <= 0) continue;
+    const uint32_t bit = uint32_t(1) << k;
+    bool decided = false;
+    for (const RollDecision& r : out)
+      if (r.kind == k) decided = true;  // a kind that set a point stays staked
+    if (decided) continue;
+    if (judged & bit)
+      out.stood |= bit;
+    else
+      out.held |= bit;
+  }
+}
+
+long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointState& p, int left, int right,
+                           const std::function<void(int kind, BetOutcome outcome)>& decided) {
+  RollDecisions roll;
+  decideRoll(stakes, p, left, right, roll);
+  if (decided)
+    for (const RollDecision& r : roll) decided(r.kind, r.outcome);
+  stakes = roll.standing;
+  p = roll.after;
+  return roll.credited;
 }

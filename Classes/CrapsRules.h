@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 
 #include "Globals.h"
@@ -36,6 +37,55 @@ struct BetDecision {
 
 /// The decision for `kind` (a BetKind code) on the roll (left, right) with the given point state.
 BetDecision decideBet(int kind, int left, int right, const PointState& points);
+
+/// Coins staked on each kind, by code (entry 0 unused).
+using Stakes = std::array<int, kBetKindCount + 1>;
+
+/// One decision of a roll: a kind won, lost or set a point, in the order the table's passes make
+/// them.
+struct RollDecision {
+  int kind = 0;
+  /// The pass that made it, from 0: each pass decides at most one kind by a win or a loss.
+  int pass = 0;
+  BetOutcome outcome = BetOutcome::Stand;  // never Stand in a list
+  /// The kind's stake when it was decided.
+  int stake = 0;
+  /// What the decision adds to the bankroll: stake x multiplier for a win, 0 otherwise.
+  long long credited = 0;
+  /// The points right after this decision (set or cleared by it).
+  PointState points;
+};
+
+/// Everything one roll decides, from the stakes and points the dice found. Fixed size: making one
+/// allocates nothing.
+struct RollDecisions {
+  int left = 0, right = 0;
+  PointState before, after;
+  /// The passes the roll ran, the last one included (a last pass decides nothing or sets a point).
+  int passes = 0;
+  int count = 0;
+  std::array<RollDecision, kBetKindCount> list{};
+  /// The stakes the roll leaves standing (a decided kind's is 0; a kind that set a point keeps its).
+  Stakes standing{};
+  /// Kinds (bit 1 << code) holding coins the last pass judged and this total did not decide.
+  uint32_t stood = 0;
+  /// Kinds holding coins the last pass never judged: a point set earlier in that pass ended the
+  /// roll's passes while a payout or loss held them back, so they wait for the next roll.
+  uint32_t held = 0;
+  /// Sum of the wins' credits, and of every decision's credit minus the stake it settled.
+  long long credited = 0;
+  long long net = 0;
+
+  const RollDecision* begin() const { return list.data(); }
+  const RollDecision* end() const { return list.data() + count; }
+};
+
+/// The decisions the roll (left, right) makes on `stakes` from `points`, exactly as the table's
+/// resolution passes make them: each pass walks kResolutionOrder and decides the first kind with
+/// a stake that the roll decides by a win or a loss (later kinds wait for a later pass); a point
+/// set by a kind is seen by the kinds after it in the same pass and ends the roll's passes once
+/// that pass is over; a pass that decides nothing ends them too.
+void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out);
 
 /// The order in which a resolution pass evaluates the kinds.
 extern const int kResolutionOrder[kBetKindCount];

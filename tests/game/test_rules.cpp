@@ -1,6 +1,10 @@
 // The table's rules as a table of cases: (kind, dice, point state) -> decision.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "CrapsRules.h"
 
 namespace {
@@ -166,4 +170,113 @@ TEST(Rules, MultipliersAndNames) {
   EXPECT_EQ(multiplyCoinsCapped(100000000, 30), 2147483647);
   EXPECT_EQ(addCoinsCapped(2147483000, 1000), 2147483647);
   EXPECT_EQ(multiplyCoinsCapped(5, 30), 150);
+}
+
+// A roll's decisions in the table's order, on rolls worked out by hand: which pass decides which
+// kind, what each credits, the points after, and which kinds stand or are held for the next roll.
+TEST(Rules, ARollsDecisionsComeInTheTablesPasses) {
+  struct Decided {
+    int kind, pass;
+    O outcome;
+    long long credited;
+  };
+  struct RollCase {
+    const char* what;
+    std::initializer_list<std::pair<int, int>> stakes;
+    PointState before;
+    int left, right;
+    std::vector<Decided> decisions;
+    PointState after;
+    std::initializer_list<int> stood, held;
+    long long net;
+  };
+  auto line = [](int n) {
+    PointState p;
+    p.pointOn = true;
+    p.point = n;
+    return p;
+  };
+  PointState comeOut, comeOn12;
+  comeOn12.comePointOn = true;
+  comeOn12.comePoint = 12;
+  const RollCase cases[] = {
+      {"a come-out 8 sets the point, Big 8 wins in that pass and Field waits",
+       {{kBetPassLine, 10}, {kBetBig8, 20}, {kBetField, 5}},
+       comeOut,
+       3,
+       5,
+       {{kBetPassLine, 0, O::EstablishLinePoint, 0}, {kBetBig8, 0, O::Win, 20}},
+       line(8),
+       {},
+       {kBetField},
+       0},
+      {"a seven with the point on: one decision a pass, in the fixed order",
+       {{kBetPassLine, 10}, {kBetRec6, 10}, {kBetSeuen, 5}, {kBetField, 5}},
+       line(6),
+       3,
+       4,
+       {{kBetPassLine, 0, O::Lose, 0},
+        {kBetRec6, 1, O::Lose, 0},
+        {kBetSeuen, 2, O::Win, 20},
+        {kBetField, 3, O::Lose, 0}},
+       comeOut,
+       {},
+       {},
+       -10 - 10 + 15 - 5},
+      {"the point made: Pass Line stake back, Number 6 doubled, Hard 6 stands",
+       {{kBetPassLine, 25}, {kBetRec6, 10}, {kBet9to1, 5}},
+       line(6),
+       2,
+       4,
+       {{kBetPassLine, 0, O::Win, 25}, {kBetRec6, 1, O::Win, 20}, {kBet9to1, 2, O::Lose, 0}},
+       comeOut,
+       {},
+       {},
+       0 + 10 - 5},
+      {"nothing decided: every kind stands",
+       {{kBetPassLine, 10}, {kBetRec8, 10}},
+       line(6),
+       2,
+       3,
+       {},
+       line(6),
+       {kBetPassLine, kBetRec8},
+       {},
+       0},
+      {"Don't Come Bar on a 12 makes 12 its come point once Pass Line lost in the pass before",
+       {{kBetPassLine, 10}, {kBetDontComeBar, 10}, {kBetField, 5}},
+       comeOut,
+       6,
+       6,
+       {{kBetPassLine, 0, O::Lose, 0}, {kBetDontComeBar, 1, O::EstablishComePoint, 0}, {kBetField, 1, O::Win, 5}},
+       comeOn12,
+       {},
+       {},
+       -10},
+  };
+  for (const RollCase& c : cases) {
+    Stakes stakes{};
+    for (auto [k, n] : c.stakes) stakes[k] = n;
+    RollDecisions roll;
+    decideRoll(stakes, c.before, c.left, c.right, roll);
+    ASSERT_EQ(roll.count, static_cast<int>(c.decisions.size())) << c.what;
+    for (int i = 0; i < roll.count; ++i) {
+      const RollDecision& d = roll.list[i];
+      EXPECT_EQ(d.kind, c.decisions[i].kind) << c.what << " #" << i;
+      EXPECT_EQ(d.pass, c.decisions[i].pass) << c.what << " #" << i;
+      EXPECT_EQ(d.outcome, c.decisions[i].outcome) << c.what << " #" << i;
+      EXPECT_EQ(d.credited, c.decisions[i].credited) << c.what << " #" << i;
+      EXPECT_EQ(d.stake, stakes[d.kind]) << c.what << " #" << i;
+    }
+    EXPECT_EQ(roll.after.pointOn, c.after.pointOn) << c.what;
+    EXPECT_EQ(roll.after.point, c.after.point) << c.what;
+    EXPECT_EQ(roll.after.comePointOn, c.after.comePointOn) << c.what;
+    EXPECT_EQ(roll.after.comePoint, c.after.comePoint) << c.what;
+    uint32_t stood = 0, held = 0;
+    for (int k : c.stood) stood |= 1u << k;
+    for (int k : c.held) held |= 1u << k;
+    EXPECT_EQ(roll.stood, stood) << c.what;
+    EXPECT_EQ(roll.held, held) << c.what;
+    EXPECT_EQ(roll.net, c.net) << c.what;
+  }
 }

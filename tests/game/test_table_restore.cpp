@@ -27,7 +27,7 @@ using testing_support::TableOptions;
 
 namespace {
 
-using Stakes = std::vector<std::pair<int, int>>;
+using StakeList = std::vector<std::pair<int, int>>;
 
 // Pause, then Main Menu (twice when it asks first, as it does with coins to lose), with real taps;
 // `question` gets what it asked ("" when it left at once).
@@ -55,7 +55,7 @@ int storedCoins() { return static_cast<int>(Settings::shared().getFloat(kSetting
 TEST(LeavingTheTable, MainMenuCreditsWhatTheRollOnShowPaysAndForfeitsTheRest) {
   struct Case {
     const char* name;
-    Stakes stakes;
+    StakeList stakes;
     int left, right;
     int wait;    // frames after the dice settle (-1: leave 20 frames after the throw, before they do)
     int stored;  // the balance left for the next visit
@@ -103,7 +103,7 @@ namespace {
 
 struct Restored {
   int balance;
-  Stakes stakes;  // every other kind holds nothing
+  StakeList stakes;  // every other kind holds nothing
   int pending;
   int point;      // 0: off
   int comePoint;  // 0: off
@@ -118,7 +118,7 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
   struct Case {
     const char* name;
     int linePoint;  // set before the stakes are booked (0: none)
-    Stakes stakes;
+    StakeList stakes;
     int pressed;  // chips pressed after booking (pending)
     std::optional<std::pair<int, int>> roll;
     int wait;  // frames after the dice settle (or after the throw when `settle` is false)
