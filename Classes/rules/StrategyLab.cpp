@@ -65,11 +65,14 @@ void PlanBettor::reset() {
   for (Rule& u : m_rules) u.level = 0;
 }
 
-LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int bandStride, int64_t* band,
-                          int bandCount, std::vector<LabRoll>* trace) {
+namespace {
+
+// One session; `dice()` gives each throw (0..35), or -1 once there are no more.
+template <class Dice>
+LabSession playSession(const Plan& plan, Dice&& dice, int bandStride, int64_t* band, int bandCount,
+                       std::vector<LabRoll>* trace) {
   LabSession s;
   PlanBettor bettor(plan);
-  LabDice dice(seed, index);
   Stakes stakes{};
   PointState points;
   RollDecisions roll;
@@ -78,6 +81,8 @@ LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int b
   const int64_t goal = plan.hasGoal ? plan.goal : std::numeric_limits<int64_t>::max();
   const int64_t floor = plan.hasFloor ? plan.floor : std::numeric_limits<int64_t>::min();
   while (s.rolls < plan.rolls) {
+    const int t = dice();
+    if (t < 0) break;
     bool short_ = false;
     Stakes placed{};
     bettor.forEachPlacement(stakes, points, [&](int kind, int coins) {
@@ -95,7 +100,6 @@ LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int b
       s.ruin = true;
       break;
     }
-    const int t = dice.next();
     decideRoll(stakes, points, t / 6 + 1, t % 6 + 1, roll);
     bettor.heard(roll);
     cash += roll.credited;
@@ -106,6 +110,7 @@ LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int b
       r.right = t % 6 + 1;
       r.placed = placed;
       r.stakes = stakes;
+      r.points = points;
       r.bankroll = worth;
       trace->push_back(r);
     }
@@ -131,6 +136,26 @@ LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int b
   s.final = worth;
   s.netPerRoll = s.rolls ? static_cast<double>(worth - plan.bankroll) / s.rolls : 0.0;
   return s;
+}
+
+}  // namespace
+
+LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int bandStride, int64_t* band,
+                          int bandCount, std::vector<LabRoll>* trace) {
+  LabDice dice(seed, index);
+  return playSession(plan, [&dice] { return dice.next(); }, bandStride, band, bandCount, trace);
+}
+
+LabSession playLabSessionOn(const Plan& plan, const std::vector<std::pair<int, int>>& throws,
+                            std::vector<LabRoll>* trace) {
+  size_t next = 0;
+  auto dice = [&]() -> int {
+    if (next >= throws.size()) return -1;
+    const auto [left, right] = throws[next++];
+    if (left < 1 || left > 6 || right < 1 || right > 6) return -1;
+    return (left - 1) * 6 + right - 1;
+  };
+  return playSession(plan, dice, 0, nullptr, 0, trace);
 }
 
 double labExactNetPerRoll(const Plan& plan) {

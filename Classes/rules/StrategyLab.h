@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CrapsRules.h"
@@ -79,6 +80,7 @@ struct LabRoll {
   int left = 0, right = 0;
   Stakes placed{};     // what the plan added before the roll
   Stakes stakes{};     // the stakes the dice found
+  PointState points;   // the points the dice found
   int64_t bankroll = 0;  // after the roll, stakes standing counted back
 };
 
@@ -132,6 +134,11 @@ class PlanBettor {
 /// fills the rest with its final). `trace` (if any) hears every roll.
 LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int bandStride = 0, int64_t* band = nullptr,
                           int bandCount = 0, std::vector<LabRoll>* trace = nullptr);
+
+/// Plays `plan` on the given throws (left, right) until they run out or a stop rule or the plan's
+/// rolls end it (a throw outside 1..6 ends it too): for hand-worked sequences and replays.
+LabSession playLabSessionOn(const Plan& plan, const std::vector<std::pair<int, int>>& throws,
+                            std::vector<LabRoll>* trace = nullptr);
 
 /// The exact long-run expected net per roll of a flat plan without stop rules (NaN otherwise, or
 /// when the chain would exceed its state budget).
