@@ -9,6 +9,8 @@
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
 #include "StatsLayer.h"
+#include "StrategyLabLayer.h"
+#include "TextButton.h"
 #include "TableFile.h"
 #include "Tools.h"
 #include "engine/Audio.h"
@@ -261,7 +263,11 @@ void PlayLayer::createPauseOverlay() {
   m_pFastItem->setSelectedIndex(m_bFastPayouts ? 1 : 0);
   m_pFastItem->setPosition(winW * 0.5f, winH * 0.5f + 164 * g_rY);
   m_pFastItem->setScale(g_rSMin);
-  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem});
+  // The Strategy Lab, between Resume and Statistics.
+  m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 18 * g_rSMin, Color3B(46, 92, 66),
+                                  [this] { onClickStrategyLab(nullptr); });
+  m_pLabItem->setPosition(winW * 0.5f, winH * 0.5f - 168 * g_rY);
+  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem, m_pLabItem});
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
@@ -329,6 +335,11 @@ double PlayLayer::paced(double seconds) const { return m_bFastPayouts ? seconds 
 void PlayLayer::onClickStatistics(Ref*) {
   play_effect(nullptr);
   StatsLayer::show();
+}
+
+void PlayLayer::onClickStrategyLab(Ref*) {
+  play_effect(nullptr);
+  StrategyLabLayer::show(g_nYourCoin);
 }
 
 void PlayLayer::onClickMainMenu(Ref* sender) {

@@ -136,6 +136,8 @@ class PlayLayer : public engine::Layer {
 
   // Pause overlay.
   void onClickPause(engine::Ref* sender);
+  /// Opens the Strategy Lab over the paused table, from the player's bankroll (StrategyLabLayer).
+  void onClickStrategyLab(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
   /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
   /// them; otherwise, and on the next press, leaveTable.
@@ -472,6 +474,7 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
+  engine::MenuItem* m_pLabItem = nullptr;
   engine::MenuItemImage* m_pResumeItem = nullptr;
   /// The keyboard's help line on the pause overlay.
   engine::Label* m_pKeysLabel = nullptr;
