@@ -264,7 +264,7 @@ void PlayLayer::createPauseOverlay() {
   m_pFastItem->setPosition(winW * 0.5f, winH * 0.5f + 164 * g_rY);
   m_pFastItem->setScale(g_rSMin);
   // The Strategy Lab, between Resume and Statistics.
-  m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 18 * g_rSMin, Color3B(46, 92, 66),
+  m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 16 * g_rSMin, Color3B(46, 92, 66),
                                   [this] { onClickStrategyLab(nullptr); });
   m_pLabItem->setPosition(winW * 0.5f, winH * 0.5f - 168 * g_rY);
   m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem, m_pLabItem});
