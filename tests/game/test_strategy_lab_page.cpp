@@ -1,0 +1,142 @@
+// The Strategy Lab page over the paused table: opened from the pause panel, a Run played in
+// slices over frames to the report of the lab itself, Compare keeping a second band, Save keeping
+// the plan in plans.plist, and the page closed only by a tap outside its panel.
+#include <gtest/gtest.h>
+
+#include "LeaderboardLayer.h"
+#include "PlanFile.h"
+#include "StrategyLabLayer.h"
+#include "TableFixture.h"
+#include "TextButton.h"
+#include "engine/Scene.h"
+#include "engine/String.h"
+
+using testing_support::TableFixture;
+
+namespace {
+
+TextButton* buttonNamed(engine::Node* node, const std::string& text) {
+  if (auto* b = dynamic_cast<TextButton*>(node))
+    if (b->text() == text && b->isVisible()) return b;
+  for (engine::Node* child : node->getChildren())
+    if (TextButton* found = buttonNamed(child, text)) return found;
+  return nullptr;
+}
+
+void press(TableFixture& t, const std::string& text) {
+  TextButton* b = buttonNamed(engine::Director::shared().getRunningScene(), text);
+  ASSERT_NE(b, nullptr) << text;
+  t.tapNode(b);
+  t.host.frame();
+}
+
+StrategyLabLayer* openLab(TableFixture& t) {
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  press(t, "STRATEGY LAB");
+  return dynamic_cast<StrategyLabLayer*>(PageLayer::current());
+}
+
+}  // namespace
+
+TEST(StrategyLabPage, RunsThePlanInSlicesToTheLabsOwnReport) {
+  TableFixture t;
+  PlanFile::shared()->open("");
+  StrategyLabLayer* page = openLab(t);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->plan().name, planPresets()[0].name);
+  EXPECT_EQ(page->plan().bankroll, g_nYourCoin);
+
+  press(t, "RUN");
+  ASSERT_NE(page->run(), nullptr);
+  EXPECT_FALSE(page->run()->done()) << "a frame plays a slice of the sessions, not all of them";
+  EXPECT_GT(page->run()->played(), 0);
+  EXPECT_EQ(t.framesUntil([&] { return page->run()->done() && page->m_pSimulatedLabel; }, 600) >= 0, true);
+  ASSERT_NE(page->m_pExpectedLabel, nullptr);
+
+  // The figures are those of the lab run whole on the same plan and dice.
+  LabRun whole(page->run()->plan(), page->run()->sessions(), page->run()->seed());
+  whole.runAll();
+  const LabReport r = whole.report();
+  EXPECT_EQ(labReportJson(page->run()->report()), labReportJson(r));
+  EXPECT_EQ(page->m_pExpectedLabel->getString(), engine::format("Expected per roll %+.2f", r.exactNetPerRoll));
+  EXPECT_EQ(page->m_pSimulatedLabel->getString(), engine::format("Simulated per roll %+.2f", r.simNetPerRoll));
+  EXPECT_EQ(page->m_bandSegments.size(), 3 * r.band.size());
+  ASSERT_EQ(page->m_figureLabels.size(), 4u);
+  EXPECT_NE(page->m_figureLabels[1]->getString().find("P50 " + groupedDigits(r.finalP50)), std::string::npos)
+      << page->m_figureLabels[1]->getString();
+
+  // Compare keeps this band; the next plan's Run draws both.
+  press(t, "COMPARE");
+  press(t, ">");
+  t.host.frame();
+  EXPECT_EQ(page->plan().name, planPresets()[1].name);
+  press(t, "RUN");
+  t.framesUntil([&] { return page->run()->done() && !page->m_bandSegments.empty(); }, 600);
+  t.host.frame();
+  EXPECT_EQ(page->m_bandSegments.size(), 2 * 3 * r.band.size());
+
+  // A tap on the panel stays on the page; Save keeps the plan under the player's own name.
+  t.host.tap(500, 300);
+  ASSERT_EQ(PageLayer::current(), page);
+  press(t, "SAVE");
+  ASSERT_EQ(PlanFile::shared()->plans().size(), 1u);
+  EXPECT_EQ(PlanFile::shared()->plans()[0].name, std::string("My ") + planPresets()[1].name);
+  t.host.tap(5, 5);  // outside the panel
+  EXPECT_EQ(PageLayer::current(), nullptr);
+  EXPECT_TRUE(t.table->m_bPaused);
+  PlanFile::shared()->close();
+}
+
+TEST(StrategyLabPage, TheEditorMakesOnlyPlansTheReaderTakes) {
+  TableFixture t;
+  PlanFile::shared()->open("");
+  StrategyLabLayer* page = openLab(t);
+  ASSERT_NE(page, nullptr);
+  // Pass Line (come-out only) stepped to the next kind, Don't Pass, and on to Come, which is taken
+  // only with a point: its `when` follows.
+  press(t, "PASS LINE");
+  t.host.frame();
+  press(t, "Don't Pass Bar");
+  t.host.frame();
+  press(t, "Field");
+  t.host.frame();
+  ASSERT_EQ(page->plan().rules.size(), 1u);
+  EXPECT_EQ(page->plan().rules[0].kind, kBetCome);
+  EXPECT_EQ(page->plan().rules[0].when, PlanWhen::Point);
+  press(t, "+ ADD A BET");
+  t.host.frame();
+  ASSERT_EQ(page->plan().rules.size(), 2u);
+  EXPECT_EQ(page->plan().rules[1].kind, kBetField);
+  press(t, "flat");  // the first rule's progression
+  t.host.frame();
+  EXPECT_EQ(page->plan().rules[0].progression, PlanProgression::Martingale);
+  // Come alone never has a point to wait for: Run says why instead of playing.
+  press(t, "x");
+  t.host.frame();
+  press(t, "x");
+  t.host.frame();
+  EXPECT_TRUE(page->plan().rules.empty());
+  press(t, "RUN");
+  EXPECT_EQ(page->run(), nullptr);
+  EXPECT_EQ(page->m_pStatusLabel->getString(), "The plan has no bet: add one first.");
+  PlanFile::shared()->close();
+}
+
+TEST(StrategyLabPage, PlansFileKeepsThePlansAndSkipsWhatNoLongerReads) {
+  Plan a, b;
+  PlanError error;
+  ASSERT_TRUE(parsePlan("name Mine\ngoal 30000\nbet Field 10 every martingale 3\n", a, error));
+  ASSERT_TRUE(parsePlan("name Other\nbet PassLine 5 comeout\n", b, error));
+  std::string text = PlanFile::serialize({a, b});
+  // A third entry damaged by hand: it is left out, the others stay.
+  const size_t end = text.rfind("</array>");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "<string>bet Nothing 5 every</string><integer>3</integer>");
+  std::vector<Plan> back;
+  ASSERT_TRUE(PlanFile::deserialize(text.data(), text.size(), back));
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(formatPlan(back[0]), formatPlan(a));
+  EXPECT_EQ(formatPlan(back[1]), formatPlan(b));
+  EXPECT_FALSE(PlanFile::deserialize("<plist><array/></plist>", 23, back));
+}
