@@ -10,8 +10,8 @@
 #include "MainMenuLayer.h"
 #include "StatsLayer.h"
 #include "StrategyLabLayer.h"
-#include "TextButton.h"
 #include "TableFile.h"
+#include "TextButton.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -271,6 +271,7 @@ void PlayLayer::createPauseOverlay() {
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
+  createPlanSwitch();
 
   const float F = 20 * g_rSMin;
   // The question a Main Menu press asks when coins are on the table, above that button.
@@ -376,6 +377,7 @@ void PlayLayer::update(float dt) {
     m_pPauseMenu->setVisible(true);
     m_pKeysLabel->setVisible(Director::shared().keyboardUsed());
     m_pLeaveQuestion->setVisible(m_bLeaveAsked);
+    m_pPlanSwitch->setVisible(m_pPlanBettor && !m_bLeaveAsked);
     return;
   }
   m_pPauseBg->setVisible(false);
@@ -451,6 +453,9 @@ void PlayLayer::update(float dt) {
     if (m_pRDiceOn) m_pRDiceOn->setVisible(true);
     addingCoin();
   }
+
+  // 10b. A lab plan's bets for the next throw (Play it).
+  servePlan();
 
   // 11. Faces for the state as it is now.
   if (m_nState == kGameStateBet) {

@@ -19,11 +19,14 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
 
 #include "CrapsRules.h"
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
+#include "StrategyLab.h"
+#include "StrategyPlan.h"
 #include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -32,6 +35,7 @@
 #include "engine/Sprite.h"
 
 class DlgNode;
+class TextButton;
 namespace engine {
 class CallFunc;
 }
@@ -138,6 +142,22 @@ class PlayLayer : public engine::Layer {
   void onClickPause(engine::Ref* sender);
   /// Opens the Strategy Lab over the paused table, from the player's bankroll (StrategyLabLayer).
   void onClickStrategyLab(engine::Ref* sender);
+  // Play it (PlayLayerPlan.cpp): a lab plan places its bets before each throw until turned off.
+  void createPlanSwitch();
+  /// Starts placing `plan`'s bets (in place of a plan given before).
+  void playPlan(const Plan& plan);
+  /// Stops the plan; `why` (if any) is shown as a notice.
+  void stopPlan(const std::string& why);
+  void onClickPlanSwitch(engine::Ref* sender);
+  void refreshPlanSwitch();
+  /// The dice settled: the plan's progressions hear the roll's decisions.
+  void notePlanRoll();
+  /// Places the plan's bets once per roll, when the table is still in the bet state.
+  void servePlan();
+  bool planOn() const { return m_bPlanOn; }
+  bool planTableStill() const;
+  /// The plan's bets are being placed (or are about to be): the dice wait for them.
+  bool planHoldsDice() const;
   void onClickResume(engine::Ref* sender);
   /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
   /// them; otherwise, and on the next press, leaveTable.
@@ -475,6 +495,11 @@ class PlayLayer : public engine::Layer {
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
   engine::MenuItem* m_pLabItem = nullptr;
+  TextButton* m_pPlanSwitch = nullptr;
+  std::unique_ptr<PlanBettor> m_pPlanBettor;
+  Plan m_planToPlay;
+  bool m_bPlanOn = false;
+  bool m_bPlanPlaced = false;
   engine::MenuItemImage* m_pResumeItem = nullptr;
   /// The keyboard's help line on the pause overlay.
   engine::Label* m_pKeysLabel = nullptr;

@@ -42,7 +42,7 @@ void PlayLayer::touchesBegan(const TouchSet& touches) {
 
   if (m_nState == kGameStateBet) {
     if (p.distance(m_ptDice) < 50 * g_rX) {
-      pickUpDice();
+      if (!planHoldsDice()) pickUpDice();
       return;
     }
     m_bSetBet = false;

@@ -9,7 +9,10 @@
 
 #include "LeaderboardLayer.h"
 #include "PlanFile.h"
+#include "PlayLayer.h"
 #include "Tools.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
 #include "engine/String.h"
 
 using namespace engine;
@@ -95,13 +98,19 @@ bool StrategyLabLayer::init() {
   addText("STRATEGY LAB", kPageTitleFont, 30, 480, 36, Point(0.5f, 0.5f), kPageGold);
 
   std::vector<MenuItem*> fixed;
-  m_pRunButton = addButton("RUN", 30 + 60, 640, 120, 40, kGo, [this] { onRun(); }, fixed, 20);
-  addButton("COMPARE", 170 + 60, 640, 120, 40, kButton, [this] { onCompare(); }, fixed, 16);
-  addButton("SAVE", 310 + 60, 640, 120, 40, kButton, [this] { onSave(); }, fixed, 16);
+  m_pRunButton = addButton(
+      "RUN", 30 + 60, 640, 120, 40, kGo, [this] { onRun(); }, fixed, 20);
+  addButton(
+      "COMPARE", 170 + 60, 640, 120, 40, kButton, [this] { onCompare(); }, fixed, 16);
+  addButton(
+      "SAVE", 310 + 60, 640, 120, 40, kButton, [this] { onSave(); }, fixed, 16);
+  addButton(
+      "PLAY IT", 450 + 60, 640, 120, 40, kButton, [this] { onPlayIt(); }, fixed, 16);
   Menu* menu = Menu::create(fixed);
   menu->setPosition(0, 0);
   addChild(menu, 5);
-  m_pStatusLabel = addText("Pick a plan or make one, then Run.", kPageTextFont, 14, 480, 696, Point(0.5f, 0.5f), kDim, 6);
+  m_pStatusLabel =
+      addText("Pick a plan or make one, then Run.", kPageTextFont, 14, 480, 696, Point(0.5f, 0.5f), kDim, 6);
 
   const std::vector<Plan> plans = choices();
   usePlan(plans.empty() ? Plan() : plans[0]);
@@ -156,8 +165,10 @@ void StrategyLabLayer::addStepperRow(const char* caption, const std::string& val
   m_editorNodes.push_back(addText(caption, kPageTextFont, 15, kEditorX, y, Point(0, 0.5f), kPageIvory, 6));
   m_editorNodes.push_back(addText(value, kPageTitleFont, 15, kEditorX + 250, y, Point(0.5f, 0.5f), kPageIvory, 6));
   std::vector<MenuItem*> items;
-  addButton("-", kEditorX + 170, y, 28, 26, kStep, [this, step] { edit([step] { step(-1); }); }, items, 18);
-  addButton("+", kEditorX + 330, y, 28, 26, kStep, [this, step] { edit([step] { step(1); }); }, items, 18);
+  addButton(
+      "-", kEditorX + 170, y, 28, 26, kStep, [this, step] { edit([step] { step(-1); }); }, items, 18);
+  addButton(
+      "+", kEditorX + 330, y, 28, 26, kStep, [this, step] { edit([step] { step(1); }); }, items, 18);
   Menu* menu = Menu::create(items);
   menu->setPosition(0, 0);
   addChild(menu, 5);
@@ -183,48 +194,57 @@ void StrategyLabLayer::addRuleRow(size_t index, float y) {
       return;
     }
   };
-  addButton("<", kEditorX + 12, y, 24, 28, kStep, [this, nextKind] { edit([nextKind] { nextKind(-1); }); }, items, 16);
-  addButton(kKindRules[r.kind].name, kEditorX + 96, y, 140, 28, kButton, [this, nextKind] {
-    edit([nextKind] { nextKind(1); });
-  }, items, 13);
-  addButton(">", kEditorX + 180, y, 24, 28, kStep, [this, nextKind] { edit([nextKind] { nextKind(1); }); }, items, 16);
+  addButton(
+      "<", kEditorX + 12, y, 24, 28, kStep, [this, nextKind] { edit([nextKind] { nextKind(-1); }); }, items, 16);
+  addButton(
+      kKindRules[r.kind].name, kEditorX + 96, y, 140, 28, kButton,
+      [this, nextKind] { edit([nextKind] { nextKind(1); }); }, items, 13);
+  addButton(
+      ">", kEditorX + 180, y, 24, 28, kStep, [this, nextKind] { edit([nextKind] { nextKind(1); }); }, items, 16);
   // The amount, by the steps of the table's chips.
-  addButton("-", kEditorX + 212, y, 24, 28, kStep, [this, rule] {
-    edit([rule] { rule().amount = stepped(kAmounts, rule().amount, -1); });
-  }, items, 18);
-  m_editorNodes.push_back(addText(groupedDigits(r.amount), kPageTitleFont, 15, kEditorX + 250, y, Point(0.5f, 0.5f),
-                                  kPageIvory, 6));
-  addButton("+", kEditorX + 288, y, 24, 28, kStep, [this, rule] {
-    edit([rule] { rule().amount = stepped(kAmounts, rule().amount, 1); });
-  }, items, 18);
+  addButton(
+      "-", kEditorX + 212, y, 24, 28, kStep,
+      [this, rule] { edit([rule] { rule().amount = stepped(kAmounts, rule().amount, -1); }); }, items, 18);
+  m_editorNodes.push_back(
+      addText(groupedDigits(r.amount), kPageTitleFont, 15, kEditorX + 250, y, Point(0.5f, 0.5f), kPageIvory, 6));
+  addButton(
+      "+", kEditorX + 288, y, 24, 28, kStep,
+      [this, rule] { edit([rule] { rule().amount = stepped(kAmounts, rule().amount, 1); }); }, items, 18);
   // When: the words the kind's area allows, in turn.
-  addButton(planWhenWord(r.when), kEditorX + 340, y, 72, 28, kButton, [this, rule] {
-    edit([rule] {
-      PlanRule& u = rule();
-      for (int i = 0; i < 3; ++i) {
-        u.when = static_cast<PlanWhen>((static_cast<int>(u.when) + 1) % 3);
-        if (u.when == PlanWhen::Comeout && !kindAccepts(u.kind, false)) continue;
-        if (u.when == PlanWhen::Point && !kindAccepts(u.kind, true)) continue;
-        break;
-      }
-    });
-  }, items, 13);
-  addButton(progressionText(r), kEditorX + 432, y, 104, 28, kButton, [this, rule] {
-    edit([rule] {
-      PlanRule& u = rule();
-      const auto list = progressions();
-      size_t at = 0;
-      for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].first == u.progression && list[i].second == u.steps) at = i;
-      const auto [progression, steps] = list[(at + 1) % list.size()];
-      u.progression = progression;
-      u.steps = steps;
-      while (u.steps > 0 && (static_cast<int64_t>(u.amount) << u.steps) > kPlanMaxAmount) --u.steps;
-    });
-  }, items, 13);
-  addButton("x", kEditorX + 500, y, 24, 28, Color3B(120, 40, 40), [this, index] {
-    edit([this, index] { m_plan.rules.erase(m_plan.rules.begin() + static_cast<long>(index)); });
-  }, items, 15);
+  addButton(
+      planWhenWord(r.when), kEditorX + 340, y, 72, 28, kButton,
+      [this, rule] {
+        edit([rule] {
+          PlanRule& u = rule();
+          for (int i = 0; i < 3; ++i) {
+            u.when = static_cast<PlanWhen>((static_cast<int>(u.when) + 1) % 3);
+            if (u.when == PlanWhen::Comeout && !kindAccepts(u.kind, false)) continue;
+            if (u.when == PlanWhen::Point && !kindAccepts(u.kind, true)) continue;
+            break;
+          }
+        });
+      },
+      items, 13);
+  addButton(
+      progressionText(r), kEditorX + 432, y, 104, 28, kButton,
+      [this, rule] {
+        edit([rule] {
+          PlanRule& u = rule();
+          const auto list = progressions();
+          size_t at = 0;
+          for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].first == u.progression && list[i].second == u.steps) at = i;
+          const auto [progression, steps] = list[(at + 1) % list.size()];
+          u.progression = progression;
+          u.steps = steps;
+          while (u.steps > 0 && (static_cast<int64_t>(u.amount) << u.steps) > kPlanMaxAmount) --u.steps;
+        });
+      },
+      items, 13);
+  addButton(
+      "x", kEditorX + 500, y, 24, 28, Color3B(120, 40, 40),
+      [this, index] { edit([this, index] { m_plan.rules.erase(m_plan.rules.begin() + static_cast<long>(index)); }); },
+      items, 15);
   Menu* menu = Menu::create(items);
   menu->setPosition(0, 0);
   addChild(menu, 5);
@@ -238,33 +258,42 @@ void StrategyLabLayer::rebuildEditor() {
 
   // The plan's name between the arrows that pick another.
   std::vector<MenuItem*> items;
-  addButton("<", kEditorX + 12, 84, 24, 30, kStep, [this] { onPickPlan(-1); }, items, 18);
-  addButton(">", kEditorX + 512, 84, 24, 30, kStep, [this] { onPickPlan(1); }, items, 18);
+  addButton(
+      "<", kEditorX + 12, 84, 24, 30, kStep, [this] { onPickPlan(-1); }, items, 18);
+  addButton(
+      ">", kEditorX + 512, 84, 24, 30, kStep, [this] { onPickPlan(1); }, items, 18);
   Menu* menu = Menu::create(items);
   menu->setPosition(0, 0);
   addChild(menu, 5);
   m_editorNodes.push_back(menu);
-  m_editorNodes.push_back(addText(m_plan.name, kPageTitleFont, 20, kEditorX + 262, 84, Point(0.5f, 0.5f), kPageGold, 6));
-  for (auto [head, x] : {std::pair<const char*, float>("BET", 12), {"AMOUNT", 250}, {"WHEN", 340}, {"PROGRESSION", 432}})
-    m_editorNodes.push_back(addText(head, kPageTextFont, 11, kEditorX + x, 114, Point(x > 12 ? 0.5f : 0, 0.5f), kPageGold, 6));
+  m_editorNodes.push_back(
+      addText(m_plan.name, kPageTitleFont, 20, kEditorX + 262, 84, Point(0.5f, 0.5f), kPageGold, 6));
+  for (auto [head, x] :
+       {std::pair<const char*, float>("BET", 12), {"AMOUNT", 250}, {"WHEN", 340}, {"PROGRESSION", 432}})
+    m_editorNodes.push_back(
+        addText(head, kPageTextFont, 11, kEditorX + x, 114, Point(x > 12 ? 0.5f : 0, 0.5f), kPageGold, 6));
 
   for (size_t i = 0; i < m_plan.rules.size(); ++i) addRuleRow(i, kRulesTop + kRuleStep * static_cast<float>(i));
   float y = kRulesTop + kRuleStep * static_cast<float>(m_plan.rules.size());
   if (m_plan.rules.size() < static_cast<size_t>(kMaxRules)) {
     std::vector<MenuItem*> add;
-    addButton("+ ADD A BET", kEditorX + 96, y, 140, 28, kButton, [this] {
-      edit([this] {
-        PlanRule r;
-        r.amount = 10;
-        r.when = PlanWhen::Every;
-        for (int k : {kBetField, kBetPassLine, kBetSeuen, kBetRec6, kBetRec8, kBetBig6, kBetCE, kBet9to1})
-          if (std::none_of(m_plan.rules.begin(), m_plan.rules.end(), [k](const PlanRule& u) { return u.kind == k; })) {
-            r.kind = k;
-            break;
-          }
-        if (r.kind) m_plan.rules.push_back(r);
-      });
-    }, add, 13);
+    addButton(
+        "+ ADD A BET", kEditorX + 96, y, 140, 28, kButton,
+        [this] {
+          edit([this] {
+            PlanRule r;
+            r.amount = 10;
+            r.when = PlanWhen::Every;
+            for (int k : {kBetField, kBetPassLine, kBetSeuen, kBetRec6, kBetRec8, kBetBig6, kBetCE, kBet9to1})
+              if (std::none_of(m_plan.rules.begin(), m_plan.rules.end(),
+                               [k](const PlanRule& u) { return u.kind == k; })) {
+                r.kind = k;
+                break;
+              }
+            if (r.kind) m_plan.rules.push_back(r);
+          });
+        },
+        add, 13);
     Menu* addMenu = Menu::create(add);
     addMenu->setPosition(0, 0);
     addChild(addMenu, 5);
@@ -348,6 +377,29 @@ void StrategyLabLayer::onSave() {
     if (plans[i].name == kept.name) m_nChoice = static_cast<int>(i);
   m_pStatusLabel->setString("Kept as \"" + kept.name + "\".");
   m_bEditorDirty = true;
+}
+
+void StrategyLabLayer::onPlayIt() {
+  play_effect(nullptr);
+  Plan checked;
+  PlanError error;
+  if (m_plan.rules.empty() || !parsePlan(formatPlan(m_plan), checked, error)) {
+    m_pStatusLabel->setString(m_plan.rules.empty() ? "The plan has no bet: add one first."
+                                                   : "This plan cannot be played: " + error.reason);
+    return;
+  }
+  PlayLayer* table = nullptr;
+  if (Scene* scene = Director::shared().getRunningScene())
+    for (Node* child : scene->getChildren())
+      if (auto* t = dynamic_cast<PlayLayer*>(child)) table = t;
+  if (!table) {
+    m_pStatusLabel->setString("Play it places the plan's bets at the table: open the table first.");
+    return;
+  }
+  // The table places the bets from now on; the page closes and the table resumes.
+  table->playPlan(checked);
+  removeFromParentAndCleanup(true);
+  table->onClickResume(nullptr);
 }
 
 void StrategyLabLayer::update(float) {
@@ -439,11 +491,11 @@ void StrategyLabLayer::rebuildResults() {
   }
   text("0", 12, kPlotX, kPlotBottom + 12, Point(0, 0.5f), kDim);
   text(groupedDigits(rolls) + " rolls", 12, kPlotX + kPlotW, kPlotBottom + 12, Point(1, 0.5f), kDim);
-  if (m_compare) drawBand(*m_compare, static_cast<float>(low), static_cast<float>(4 * step), rolls, kCompareMid, kCompareEdge);
+  if (m_compare)
+    drawBand(*m_compare, static_cast<float>(low), static_cast<float>(4 * step), rolls, kCompareMid, kCompareEdge);
   drawBand(*m_result, static_cast<float>(low), static_cast<float>(4 * step), rolls, kBandMid, kBandEdge);
   text("P10 / P50 / P90 of the bankroll: " + m_result->name, 12, kPlotX - 40, kPlotTop - 16, Point(0, 0.5f), kBandMid);
-  if (m_compare)
-    text("and " + m_compare->name, 12, kPlotX - 40, kPlotBottom + 30, Point(0, 0.5f), kCompareMid);
+  if (m_compare) text("and " + m_compare->name, 12, kPlotX - 40, kPlotBottom + 30, Point(0, 0.5f), kCompareMid);
 
   const LabReport& r = m_result->report;
   auto pct = [](double v) { return format("%.1f%%", 100 * v); };
@@ -468,6 +520,5 @@ void StrategyLabLayer::rebuildResults() {
   m_pExpectedLabel = text("Expected per roll " + (r.hasExact ? perRoll(r.exactNetPerRoll) : std::string("-")), 16, 570,
                           y, Point(0, 0.5f), kPageGold);
   m_pSimulatedLabel = text("Simulated per roll " + perRoll(r.simNetPerRoll), 16, 760, y, Point(0, 0.5f), kPageGold);
-  if (!r.hasExact)
-    text("Expected: for flat plans without a goal or floor.", 11, 570, y + 20, Point(0, 0.5f), kDim);
+  if (!r.hasExact) text("Expected: for flat plans without a goal or floor.", 11, 570, y + 20, Point(0, 0.5f), kDim);
 }

@@ -36,6 +36,8 @@ class StrategyLabLayer : public PageLayer {
   void onCompare();
   void onSave();
   void onPickPlan(int step);
+  /// Play it: the table under the page places the plan's bets before each throw (PlayLayer).
+  void onPlayIt();
 
   /// The figures and the per-roll lines of the last finished run.
   std::vector<engine::Label*> m_figureLabels;

@@ -5,8 +5,8 @@
 
 using namespace engine;
 
-TextButton* TextButton::create(const std::string& text, float width, float height, float fontSize,
-                               const Color3B& color, std::function<void()> pressed) {
+TextButton* TextButton::create(const std::string& text, float width, float height, float fontSize, const Color3B& color,
+                               std::function<void()> pressed) {
   TextButton* b = new TextButton();
   b->init();
   b->setContentSize(Size(width, height));

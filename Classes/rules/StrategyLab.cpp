@@ -140,10 +140,11 @@ LabSession playSession(const Plan& plan, Dice&& dice, int bandStride, int64_t* b
 
 }  // namespace
 
-LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int bandStride, int64_t* band,
-                          int bandCount, std::vector<LabRoll>* trace) {
+LabSession playLabSession(const Plan& plan, uint64_t seed, uint64_t index, int bandStride, int64_t* band, int bandCount,
+                          std::vector<LabRoll>* trace) {
   LabDice dice(seed, index);
-  return playSession(plan, [&dice] { return dice.next(); }, bandStride, band, bandCount, trace);
+  return playSession(
+      plan, [&dice] { return dice.next(); }, bandStride, band, bandCount, trace);
 }
 
 LabSession playLabSessionOn(const Plan& plan, const std::vector<std::pair<int, int>>& throws,
@@ -425,8 +426,8 @@ std::string labReportText(const Plan& plan, const LabReport& r) {
   s += "Staked            mean " + money(r.stakedMean) + "\n";
   s += "Largest drawdown  P50 " + std::to_string(r.drawdownP50) + "\n";
   s += "Simulated per roll " + money(r.simNetPerRoll) + " (+/- " + money(r.simNetPerRollError) + ")\n";
-  s += "Expected per roll  " + (r.hasExact ? money(r.exactNetPerRoll) : std::string("(flat plans without goal or floor)")) +
-       "\n";
+  s += "Expected per roll  " +
+       (r.hasExact ? money(r.exactNetPerRoll) : std::string("(flat plans without goal or floor)")) + "\n";
   s += "Bankroll band (roll: P10 P50 P90)\n";
   for (const LabBandPoint& b : r.band)
     s += "  " + std::to_string(b.roll) + ": " + std::to_string(b.p10) + " " + std::to_string(b.p50) + " " +

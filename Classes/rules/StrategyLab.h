@@ -78,9 +78,9 @@ struct LabSession {
 /// One roll of a session as the lab played it, for replaying it on the table.
 struct LabRoll {
   int left = 0, right = 0;
-  Stakes placed{};     // what the plan added before the roll
-  Stakes stakes{};     // the stakes the dice found
-  PointState points;   // the points the dice found
+  Stakes placed{};       // what the plan added before the roll
+  Stakes stakes{};       // the stakes the dice found
+  PointState points;     // the points the dice found
   int64_t bankroll = 0;  // after the roll, stakes standing counted back
 };
 

@@ -93,7 +93,8 @@ class Reader {
     if (w.empty()) return true;
     const std::string_view key = w[0];
     if (sameWord(key, "name")) return name(number, w);
-    if (sameWord(key, "bankroll")) return amountKey(number, w, "bankroll", 1, kPlanMaxBankroll, m_bankrollLine, m_plan.bankroll);
+    if (sameWord(key, "bankroll"))
+      return amountKey(number, w, "bankroll", 1, kPlanMaxBankroll, m_bankrollLine, m_plan.bankroll);
     if (sameWord(key, "rolls")) {
       int64_t rolls = 0;
       if (!amountKey(number, w, "rolls", 1, kPlanMaxRolls, m_rollsLine, rolls)) return false;
@@ -109,16 +110,19 @@ class Reader {
       return amountKey(number, w, "floor", 0, kPlanMaxBankroll, m_floorLine, m_plan.floor);
     }
     if (sameWord(key, "bet")) return bet(number, w);
-    return fail(number, "unknown word " + quoted(key) + " (a line starts with name, bankroll, rolls, goal, floor or bet)");
+    return fail(number,
+                "unknown word " + quoted(key) + " (a line starts with name, bankroll, rolls, goal, floor or bet)");
   }
 
   // What only the whole plan shows: a goal or floor on the wrong side of the bankroll, no bets,
   // a number bet that nothing would ever give a point to.
   bool finish(int lastLine) {
     if (m_plan.hasGoal && m_plan.goal <= m_plan.bankroll)
-      return fail(m_goalLine, "goal " + withCommas(m_plan.goal) + " is not above the bankroll " + withCommas(m_plan.bankroll));
+      return fail(m_goalLine,
+                  "goal " + withCommas(m_plan.goal) + " is not above the bankroll " + withCommas(m_plan.bankroll));
     if (m_plan.hasFloor && m_plan.floor >= m_plan.bankroll)
-      return fail(m_floorLine, "floor " + withCommas(m_plan.floor) + " is not below the bankroll " + withCommas(m_plan.bankroll));
+      return fail(m_floorLine,
+                  "floor " + withCommas(m_plan.floor) + " is not below the bankroll " + withCommas(m_plan.bankroll));
     if (m_plan.rules.empty()) return fail(lastLine, "the plan has no bet line");
     bool lineBet = false;
     for (const PlanRule& r : m_plan.rules) lineBet = lineBet || r.kind == kBetPassLine || r.kind == kBetDontPass;
@@ -177,7 +181,8 @@ class Reader {
   }
 
   bool bet(int line, const std::vector<std::string_view>& w) {
-    if (w.size() < 4) return fail(line, "a bet line is: bet KIND AMOUNT comeout|point|every [flat|martingale N|paroli N]");
+    if (w.size() < 4)
+      return fail(line, "a bet line is: bet KIND AMOUNT comeout|point|every [flat|martingale N|paroli N]");
     PlanRule r;
     r.line = line;
     r.kind = kindByStem(w[1]);
@@ -316,7 +321,8 @@ const std::vector<PlanPreset>& planPresets() {
        "name Cover the numbers\nbet PassLine 25 comeout\nbet Rec4 10 point\nbet Rec5 10 point\nbet Rec6 12 point\n"
        "bet Rec8 12 point\nbet Rec9 10 point\nbet Rec10 10 point\n"},
       {"Press the six and eight",
-       "name Press the six and eight\nbet PassLine 10 comeout\nbet Rec6 12 point paroli 3\nbet Rec8 12 point paroli 3\n"},
+       "name Press the six and eight\nbet PassLine 10 comeout\nbet Rec6 12 point paroli 3\nbet Rec8 12 point paroli "
+       "3\n"},
       {"Any Seven", "name Any Seven\nbet Seuen 5 every\n"},
       {"Hard ways", "name Hard ways\nbet 7to1 5 every\nbet 7to1_1 5 every\nbet 9to1 5 every\nbet 9to1_1 5 every\n"},
   };

@@ -41,7 +41,7 @@ constexpr int kPlanMaxAmount = 10000000;
 constexpr int64_t kPlanMaxBankroll = 1000000000000LL;
 constexpr int kPlanMaxRolls = 100000;
 constexpr int kPlanMaxSteps = 10;
-constexpr size_t kPlanMaxLine = 1000;      // characters of one line
+constexpr size_t kPlanMaxLine = 1000;       // characters of one line
 constexpr size_t kPlanMaxText = 64 * 1024;  // characters of a whole plan
 
 /// A plan read from its text.

@@ -180,7 +180,8 @@ TEST(StrategyLab, ProgressionsAndStopRulesOnFixedDice) {
 
 TEST(StrategyLab, PlacesOnlyWhereTheAreaTakesAStake) {
   const Plan plan = planOf(
-      "bankroll 100000\nrolls 2000\nbet PassLine 10 every\nbet Come 5 every\nbet DontComeBar 5 every\nbet Rec4 5 every\n"
+      "bankroll 100000\nrolls 2000\nbet PassLine 10 every\nbet Come 5 every\nbet DontComeBar 5 every\nbet Rec4 5 "
+      "every\n"
       "bet Field 5 comeout\nbet Big8 5 point\n");
   std::vector<LabRoll> trace;
   playLabSession(plan, 7, 3, 0, nullptr, 0, &trace);
@@ -214,7 +215,8 @@ TEST(StrategyLab, ExactChainAgreesWithTheOddsWorkedByHand) {
     const char* kind;
     int wins;  // throws out of 36
     int multiplier;
-  } oneRoll[] = {{"Field", 16, 1}, {"Seuen", 6, 4}, {"CE", 4, 7}, {"Craps", 4, 3}, {"30to1", 1, 30}, {"15to1_1", 2, 15}};
+  } oneRoll[] = {{"Field", 16, 1}, {"Seuen", 6, 4},  {"CE", 4, 7},
+                 {"Craps", 4, 3},  {"30to1", 1, 30}, {"15to1_1", 2, 15}};
   for (const OneRoll& k : oneRoll) {
     const Plan plan = planOf(std::string("bet ") + k.kind + " 10 every");
     const double want = 10.0 * (k.wins / 36.0 * k.multiplier - 1.0);
@@ -307,7 +309,9 @@ TEST(StrategyLab, JsonHasTheReportsShape) {
   LabRun run(planOf("rolls 20\nbet Field 10 every"), 3, 5);
   run.runAll();
   const std::string json = labReportJson(run.report());
-  EXPECT_EQ(json.rfind("{\"sessions\": 3, \"rolls\": {\"mean\": 20, \"p10\": 20, \"p50\": 20, \"p90\": 20}, \"final\": {", 0), 0u)
+  EXPECT_EQ(
+      json.rfind("{\"sessions\": 3, \"rolls\": {\"mean\": 20, \"p10\": 20, \"p50\": 20, \"p90\": 20}, \"final\": {", 0),
+      0u)
       << json;
   for (const char* key : {"\"ruin\": 0,", "\"goal\": null,", "\"staked\": {\"mean\": 200},", "\"drawdown\": {\"p50\": ",
                           "\"exactNetPerRoll\": -5.555556,", "\"simNetPerRoll\": ", "\"band\": [[10, "})

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LeaderboardLayer.h"
+#include "NoticeLayer.h"
 #include "PlanFile.h"
 #include "StrategyLabLayer.h"
 #include "TableFixture.h"
@@ -139,4 +140,73 @@ TEST(StrategyLabPage, PlansFileKeepsThePlansAndSkipsWhatNoLongerReads) {
   EXPECT_EQ(formatPlan(back[0]), formatPlan(a));
   EXPECT_EQ(formatPlan(back[1]), formatPlan(b));
   EXPECT_FALSE(PlanFile::deserialize("<plist><array/></plist>", 23, back));
+}
+
+namespace {
+Plan planText(const std::string& text) {
+  Plan plan;
+  PlanError error;
+  EXPECT_TRUE(parsePlan(text, plan, error)) << error.message();
+  return plan;
+}
+// Frames until the plan's bets are on the table and still.
+void untilPlaced(TableFixture& t, int kind, int amount) {
+  EXPECT_GE(t.framesUntil([&] { return t.table->m_bPlanPlaced && t.table->planTableStill(); }, 400), 0);
+  EXPECT_GE(t.framesUntil([&] { return t.view().ledger[kind] == amount && t.view().pending == 0; }, 400), 0)
+      << kKindRules[kind].key << " never held " << amount << " (holds " << t.view().ledger[kind] << ")";
+  t.host.frames(30);
+}
+}  // namespace
+
+// Play it: the lab's PLAY IT hands the plan to the table, which places its bets before each
+// throw from the real bankroll, moves its progressions with the rolls and stops at the floor.
+TEST(StrategyLabPage, PlayItPlacesThePlansBetsBeforeEachThrow) {
+  TableFixture t;
+  PlanFile::shared()->open("");
+  StrategyLabLayer* page = openLab(t);
+  ASSERT_NE(page, nullptr);
+  press(t, ">");
+  press(t, ">");
+  t.host.frame();
+  ASSERT_EQ(page->plan().name, "Pass Line and Field");
+  const int start = g_nYourCoin;
+  press(t, "PLAY IT");
+  EXPECT_EQ(PageLayer::current(), nullptr);
+  EXPECT_FALSE(t.table->m_bPaused);
+  EXPECT_TRUE(t.table->planOn());
+  untilPlaced(t, kBetPassLine, 25);
+  untilPlaced(t, kBetField, 10);
+  EXPECT_EQ(g_nYourCoin, start - 35);
+  // A 4 sets the point (Pass Line stays) and wins the Field (its stake back): the Field again.
+  t.rollTo(1, 3);
+  t.resolve();
+  untilPlaced(t, kBetField, 10);
+  EXPECT_EQ(t.view().ledger[kBetPassLine], 25);
+  EXPECT_TRUE(t.view().pointOn);
+
+  // A martingale doubles after a loss; a floor stops the plan with a notice.
+  const int now = g_nYourCoin + 35;
+  t.table->playPlan(planText("bankroll " + std::to_string(now) + "\nfloor " + std::to_string(now - 40) +
+                             "\nbet Field 10 every martingale 2\n"));
+  t.host.frame();
+  t.rollTo(3, 4);  // 7: the line and the Field lose
+  t.resolve();
+  untilPlaced(t, kBetField, 20);
+  t.rollTo(3, 4);  // 7: the Field loses 20, the bankroll falls to the floor
+  t.resolve();
+  t.host.frames(30);
+  EXPECT_FALSE(t.table->planOn());
+  EXPECT_EQ(t.view().ledger[kBetField], 0);
+  ASSERT_NE(NoticeLayer::current(), nullptr) << "the plan says why it stopped";
+  NoticeLayer::current()->onClickOk(nullptr);
+  t.host.frame();
+
+  // The pause panel's switch turns it back on.
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  ASSERT_TRUE(t.table->m_pPlanSwitch->isVisible());
+  EXPECT_NE(t.table->m_pPlanSwitch->text().find(": OFF"), std::string::npos);
+  t.tapNode(t.table->m_pPlanSwitch);
+  EXPECT_TRUE(t.table->planOn());
+  PlanFile::shared()->close();
 }

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(a, "--seed") == 0) {
       if (!readCount(i + 1 < argc ? argv[++i] : nullptr, ~0ULL, seed)) return usage("--seed takes a whole number");
     } else if (std::strcmp(a, "--threads") == 0) {
-      if (!readCount(i + 1 < argc ? argv[++i] : nullptr, 1024, threads)) return usage("--threads takes a number up to 1024");
+      if (!readCount(i + 1 < argc ? argv[++i] : nullptr, 1024, threads))
+        return usage("--threads takes a number up to 1024");
     } else if (a[0] == '-' && a[1] != '\0') {
       return usage((std::string("unknown option ") + a).c_str());
     } else if (path) {
