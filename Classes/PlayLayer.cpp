@@ -11,6 +11,7 @@
 #include "StatsLayer.h"
 #include "StrategyLabLayer.h"
 #include "TableFile.h"
+#include "TableStats.h"
 #include "TextButton.h"
 #include "Tools.h"
 #include "engine/Audio.h"
@@ -69,6 +70,12 @@ bool PlayLayer::init() {
 }
 
 PlayLayer::~PlayLayer() {
+  // A replay gone with its table: the player's bankroll is the one stored, and storing resumes.
+  if (m_pReplay) {
+    g_nYourCoin = m_pReplay->coins;
+    TableRecord::shared()->setStoring(true);
+    TableStats::shared()->setRecording(true);
+  }
   if (m_pWorld && m_pTempBody) m_pWorld->DestroyBody(m_pTempBody);
   m_pTempBody = nullptr;
   removeAllChildrenWithCleanup(true);
@@ -358,6 +365,7 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
 
 void PlayLayer::leaveTable(Ref*) {
   play_effect(nullptr);
+  endReplay(false);  // the player's own table is the one left
   // Coins already credited (for example by a payout that finished during the pause) are kept, and
   // so is what the roll on show pays: it is credited now. The stakes left on the table and the
   // pending amount are forfeited; the record keeps the empty table with the bankroll.
@@ -454,8 +462,9 @@ void PlayLayer::update(float dt) {
     addingCoin();
   }
 
-  // 10b. A lab plan's bets for the next throw (Play it).
+  // 10b. A lab plan's bets for the next throw (Play it), and a replay's next throw.
   servePlan();
+  serveReplay();
 
   // 11. Faces for the state as it is now.
   if (m_nState == kGameStateBet) {
@@ -501,6 +510,7 @@ const char* const kNewBankrollTitle = "Out of Coins";
 const char* const kNewBankrollText = "You have lost every coin. OK starts a new bankroll of 20000.";
 
 bool PlayLayer::isOutOfCoins() const {
+  if (m_bReplaying) return false;  // a replay's coins are not the player's
   if (g_nYourCoin > 0 || m_nTmpBet > 0 || m_nState != kGameStateBet || m_bAdding) return false;
   if (!m_placements.empty()) return false;
   if (m_pTempSprite || m_nFlightKind || m_nLoseCoin > 0) return false;

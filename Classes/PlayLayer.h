@@ -21,6 +21,8 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CrapsRules.h"
 #include "Globals.h"
@@ -155,6 +157,18 @@ class PlayLayer : public engine::Layer {
   /// Places the plan's bets once per roll, when the table is still in the bet state.
   void servePlan();
   bool planOn() const { return m_bPlanOn; }
+  // Replay (PlayLayerReplay.cpp): a lab session on the table, storing nothing.
+  /// Whether a replay may start now (the table at rest in the bet state).
+  bool replayCanStart() const;
+  /// Plays `rolls` (a session's trace) with `plan`'s bets from its bankroll; false when the table
+  /// is not at rest.
+  bool startReplay(const Plan& plan, const std::vector<LabRoll>& rolls);
+  void serveReplay();
+  /// Ends the replay: the player's bankroll, table and plan come back; `tell` shows the result.
+  void endReplay(bool tell);
+  bool replaying() const { return m_bReplaying; }
+  /// The bankroll (stakes standing counted back) the last replay ended at.
+  long long replayFinal() const { return m_nReplayFinal; }
   bool planTableStill() const;
   /// The plan's bets are being placed (or are about to be): the dice wait for them.
   bool planHoldsDice() const;
@@ -500,6 +514,20 @@ class PlayLayer : public engine::Layer {
   Plan m_planToPlay;
   bool m_bPlanOn = false;
   bool m_bPlanPlaced = false;
+  struct Replay {
+    TableRecord::Table table;  // the player's, as the replay found it
+    int coins = 0;
+    bool fast = false;
+    std::unique_ptr<PlanBettor> bettor;
+    Plan plan;
+    bool planOn = false;
+    std::vector<std::pair<int, int>> dice;
+    size_t next = 0;
+    int64_t labFinal = 0;
+  };
+  std::unique_ptr<Replay> m_pReplay;
+  bool m_bReplaying = false;
+  long long m_nReplayFinal = 0;
   engine::MenuItemImage* m_pResumeItem = nullptr;
   /// The keyboard's help line on the pause overlay.
   engine::Label* m_pKeysLabel = nullptr;

@@ -50,8 +50,14 @@ void PlayLayer::createRemoveRollAndThrowRoll() {
   addChild(menu, 2);
 }
 
-void PlayLayer::getRandLDiceIndex(float) { m_nRandLDice = static_cast<int>(Random::below(6, kDrawLeftFace)) + 1; }
-void PlayLayer::getRandRDiceIndex(float) { m_nRandRDice = static_cast<int>(Random::below(6, kDrawRightFace)) + 1; }
+void PlayLayer::getRandLDiceIndex(float) {
+  if (m_bReplaying) return;  // a replay's faces are its session's
+  m_nRandLDice = static_cast<int>(Random::below(6, kDrawLeftFace)) + 1;
+}
+void PlayLayer::getRandRDiceIndex(float) {
+  if (m_bReplaying) return;
+  m_nRandRDice = static_cast<int>(Random::below(6, kDrawRightFace)) + 1;
+}
 
 void PlayLayer::pickUpDice() {
   m_bDiceThrown = false;

@@ -35,6 +35,7 @@ void PlayLayer::stopPlan(const std::string& why) {
   if (!m_bPlanOn) return;
   m_bPlanOn = false;
   refreshPlanSwitch();
+  if (m_bReplaying) return;  // the replay ends where the lab's session ended
   if (!why.empty()) NoticeLayer::show("Plan stopped", why);
 }
 

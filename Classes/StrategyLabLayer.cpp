@@ -106,6 +106,8 @@ bool StrategyLabLayer::init() {
       "SAVE", 310 + 60, 640, 120, 40, kButton, [this] { onSave(); }, fixed, 16);
   addButton(
       "PLAY IT", 450 + 60, 640, 120, 40, kButton, [this] { onPlayIt(); }, fixed, 16);
+  addButton(
+      "REPLAY", 590 + 60, 640, 120, 40, kButton, [this] { onReplay(); }, fixed, 16);
   Menu* menu = Menu::create(fixed);
   menu->setPosition(0, 0);
   addChild(menu, 5);
@@ -379,6 +381,39 @@ void StrategyLabLayer::onSave() {
   m_bEditorDirty = true;
 }
 
+namespace {
+PlayLayer* tableUnderPage() {
+  PlayLayer* table = nullptr;
+  if (Scene* scene = Director::shared().getRunningScene())
+    for (Node* child : scene->getChildren())
+      if (auto* t = dynamic_cast<PlayLayer*>(child)) table = t;
+  return table;
+}
+}  // namespace
+
+void StrategyLabLayer::onReplay() {
+  play_effect(nullptr);
+  if (!m_result || !m_run || !m_run->done()) {
+    m_pStatusLabel->setString("Run the plan first: Replay plays its median session on the table.");
+    return;
+  }
+  PlayLayer* table = tableUnderPage();
+  if (!table) {
+    m_pStatusLabel->setString("Replay plays the session at the table: open the table first.");
+    return;
+  }
+  const int session = m_result->report.medianSession;
+  std::vector<LabRoll> trace;
+  playLabSession(m_run->plan(), m_run->seed(), static_cast<uint64_t>(session), 0, nullptr, 0, &trace);
+  if (trace.empty() || !table->startReplay(m_run->plan(), trace)) {
+    m_pStatusLabel->setString(trace.empty() ? "The median session played no roll."
+                                            : "Replay starts with the table at rest: let the roll finish first.");
+    return;
+  }
+  removeFromParentAndCleanup(true);
+  table->onClickResume(nullptr);
+}
+
 void StrategyLabLayer::onPlayIt() {
   play_effect(nullptr);
   Plan checked;
@@ -388,10 +423,7 @@ void StrategyLabLayer::onPlayIt() {
                                                    : "This plan cannot be played: " + error.reason);
     return;
   }
-  PlayLayer* table = nullptr;
-  if (Scene* scene = Director::shared().getRunningScene())
-    for (Node* child : scene->getChildren())
-      if (auto* t = dynamic_cast<PlayLayer*>(child)) table = t;
+  PlayLayer* table = tableUnderPage();
   if (!table) {
     m_pStatusLabel->setString("Play it places the plan's bets at the table: open the table first.");
     return;

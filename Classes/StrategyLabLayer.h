@@ -38,6 +38,8 @@ class StrategyLabLayer : public PageLayer {
   void onPickPlan(int step);
   /// Play it: the table under the page places the plan's bets before each throw (PlayLayer).
   void onPlayIt();
+  /// Replay: the table plays the run's median session with its real animations, storing nothing.
+  void onReplay();
 
   /// The figures and the per-roll lines of the last finished run.
   std::vector<engine::Label*> m_figureLabels;

@@ -8,6 +8,7 @@
 #include "PlanFile.h"
 #include "StrategyLabLayer.h"
 #include "TableFixture.h"
+#include "TableStats.h"
 #include "TextButton.h"
 #include "engine/Scene.h"
 #include "engine/String.h"
@@ -209,4 +210,39 @@ TEST(StrategyLabPage, PlayItPlacesThePlansBetsBeforeEachThrow) {
   t.tapNode(t.table->m_pPlanSwitch);
   EXPECT_TRUE(t.table->planOn());
   PlanFile::shared()->close();
+}
+
+// Replay: the median session of a run played on the table by its real passes ends at the lab's
+// final bankroll for it, and the player's bankroll, table, statistics and record are untouched.
+TEST(StrategyLabPage, ReplayEndsAtTheLabsFinalAndStoresNothing) {
+  TableFixture t;
+  TableStats& stats = *TableStats::shared();
+  stats.open("", g_nYourCoin);
+  t.book(kBetDontPass, 25);  // the player's own stake stays through the replay
+  t.host.frames(30);
+  const Plan plan = planText(
+      "rolls 25\nbankroll 5000\nbet PassLine 10 comeout\nbet Field 5 every\nbet Rec6 6 point martingale 2\n"
+      "bet Come 5 point\nbet 9to1 2 every paroli 1\n");
+  LabRun run(plan, 51, 9);
+  run.runAll();
+  const LabReport r = run.report();
+  std::vector<LabRoll> trace;
+  playLabSession(plan, 9, r.medianSession, 0, nullptr, 0, &trace);
+  ASSERT_EQ(trace.size(), 25u);
+
+  const int coins = g_nYourCoin;
+  const int generation = TableRecord::shared()->generation();
+  const long long rolls = stats.data().rolls();
+  ASSERT_TRUE(t.table->startReplay(plan, trace));
+  EXPECT_EQ(t.view().ledger[kBetDontPass], 0) << "the replay starts from an empty table";
+  const int frames = t.framesUntil([&] { return !t.table->replaying(); }, 40000);
+  EXPECT_GE(frames, 25 * 60) << "the replay never ended, or threw no dice";
+  EXPECT_EQ(t.table->replayFinal(), r.finalP50) << "the table's passes against the lab's decisions";
+  EXPECT_EQ(g_nYourCoin, coins);
+  EXPECT_EQ(t.view().ledger[kBetDontPass], 25);
+  EXPECT_EQ(stats.data().rolls(), rolls);
+  t.host.frames(5);
+  EXPECT_EQ(TableRecord::shared()->generation(), generation);
+  ASSERT_NE(NoticeLayer::current(), nullptr);
+  stats.close();
 }
