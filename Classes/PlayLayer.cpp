@@ -535,6 +535,8 @@ void PlayLayer::offerNewBankroll() {
 bool PlayLayer::keyPressed(Key key) {
   Director& director = Director::shared();
   auto press = [&director](MenuItem* item) { director.pressItem(item); };
+  // A replay plays itself: only the pause overlay's keys work meanwhile.
+  if (m_bReplaying && !m_bPaused && key != Key::Escape) return true;
   switch (key) {
     case Key::Space:
       // The finger on the dice at rest, or the Throw button.

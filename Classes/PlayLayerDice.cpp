@@ -71,7 +71,7 @@ void PlayLayer::pickUpDice() {
 }
 
 void PlayLayer::onClickRemoveRoll(Ref*) {
-  if (m_bPaused || m_bDiceThrown) return;
+  if (m_bPaused || m_bReplaying || m_bDiceThrown) return;
   play_effect(nullptr);
   m_bDiceThrown = false;
   m_pLDice->runAction(
