@@ -108,6 +108,15 @@ bool StrategyLabLayer::init() {
       "PLAY IT", 450 + 60, 640, 120, 40, kButton, [this] { onPlayIt(); }, fixed, 16);
   addButton(
       "REPLAY", 590 + 60, 640, 120, 40, kButton, [this] { onReplay(); }, fixed, 16);
+  // Which session Replay plays: the median one unless picked otherwise.
+  m_pReplayPick = addButton(
+      "P50 SESSION", 730 + 60, 640, 120, 40, kStep,
+      [this] {
+        play_effect(nullptr);
+        m_nReplayPick = (m_nReplayPick + 1) % 3;
+        m_pReplayPick->setText(m_nReplayPick == 0 ? "P10 SESSION" : m_nReplayPick == 1 ? "P50 SESSION" : "P90 SESSION");
+      },
+      fixed, 14);
   Menu* menu = Menu::create(fixed);
   menu->setPosition(0, 0);
   addChild(menu, 5);
@@ -402,7 +411,16 @@ void StrategyLabLayer::onReplay() {
     m_pStatusLabel->setString("Replay plays the session at the table: open the table first.");
     return;
   }
-  const int session = m_result->report.medianSession;
+  // The first session that ended at the chosen percentile of the final bankrolls.
+  const LabReport& report = m_result->report;
+  const int64_t target = m_nReplayPick == 0 ? report.finalP10 : m_nReplayPick == 2 ? report.finalP90 : report.finalP50;
+  int session = report.medianSession;
+  const std::vector<LabSession>& results = m_run->results();
+  for (size_t i = 0; i < results.size(); ++i)
+    if (results[i].final == target) {
+      session = static_cast<int>(i);
+      break;
+    }
   std::vector<LabRoll> trace;
   playLabSession(m_run->plan(), m_run->seed(), static_cast<uint64_t>(session), 0, nullptr, 0, &trace);
   if (trace.empty() || !table->startReplay(m_run->plan(), trace)) {

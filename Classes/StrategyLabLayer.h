@@ -38,7 +38,8 @@ class StrategyLabLayer : public PageLayer {
   void onPickPlan(int step);
   /// Play it: the table under the page places the plan's bets before each throw (PlayLayer).
   void onPlayIt();
-  /// Replay: the table plays the run's median session with its real animations, storing nothing.
+  /// Replay: the table plays one session of the run (the median one unless picked otherwise) with
+  /// its real animations, storing nothing.
   void onReplay();
 
   /// The figures and the per-roll lines of the last finished run.
@@ -49,6 +50,9 @@ class StrategyLabLayer : public PageLayer {
   /// The band's segments (the plan's, then the compared plan's).
   std::vector<engine::Sprite*> m_bandSegments;
   TextButton* m_pRunButton = nullptr;
+  /// Which session Replay plays: its final bankroll at P10, P50 (the default) or P90.
+  TextButton* m_pReplayPick = nullptr;
+  int m_nReplayPick = 1;
 
  private:
   explicit StrategyLabLayer(int64_t bankroll) : m_nBankroll(bankroll) {}
