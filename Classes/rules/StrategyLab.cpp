@@ -228,7 +228,13 @@ double labExactNetPerRoll(const Plan& plan) {
   const size_t n = states.size();
   std::vector<double> pi(n, 0.0), next(n);
   pi[0] = 1.0;
-  for (int iteration = 0; iteration < 200000; ++iteration) {
+  // A bounded amount of work (a few hundred million steps at most): a chain that has not settled
+  // by then gives no figure rather than a wrong one.
+  size_t work = n;
+  for (const std::vector<Edge>& e : edges) work += e.size();
+  const long long iterations = std::min<long long>(200000, 400000000LL / static_cast<long long>(work));
+  bool settled = false;
+  for (long long iteration = 0; iteration < iterations; ++iteration) {
     for (size_t i = 0; i < n; ++i) next[i] = 0.5 * pi[i];
     for (size_t i = 0; i < n; ++i) {
       const double share = 0.5 * pi[i] / 36.0;
@@ -238,8 +244,12 @@ double labExactNetPerRoll(const Plan& plan) {
     double change = 0.0;
     for (size_t i = 0; i < n; ++i) change += std::fabs(next[i] - pi[i]);
     pi.swap(next);
-    if (change < 1e-15) break;
+    if (change < 1e-13) {
+      settled = true;
+      break;
+    }
   }
+  if (!settled) return nan;
   double g = 0.0;
   for (size_t i = 0; i < n; ++i) g += pi[i] * reward[i];
   return g;
