@@ -1,4 +1,5 @@
-// lab.test.js - the strategy lab in the page gives the same bytes as craps-lab natively.
+// lab.test.js - the strategy lab in the page: the same bytes as craps-lab natively, and the
+// Strategy Lab screen over the paused table running a plan in slices while the page keeps drawing.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
@@ -43,6 +44,42 @@ test('the same plan and seed give byte-identical JSON in the page and natively; 
     const run = spawnSync(LAB_BIN, [file], { encoding: 'utf8' });
     assert.equal(run.status, 2);
     assert.match(run.stderr, /bad\.txt:2: /);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Frame `n` of the game's own clock has been drawn.
+async function waitForFrame(page, n) {
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+}
+const label = (root, re) => h.find(root, (n) => n.type === 'Label' && re.test(n.text || ''));
+
+test('the Strategy Lab from the pause panel runs a plan over many frames to its figures', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    const finger = new h.Finger(page);
+    await waitForFrame(page, 280);
+    await finger.tap(221, 200);  // Play
+    await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.some((c) => c.class === 'PlayLayer'),
+      null, { timeout: 15000 });
+    await h.frames(page, 48);
+    await finger.tap(985, 740);  // pause
+    await h.frames(page, 10);
+    await finger.tap(512, 216);  // Strategy Lab
+    await h.frames(page, 10);
+    assert.ok(label(await h.scene(page), /^STRATEGY LAB$/), 'the lab page is open');
+    const before = await page.evaluate(() => window.crapsState.frames);
+    await finger.tap(122, 104);  // Run: 1,000 sessions of 500 rolls
+    await page.waitForFunction(() => /sessions of .* played/.test(window.crapsScene()), null, { timeout: 60000 });
+    const after = await page.evaluate(() => window.crapsState.frames);
+    assert.ok(after - before >= 3, `the run took ${after - before} frames: it is played in slices, not in one frame`);
+    const root = await h.scene(page);
+    assert.match(label(root, /^Expected per roll /).text, /^Expected per roll -3\.76$/);
+    assert.match(label(root, /^Simulated per roll /).text, /^Simulated per roll -\d+\.\d\d$/);
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
