@@ -282,10 +282,12 @@ bool LabRun::advance(int count) {
 }
 
 void LabRun::runAll(int threads) {
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 #ifdef __EMSCRIPTEN__
-  threads = 1;  // the page's build has no threads; it plays in slices (advance)
-#endif
+  // The page's build has no threads: everything on this one (the game plays slices by advance).
+  (void)threads;
+  play(m_next, m_sessions);
+#else
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const int begin = m_next, remaining = m_sessions - begin;
   threads = std::max(1, std::min(threads, (remaining + 31) / 32));
   if (threads == 1) {
@@ -305,6 +307,7 @@ void LabRun::runAll(int threads) {
     work();
     for (std::thread& t : pool) t.join();
   }
+#endif
   m_next = m_sessions;
 }
 
