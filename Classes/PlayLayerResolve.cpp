@@ -4,8 +4,11 @@
 // The rules themselves are in CrapsRules; this file does the sequencing and the bookkeeping. A
 // sequence that is running sets m_bAdding, so the next kind waits for a later pass; the resolution
 // ends one pass after the last sequence finished.
+#include <algorithm>
+
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "ScreenControls.h"
 #include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
@@ -21,6 +24,16 @@ void PlayLayer::addingCoin() {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
+    Stakes stakes{};
+    for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = *betCounter(k);
+    PointState points;
+    points.pointOn = m_bPointOn;
+    points.point = m_nPoint;
+    points.comePointOn = m_bComePointOn;
+    points.comePoint = m_nComePoint;
+    decideRoll(stakes, points, m_nLDice, m_nRDice, m_spokenRoll);
+    m_nSpokenBankroll =
+        addCoinsCapped(g_nYourCoin, static_cast<int>(std::min<long long>(m_spokenRoll.credited, 2147483647LL)));
   }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);
@@ -71,6 +84,7 @@ void PlayLayer::addingCoin() {
   if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
+    announce(rollAnnouncement(m_spokenRoll, m_nSpokenBankroll));
   }
 }
 
