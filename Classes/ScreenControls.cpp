@@ -134,7 +134,8 @@ std::string screenOf(Scene* scene) {
   return "Game";
 }
 
-// The list's fingerprint: an action names a control of one list only.
+// The fingerprint of the list's controls (not its texts, which change as they count): an action
+// names a control of one list only.
 unsigned fingerprint(const std::vector<ControlList::Entry>& entries, const std::string& screen) {
   unsigned h = 2166136261u;
   auto mix = [&h](const std::string& s) {
@@ -143,6 +144,7 @@ unsigned fingerprint(const std::vector<ControlList::Entry>& entries, const std::
   };
   mix(screen);
   for (const auto& e : entries) {
+    if (e.control.role == "text") continue;
     mix(e.control.role);
     mix(e.control.name);
     mix(std::to_string(static_cast<int>(std::lround(e.control.x))) + "," +
