@@ -164,7 +164,7 @@ std::string PlayLayer::rollAnnouncement(const RollDecisions& roll, int bankroll)
         said += " " + name + ": minus " + std::to_string(d.stake) + ".";
         break;
       case BetOutcome::EstablishLinePoint:
-        said += " Point " + std::to_string(total) + " set.";
+        if (rest.rfind("point is", 0) != 0) said += " Point " + std::to_string(total) + " set.";
         break;
       case BetOutcome::EstablishComePoint:
         said += " " + name + ": come point " + std::to_string(total) + ".";
