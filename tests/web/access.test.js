@@ -104,7 +104,8 @@ test('every screen passes the audit, and a whole round is played by keyboard thr
     const [left, right] = h.dice(dump);
     assert.ok(said.startsWith(WORDS[left + right]), `${said} (dice ${left}+${right})`);
     assert.ok(said.endsWith(`Bankroll ${table.balance} coins.`), `${said} (balance ${table.balance})`);
-    assert.match(said, /Pass Line: |Point \d+ set\./);
+    // The line bet is said: its result, or the point it set.
+    assert.match(said, table.point ? new RegExp(`point is ${table.point}|Pass Line: `) : /Pass Line: /);
     // The live region holds it for a screen reader.
     await page.waitForFunction((s) => document.getElementById('announce').textContent === s, said);
 
