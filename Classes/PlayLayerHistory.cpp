@@ -88,8 +88,9 @@ void PlayLayer::showResultLabel(int k) {
   } else if (m_pBetStacks[k]) {
     at = m_pBetStacks[k]->getPosition();
   }
-  // At least the stake tags' size (2/3 of the table's base size), a little larger.
-  Sprite* label = backedText(text, 20 * g_rSMin * 3 / 4, inkOf(*r), 5 * g_rSMin, 1.5f * g_rSMin);
+  // Larger than the stake tags (2/3 of the table's base size): 4/5 of it, a size the loading
+  // screen prepares.
+  Sprite* label = backedText(text, 20 * g_rSMin * 4 / 5, inkOf(*r), 5 * g_rSMin, 1.5f * g_rSMin);
   const Size size = box(label).size;
   const float lift = (m_pBetStacks[k] ? 0.5f * box(m_pBetStacks[k]).size.height : 12 * g_rSMin) + 0.5f * size.height;
 
@@ -189,18 +190,19 @@ void PlayLayer::drawHistoryStrip() {
       const float side = 15 * g_rSMin, dieW = die->getContentSize().width;
       place(die, (d == 0 ? -1.f : 1.f) * 8.5f * g_rSMin, 13 * g_rSMin, dieW > 0 ? side / dieW : 1);
     }
-    Label* total = Label::create(format("%d", r.total()), "Arial Rounded MT Bold", 13 * g_rSMin);
+    Label* total = Label::create(format("%d", r.total()), "Arial Rounded MT Bold", 20 * g_rSMin * 2 / 3);
     total->setColor(r.makesPoint() || r.setsPoint() ? kGold : kNoteInk);
-    place(total, 0, -2 * g_rSMin, 1);
-    Label* net = Label::create(r.count > 0 ? netText(r.net) : "-", "Arial Rounded MT Bold", 12 * g_rSMin);
+    const bool marked = r.setsPoint() || r.makesPoint();
+    place(total, marked ? -6 * g_rSMin : 0, -2 * g_rSMin, 1);
+    Label* net = Label::create(r.count > 0 ? netText(r.net) : "-", "Arial Rounded MT Bold", 20 * g_rSMin * 2 / 3);
     net->setColor(r.net > 0 ? kWinInk : r.net < 0 ? kLoseInk : kNoteInk);
     const float netW = net->getContentSize().width;
     place(net, 0, -16 * g_rSMin, netW > w - 4 * g_rSMin ? (w - 4 * g_rSMin) / netW : 1);
-    if (r.setsPoint() || r.makesPoint()) {
+    if (marked) {
       // The mark: the point puck, small, at the entry's top right corner.
       Sprite* puck = Sprite::create(Tools::imageName(r.setsPoint() ? "Play_ON" : "Play_OFF"));
       const float pw = puck->getContentSize().width;
-      place(puck, w / 2 - 6 * g_rSMin, -2 * g_rSMin, pw > 0 ? 11 * g_rSMin / pw : 1);
+      place(puck, 10 * g_rSMin, -2 * g_rSMin, pw > 0 ? 12 * g_rSMin / pw : 1);
     }
     m_historyEntries.push_back(entry);
   }
@@ -216,7 +218,7 @@ void PlayLayer::openHistoryRecord(int index) {
   for (const KindResult& k : r) text += "\n" + resultLine(k);
   text += r.count > 0 ? "\nRoll net: " + netText(r.net) : "\nNo coins on the table";
   showExpectedNote(false);
-  m_pHistoryRecord = backedText(text, 15 * g_rSMin, kNoteInk, 10 * g_rSMin, 6 * g_rSMin);
+  m_pHistoryRecord = backedText(text, 20 * g_rSMin * 4 / 5, kNoteInk, 10 * g_rSMin, 6 * g_rSMin);
   m_pHistoryRecord->setAnchorPoint(Point(1, 1));
   // Under the strip, its right edge at the entry's (kept inside the box).
   const Rect entry = box(m_historyEntries[static_cast<size_t>(index)]);
@@ -229,7 +231,7 @@ void PlayLayer::openHistoryRecord(int index) {
 void PlayLayer::showExpectedNote(bool shown) {
   removeSprite(m_pExpectedNote);
   if (!shown || !m_pExpectedLabel) return;
-  m_pExpectedNote = backedText("The average result of the stakes on the table until each is decided.", 15 * g_rSMin,
+  m_pExpectedNote = backedText("The average result of the stakes on the table until each is decided.", 20 * g_rSMin * 4 / 5,
                                kNoteInk, 10 * g_rSMin, 5 * g_rSMin);
   m_pExpectedNote->setAnchorPoint(Point(0, 1));
   const Rect meter = box(m_pExpectedLabel);

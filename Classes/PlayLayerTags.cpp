@@ -86,8 +86,11 @@ void PlayLayer::showRollCall(int pointBefore) {
   hideRollCall();
   const int pointAfter = m_bHaveRoll ? (m_roll.after.pointOn ? m_roll.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
   std::string text = rollCall(m_nLDice + m_nRDice, pointBefore, pointAfter);
-  // The roll's net when it found coins on the table, and once the kinds it held back.
-  if (m_bHaveRoll && m_roll.count > 0) text += ": " + netText(m_roll.net);
+  // The roll's net when it won or lost coins, and once the kinds it held back.
+  bool decided = false;
+  if (m_bHaveRoll)
+    for (const KindResult& r : m_roll) decided = decided || r.outcome == ResultOutcome::Win || r.outcome == ResultOutcome::Lose;
+  if (decided) text += ": " + netText(m_roll.net);
   if (m_bHaveRoll) {
     const std::string held = heldLine(m_roll);
     if (!held.empty()) text += "\n" + held;
