@@ -410,7 +410,8 @@ void PlayLayer::update(float dt) {
       const float t = 1.f - static_cast<float>(opacity) / 200.f;
       auto mix = [t](int from, int to) { return static_cast<uint8_t>(static_cast<float>(from) + (to - from) * t); };
       for (Node* child : m_pRollCall->getChildren())
-        if (auto* label = dynamic_cast<Label*>(child)) label->setColor(Color3B(mix(233, 30), mix(185, 100), mix(73, 45)));
+        if (auto* label = dynamic_cast<Label*>(child))
+          label->setColor(Color3B(mix(233, 30), mix(185, 100), mix(73, 45)));
     }
   }
 

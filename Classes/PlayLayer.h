@@ -373,7 +373,7 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* historyRecord = nullptr;      ///< an entry's record, opened by a tap
     int historyOpen = -1;                               ///< the opened entry (-1: none)
     const engine::Sprite* expectedNote = nullptr;       ///< the meter's note, opened by a tap
-    const engine::Sprite* leftDie = nullptr;   ///< the dice (their plain faces)
+    const engine::Sprite* leftDie = nullptr;            ///< the dice (their plain faces)
     const engine::Sprite* rightDie = nullptr;
     const engine::Sprite* leftLitFace = nullptr;
     const engine::Sprite* rightLitFace = nullptr;

@@ -30,8 +30,7 @@ bool overlap(const Rect& a, const Rect& b) {
 }
 
 bool inside(const Rect& r, const Rect& in) {
-  return r.minX() >= in.minX() && r.maxX() <= in.maxX() && r.minY() >= in.minY() &&
-         r.maxY() <= in.maxY();
+  return r.minX() >= in.minX() && r.maxX() <= in.maxX() && r.minY() >= in.minY() && r.maxY() <= in.maxY();
 }
 
 const Color3B& inkOf(const KindResult& r) {
@@ -231,8 +230,8 @@ void PlayLayer::openHistoryRecord(int index) {
 void PlayLayer::showExpectedNote(bool shown) {
   removeSprite(m_pExpectedNote);
   if (!shown || !m_pExpectedLabel) return;
-  m_pExpectedNote = backedText("The average result of the stakes on the table until each is decided.", 20 * g_rSMin * 4 / 5,
-                               kNoteInk, 10 * g_rSMin, 5 * g_rSMin);
+  m_pExpectedNote = backedText("The average result of the stakes on the table until each is decided.",
+                               20 * g_rSMin * 4 / 5, kNoteInk, 10 * g_rSMin, 5 * g_rSMin);
   m_pExpectedNote->setAnchorPoint(Point(0, 1));
   const Rect meter = box(m_pExpectedLabel);
   m_pExpectedNote->setPosition(meter.minX(), meter.minY() - 8 * g_rSMin);

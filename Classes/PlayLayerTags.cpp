@@ -89,7 +89,8 @@ void PlayLayer::showRollCall(int pointBefore) {
   // The roll's net when it won or lost coins, and once the kinds it held back.
   bool decided = false;
   if (m_bHaveRoll)
-    for (const KindResult& r : m_roll) decided = decided || r.outcome == ResultOutcome::Win || r.outcome == ResultOutcome::Lose;
+    for (const KindResult& r : m_roll)
+      decided = decided || r.outcome == ResultOutcome::Win || r.outcome == ResultOutcome::Lose;
   if (decided) text += ": " + netText(m_roll.net);
   if (m_bHaveRoll) {
     const std::string held = heldLine(m_roll);

@@ -212,8 +212,7 @@ void StatsLayer::initKinds() {
     const float x = 40 + kKindsColumnW * static_cast<float>(col);
     m_columnHeads.push_back(addText("BET", kPageTextFont, 11, x, kHeadRow, Point(0, 0.5f), gold));
     // BACK: wins that returned the stake alone.
-    for (auto [head, dx] :
-         {std::pair<const char*, float>("ROLLS", 166), {"WON", 202}, {"BACK", 238}, {"LOST", 274}})
+    for (auto [head, dx] : {std::pair<const char*, float>("ROLLS", 166), {"WON", 202}, {"BACK", 238}, {"LOST", 274}})
       m_columnHeads.push_back(addText(head, kPageTextFont, 11, x + dx, kHeadRow, Point(1, 0.5f), gold));
   }
   if (columns > 0) addBox(40, kHeadRow + 9, kKindsColumnW * static_cast<float>(columns - 1) + 274, 1, gold);

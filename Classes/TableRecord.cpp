@@ -269,8 +269,8 @@ bool rollFromPlist(const PlistValue& roll, RollRecord& r) {
     KindResult& k = r.results[static_cast<size_t>(r.count++)];
     const PlistValue* kind = e.find("kind");
     const PlistValue* outcome = e.find("outcome");
-    if (!kind || kind->type() != PlistValue::Type::String || !outcome ||
-        outcome->type() != PlistValue::Type::String || !outcomeFromWord(outcome->asString(), k.outcome))
+    if (!kind || kind->type() != PlistValue::Type::String || !outcome || outcome->type() != PlistValue::Type::String ||
+        !outcomeFromWord(outcome->asString(), k.outcome))
       return false;
     for (int code = 1; code <= kBetKindCount && !k.kind; ++code)
       if (kind->asString() == kindRules(code).key) k.kind = code;

@@ -90,7 +90,8 @@ RollRecord makeRollRecord(const RollDecisions& roll) {
   }
   for (uint32_t mask : {roll.held, roll.stood})
     for (int k : kResolutionOrder)
-      if (mask & bit(k)) add(k, roll.standing[static_cast<size_t>(k)], mask == roll.held ? ResultOutcome::Held : ResultOutcome::Stand);
+      if (mask & bit(k))
+        add(k, roll.standing[static_cast<size_t>(k)], mask == roll.held ? ResultOutcome::Held : ResultOutcome::Stand);
   return rec;
 }
 

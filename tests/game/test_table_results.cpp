@@ -224,8 +224,8 @@ TEST(RollHistory, TheStripKeepsTheLastTenRollsAndATapOpensARecord) {
   EXPECT_EQ(v.historyOpen, 9);
   const std::string text = textOf(v.historyRecord);
   const RollRecord& newest = v.history->newest();
-  EXPECT_EQ(text.substr(0, text.find('\n')),
-            std::to_string(newest.left) + " + " + std::to_string(newest.right) + " = " + std::to_string(newest.total()));
+  EXPECT_EQ(text.substr(0, text.find('\n')), std::to_string(newest.left) + " + " + std::to_string(newest.right) +
+                                                 " = " + std::to_string(newest.total()));
   EXPECT_NE(text.find("Field: stake 10, win, stake back, credit 10, net even"), std::string::npos) << text;
   EXPECT_TRUE(within(box(v.historyRecord), Rect(0, 0, g_winSize.width, g_winSize.height)));
   t.tapNode(v.historyEntries[9]);
