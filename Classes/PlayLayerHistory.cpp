@@ -159,7 +159,7 @@ void PlayLayer::fadeRollCall() {
 void PlayLayer::drawHistoryStrip() {
   for (Sprite*& e : m_historyEntries) removeSprite(e);
   m_historyEntries.clear();
-  if (m_nHistoryOpen >= m_history.count) openHistoryRecord(-1);
+  openHistoryRecord(-1);  // the entries move along: an opened record is closed
   // On the top bar, right-aligned left of the pause button, newest at the right.
   const float w = kStripEntryW * g_rSMin, h = kStripEntryH * g_rSMin, gap = kStripGap * g_rSMin;
   const float right = m_pPauseItem ? box(m_pPauseItem).minX() - 12 * g_rSMin : g_winSize.width;
@@ -171,7 +171,9 @@ void PlayLayer::drawHistoryStrip() {
     Sprite* entry = Sprite::create(Tools::imageName("Page_pixel"));
     const Size px = entry->getContentSize();
     if (px.width <= 0 || px.height <= 0) continue;
-    entry->setColor(r.setsPoint() || r.makesPoint() ? Color3B(40, 52, 30) : Color3B(12, 16, 12));
+    // The marks, as on the statistics page: the ON puck where the point was set, a gold backing
+    // where it was made.
+    entry->setColor(r.makesPoint() ? Color3B(110, 84, 24) : Color3B(12, 16, 12));
     entry->setOpacity(210);
     entry->setScaleX(w / px.width);
     entry->setScaleY(h / px.height);
@@ -190,16 +192,14 @@ void PlayLayer::drawHistoryStrip() {
       place(die, (d == 0 ? -1.f : 1.f) * 8.5f * g_rSMin, 13 * g_rSMin, dieW > 0 ? side / dieW : 1);
     }
     Label* total = Label::create(format("%d", r.total()), "Arial Rounded MT Bold", 20 * g_rSMin * 2 / 3);
-    total->setColor(r.makesPoint() || r.setsPoint() ? kGold : kNoteInk);
-    const bool marked = r.setsPoint() || r.makesPoint();
-    place(total, marked ? -6 * g_rSMin : 0, -2 * g_rSMin, 1);
+    total->setColor(r.makesPoint() ? Color3B(255, 236, 170) : kNoteInk);
+    place(total, r.setsPoint() ? -6 * g_rSMin : 0, -2 * g_rSMin, 1);
     Label* net = Label::create(r.count > 0 ? netText(r.net) : "-", "Arial Rounded MT Bold", 20 * g_rSMin * 2 / 3);
     net->setColor(r.net > 0 ? kWinInk : r.net < 0 ? kLoseInk : kNoteInk);
     const float netW = net->getContentSize().width;
     place(net, 0, -16 * g_rSMin, netW > w - 4 * g_rSMin ? (w - 4 * g_rSMin) / netW : 1);
-    if (marked) {
-      // The mark: the point puck, small, at the entry's top right corner.
-      Sprite* puck = Sprite::create(Tools::imageName(r.setsPoint() ? "Play_ON" : "Play_OFF"));
+    if (r.setsPoint()) {
+      Sprite* puck = Sprite::create(Tools::imageName("Play_ON"));
       const float pw = puck->getContentSize().width;
       place(puck, 10 * g_rSMin, -2 * g_rSMin, pw > 0 ? 12 * g_rSMin / pw : 1);
     }
@@ -210,7 +210,7 @@ void PlayLayer::drawHistoryStrip() {
 void PlayLayer::openHistoryRecord(int index) {
   removeSprite(m_pHistoryRecord);
   m_nHistoryOpen = -1;
-  if (index < 0 || index >= m_history.count) return;
+  if (index < 0 || index >= m_history.count || index >= static_cast<int>(m_historyEntries.size())) return;
   m_nHistoryOpen = index;
   const RollRecord& r = m_history.rolls[static_cast<size_t>(index)];
   std::string text = rollTitle(r);
