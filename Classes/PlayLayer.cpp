@@ -624,7 +624,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.bubble = m_pDlgBubble;
   v.pointPuck = m_pPointPuck;
   v.rollCall = m_pRollCall;
-  v.roll = m_bHaveRoll ? &m_roll : nullptr;
+  v.roll = m_bHaveRoll ? &m_rollRecord : nullptr;
   v.history = &m_history;
   for (const auto& [kind, label] : m_resultLabels) v.resultLabels.emplace_back(kind, label);
   v.historyEntries.assign(m_historyEntries.begin(), m_historyEntries.end());

@@ -226,9 +226,9 @@ class PlayLayer : public engine::Layer {
   void hideRollCall();
 
   // The roll's record, its labels at the stacks and the roll history strip (PlayLayerHistory.cpp).
-  /// Makes the record of the roll the dice show from the stakes and points they found (its first
-  /// pass) and adds it to the history; everything that tells the roll reads it.
-  void recordShownRoll();
+  /// Makes the record of the roll the dice show from its decisions (once, when the dice stop) and
+  /// adds it to the history; everything that tells the roll reads it.
+  void recordShownRoll(const RollDecisions& roll);
   /// Kind k's result label at its stack (its payout or loss sequence starts).
   void showResultLabel(int k);
   /// The labels of the kinds that set a point or wait for the next roll (the roll's passes ended).
@@ -525,7 +525,7 @@ class PlayLayer : public engine::Layer {
   bool m_bRollCallFading = false;
   /// The last roll's record (m_bHaveRoll: one was made), the history, the labels on show, the
   /// strip, the opened record and the meter's note.
-  RollRecord m_roll;
+  RollRecord m_rollRecord;
   bool m_bHaveRoll = false;
   RollHistory m_history;
   std::vector<std::pair<int, engine::Sprite*>> m_resultLabels;

@@ -2,8 +2,9 @@
 // its stack, the history strip of the last rolls on the top bar (a tap opens a roll's record), and
 // the expected meter's note.
 //
-// The record is made once, in the first resolution pass of a roll (the stakes and points the dice
-// found); the labels, the roll call, the strip, the statistics and the record file read it.
+// The record is made once, when the dice stop, from the roll's decisions; the labels, the roll
+// call, the strip, the statistics and the record file read it. A restored roll adds none: its
+// record was kept when its dice stopped.
 #include <algorithm>
 
 #include "PlayLayer.h"
@@ -57,12 +58,10 @@ std::string rollTitle(const RollRecord& r) {
 }
 }  // namespace
 
-void PlayLayer::recordShownRoll() {
-  Stakes stakes{};
-  for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = *betCounter(k);
-  m_roll = recordRoll(stakes, pointState(), m_nLDice, m_nRDice);
+void PlayLayer::recordShownRoll(const RollDecisions& roll) {
+  m_rollRecord = makeRollRecord(roll);
   m_bHaveRoll = true;
-  m_history.push(m_roll);
+  m_history.push(m_rollRecord);
   drawHistoryStrip();
 }
 
@@ -70,7 +69,7 @@ void PlayLayer::recordShownRoll() {
 
 void PlayLayer::showResultLabel(int k) {
   if (!m_bHaveRoll) return;
-  const KindResult* r = m_roll.find(k);
+  const KindResult* r = m_rollRecord.find(k);
   if (!r) return;
   const std::string text = resultLabel(*r);
   if (text.empty()) return;
@@ -141,7 +140,7 @@ void PlayLayer::showResultLabel(int k) {
 
 void PlayLayer::showPassEndLabels() {
   if (!m_bHaveRoll) return;
-  for (const KindResult& r : m_roll)
+  for (const KindResult& r : m_rollRecord)
     if (r.outcome == ResultOutcome::Establish || r.outcome == ResultOutcome::Held) showResultLabel(r.kind);
 }
 

@@ -20,7 +20,6 @@ void PlayLayer::addingCoin() {
   if (firstPass) {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
-    recordShownRoll();
     showRollCall(pointBefore);
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
   }
@@ -39,7 +38,7 @@ void PlayLayer::addingCoin() {
         break;
       case BetOutcome::Win:
         noteSettledStake(k);
-        stats.noteWin(k, m_roll.find(k) && m_roll.find(k)->net > 0);
+        stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
         startPayout(k);
         break;
       case BetOutcome::Lose:

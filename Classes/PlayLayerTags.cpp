@@ -84,16 +84,16 @@ void PlayLayer::tagStack(Sprite* stack, int amount, bool above) {
 
 void PlayLayer::showRollCall(int pointBefore) {
   hideRollCall();
-  const int pointAfter = m_bHaveRoll ? (m_roll.after.pointOn ? m_roll.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
+  const int pointAfter = m_bHaveRoll ? (m_rollRecord.after.pointOn ? m_rollRecord.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
   std::string text = rollCall(m_nLDice + m_nRDice, pointBefore, pointAfter);
   // The roll's net when it won or lost coins, and once the kinds it held back.
   bool decided = false;
   if (m_bHaveRoll)
-    for (const KindResult& r : m_roll)
+    for (const KindResult& r : m_rollRecord)
       decided = decided || r.outcome == ResultOutcome::Win || r.outcome == ResultOutcome::Lose;
-  if (decided) text += ": " + netText(m_roll.net);
+  if (decided) text += ": " + netText(m_rollRecord.net);
   if (m_bHaveRoll) {
-    const std::string held = heldLine(m_roll);
+    const std::string held = heldLine(m_rollRecord);
     if (!held.empty()) text += "\n" + held;
   }
   m_pRollCall = backedText(text, 20 * g_rSMin, kCallInk, 14 * g_rSMin, 4 * g_rSMin);

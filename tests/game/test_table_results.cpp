@@ -59,10 +59,14 @@ void expectLabelsClear(const PlayLayer::TableView& v) {
     for (size_t j = i + 1; j < v.resultLabels.size(); ++j)
       EXPECT_FALSE(overlap(r, box(v.resultLabels[j].second))) << "over " << kindRules(v.resultLabels[j].first).key;
     for (const Rect& t : tags) EXPECT_FALSE(overlap(r, t)) << "over a stake tag";
-    if (v.rollCall) EXPECT_FALSE(overlap(r, box(v.rollCall))) << "over the roll call";
-    for (const Node* child : label->getChildren())
-      if (const auto* text = dynamic_cast<const Label*>(child))
+    if (v.rollCall) {
+      EXPECT_FALSE(overlap(r, box(v.rollCall))) << "over the roll call";
+    }
+    for (const Node* child : label->getChildren()) {
+      if (const auto* text = dynamic_cast<const Label*>(child)) {
         EXPECT_GE(text->getFontSize(), 20 * g_rSMin * 2 / 3) << "at least the stake tags' size";
+      }
+    }
   }
 }
 
