@@ -102,19 +102,22 @@ void PlayLayer::showResultLabel(int k) {
     for (Node* child : m_pTmpBetSprite->getChildren()) taken.push_back(box(child));
   if (m_pRollCall) taken.push_back(box(m_pRollCall));
   if (m_pPointPuck) taken.push_back(box(m_pPointPuck));
-  // The felt below the top bar: labels stay on it.
-  const Rect room(0, 0, g_winSize.width, g_winSize.height - 64 * g_rY);
+  // The felt between the rack and the top bar: labels stay on it.
+  const Rect room(0, 64 * g_rY, g_winSize.width, g_winSize.height - 128 * g_rY);
 
-  // Above the stack first, then below, beside, and further out.
-  const float step = size.height + 2 * g_rSMin;
+  // The nearest clear place: above the stack first, then below, beside, at its corners, and
+  // further out ring by ring, on the felt between the top bar and the rack.
+  const float step = size.height + 2 * g_rSMin, side = size.width * 0.5f + 14 * g_rSMin;
   std::vector<Point> tries;
-  for (int ring = 0; ring < 4; ++ring) {
+  for (int ring = 0; ring < 12; ++ring) {
     const float out = static_cast<float>(ring) * step;
-    tries.push_back(at + Point(0, lift + out));
-    tries.push_back(at - Point(0, lift + out));
-    tries.push_back(at + Point(size.width * 0.5f + 16 * g_rSMin + out, 0));
-    tries.push_back(at - Point(size.width * 0.5f + 16 * g_rSMin + out, 0));
+    for (const Point& d : {Point(0, lift + out), Point(0, -(lift + out)), Point(side + out, 0), Point(-(side + out), 0),
+                           Point(side * 0.6f + out, lift + out), Point(-(side * 0.6f + out), lift + out),
+                           Point(side * 0.6f + out, -(lift + out)), Point(-(side * 0.6f + out), -(lift + out))})
+      tries.push_back(at + d);
   }
+  std::stable_sort(tries.begin(), tries.end(),
+                   [&at](const Point& a, const Point& b) { return a.distance(at) < b.distance(at); });
   Point chosen = tries.front();
   bool found = false;
   for (const Point& c : tries) {
@@ -129,9 +132,9 @@ void PlayLayer::showResultLabel(int k) {
     }
   }
   if (!found) {
-    // Kept inside the felt at least.
-    chosen.x = std::clamp(chosen.x, size.width / 2, room.maxX() - size.width / 2);
-    chosen.y = std::clamp(chosen.y, size.height / 2, room.maxY() - size.height / 2);
+    // Kept on the felt at least.
+    chosen.x = std::clamp(chosen.x, room.minX() + size.width / 2, room.maxX() - size.width / 2);
+    chosen.y = std::clamp(chosen.y, room.minY() + size.height / 2, room.maxY() - size.height / 2);
   }
   label->setPosition(chosen);
   addChild(label, kLabelZ);

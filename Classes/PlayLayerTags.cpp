@@ -84,7 +84,8 @@ void PlayLayer::tagStack(Sprite* stack, int amount, bool above) {
 
 void PlayLayer::showRollCall(int pointBefore) {
   hideRollCall();
-  const int pointAfter = m_bHaveRoll ? (m_rollRecord.after.pointOn ? m_rollRecord.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
+  const int pointAfter =
+      m_bHaveRoll ? (m_rollRecord.after.pointOn ? m_rollRecord.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
   std::string text = rollCall(m_nLDice + m_nRDice, pointBefore, pointAfter);
   // The roll's net when it won or lost coins, and once the kinds it held back.
   bool decided = false;
@@ -97,6 +98,12 @@ void PlayLayer::showRollCall(int pointBefore) {
     if (!held.empty()) text += "\n" + held;
   }
   m_pRollCall = backedText(text, 20 * g_rSMin, kCallInk, 14 * g_rSMin, 4 * g_rSMin);
+  // Never wider than the felt's middle (a long line of held kinds is counted, but stay safe).
+  const float width = m_pRollCall->getContentSize().width * m_pRollCall->getScaleX(), most = 760 * g_rX;
+  if (width > most) {
+    m_pRollCall->setScaleX(m_pRollCall->getScaleX() * most / width);
+    m_pRollCall->setScaleY(m_pRollCall->getScaleY() * most / width);
+  }
   // Its top edge stays where a one-line call's is: a second line grows it downwards.
   const float lines = text.find('\n') == std::string::npos ? 1.f : 2.f;
   m_pRollCall->setPosition(512 * g_rX, 670 * g_rY - (lines - 1) * 12 * g_rSMin);

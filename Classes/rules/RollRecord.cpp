@@ -130,21 +130,19 @@ std::string netText(long long net) {
 }
 
 std::string heldLine(const RollRecord& record) {
+  int held = 0;
+  for (const KindResult& r : record) held += r.outcome == ResultOutcome::Held;
+  if (held == 0) return "";
+  if (held > kHeldNamed) return std::to_string(held) + " bets wait for the next roll";
   std::string names;
   int n = 0;
-  const int total = [&] {
-    int c = 0;
-    for (const KindResult& r : record) c += r.outcome == ResultOutcome::Held;
-    return c;
-  }();
   for (const KindResult& r : record) {
     if (r.outcome != ResultOutcome::Held) continue;
-    if (n > 0) names += n + 1 == total ? " and " : ", ";
+    if (n > 0) names += n + 1 == held ? " and " : ", ";
     names += kindRules(r.kind).name;
     ++n;
   }
-  if (n == 0) return "";
-  return names + (n == 1 ? " waits for the next roll" : " wait for the next roll");
+  return names + (held == 1 ? " waits for the next roll" : " wait for the next roll");
 }
 
 void RollHistory::push(const RollRecord& record) {

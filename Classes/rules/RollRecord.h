@@ -75,8 +75,10 @@ RollRecord recordRoll(const Stakes& stakes, const PointState& points, int left, 
 std::string resultLabel(const KindResult& result);
 /// A roll's net in words on the roll call: "+50", "-10", "even".
 std::string netText(long long net);
-/// The line the roll call adds when kinds were held: "Field waits for the next roll", "Field and
-/// Big8 wait for the next roll" (the kinds' names); empty when none was.
+/// The line the roll call adds when kinds were held: "Field waits for the next roll", "Any Craps
+/// and Field wait for the next roll" (the kinds' names, up to kHeldNamed of them), "5 bets wait for
+/// the next roll"; empty when none was.
+constexpr int kHeldNamed = 3;
 std::string heldLine(const RollRecord& record);
 
 /// The last rolls, oldest first, at most kHistoryRolls of them.

@@ -162,6 +162,11 @@ TEST(RollRecord, WordsAndTheHistoryOfTenRolls) {
   stakes[kBetCraps] = 10;
   EXPECT_EQ(heldLine(recordRoll(stakes, points(0), 4, 2)), "Any Craps and Field wait for the next roll")
       << "Pass Line sets 6 and Big 6 is paid in the one pass: the kinds after Big 6 wait";
+  stakes[kBetSeuen] = 10;
+  EXPECT_EQ(heldLine(recordRoll(stakes, points(0), 4, 2)), "Any Seven, Any Craps and Field wait for the next roll");
+  stakes[kBet9to1] = 10;
+  EXPECT_EQ(heldLine(recordRoll(stakes, points(0), 4, 2)), "4 bets wait for the next roll")
+      << "more than three are counted, so the call keeps to one line";
 
   RollHistory h;
   for (int i = 0; i < 13; ++i) h.push(recordRoll(Stakes{}, points(0), 1 + i % 6, 1));
