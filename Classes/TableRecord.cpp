@@ -104,8 +104,9 @@ void TableRecord::open(const std::string& path) {
         "starts empty",
         path.c_str(), read.generation, settingsGen);
   // The settings' bankroll stands; the record is written afresh at the next save, under a
-  // generation newer than both files.
+  // generation newer than both files. Its roll history tells what happened all the same.
   m_bHaveLast = false;
+  if (found) m_last.table.history = read.table.history;
   m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
   m_onDisk = {settingsGen, g_nYourCoin};
 }
