@@ -365,7 +365,7 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* bubble = nullptr;
     const engine::Sprite* pointPuck = nullptr;
     const engine::Sprite* rollCall = nullptr;  ///< the roll's call on its backing (its label is the child)
-    const RollRecord* roll = nullptr;          ///< the last roll's record (null before the first)
+    const RollRecord* roll = nullptr;          ///< the record of the last roll shown in this visit (or null)
     const RollHistory* history = nullptr;      ///< the last rolls' records, oldest first
     /// The result labels on show, each with its kind, on their backings (the label is the child).
     std::vector<std::pair<int, const engine::Sprite*>> resultLabels;
