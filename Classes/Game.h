@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "RollRecord.h"
 #include "engine/Host.h"
 
 namespace engine {
@@ -62,6 +63,9 @@ struct TableDescription {
   int point = 0;
   bool comePointOn = false;
   int comePoint = 0;
+  RollHistory history;  ///< the last rolls' records, oldest first
+  /// The result labels on screen: each kind's name stem and the label's text.
+  std::vector<std::pair<const char*, std::string>> shownResults;
 };
 /// One thing the player can do or read on the screen shown: what a host mirrors in its own
 /// accessible elements (the page's controls over the canvas, a Java host's accessibility tree).

@@ -136,13 +136,13 @@ Point PlayLayer::areaTapPoint(int k) {
   return best;
 }
 
-std::string PlayLayer::rollAnnouncement(const RollDecisions& roll, int bankroll) {
+std::string PlayLayer::rollAnnouncement(const RollRecord& roll, int bankroll) {
   static const char* const kWords[13] = {"",      "",      "Two",  "Three", "Four",   "Five",  "Six",
                                          "Seven", "Eight", "Nine", "Ten",   "Eleven", "Twelve"};
-  const int total = roll.left + roll.right;
+  const int total = roll.total();
   const int pointBefore = roll.before.pointOn ? roll.before.point : 0;
   const int pointAfter = roll.after.pointOn ? roll.after.point : 0;
-  std::string call = rollCall(total, pointBefore, pointAfter);
+  const std::string call = rollCall(total, pointBefore, pointAfter);
   // "7 - Winner" is said "Seven, winner"; "Point is 6" as "Six, point is 6".
   std::string said = total >= 2 && total <= 12 ? kWords[total] : std::to_string(total);
   const size_t dash = call.find(" - ");
@@ -152,29 +152,28 @@ std::string PlayLayer::rollAnnouncement(const RollDecisions& roll, int bankroll)
     said += ", " + rest;
   }
   said += ".";
-  for (const RollDecision& d : roll) {
-    const std::string name = areaName(d.kind);
-    switch (d.outcome) {
-      case BetOutcome::Win: {
-        const long long net = d.credited - d.stake;
-        said += " " + name + (net > 0 ? ": plus " + std::to_string(net) + "." : ": stake back.");
+  for (const KindResult& r : roll) {
+    const std::string name = areaName(r.kind);
+    switch (r.outcome) {
+      case ResultOutcome::Win:
+        said += " " + name + (r.net > 0 ? ": plus " + std::to_string(r.net) + "." : ": stake back.");
         break;
-      }
-      case BetOutcome::Lose:
-        said += " " + name + ": minus " + std::to_string(d.stake) + ".";
+      case ResultOutcome::Lose:
+        said += " " + name + ": minus " + std::to_string(r.stake) + ".";
         break;
-      case BetOutcome::EstablishLinePoint:
-        if (rest.rfind("point is", 0) != 0) said += " Point " + std::to_string(total) + " set.";
+      case ResultOutcome::Establish:
+        if (r.comePoint)
+          said += " " + name + ": come point " + std::to_string(r.pointSet) + ".";
+        else if (rest.rfind("point is", 0) != 0)
+          said += " Point " + std::to_string(r.pointSet) + " set.";
         break;
-      case BetOutcome::EstablishComePoint:
-        said += " " + name + ": come point " + std::to_string(total) + ".";
-        break;
-      case BetOutcome::Stand:
+      case ResultOutcome::Held:
+      case ResultOutcome::Stand:
         break;
     }
   }
-  for (int k = 1; k <= kBetKindCount; ++k)
-    if (roll.held & (1u << k)) said += " " + areaName(k) + " waits for the next roll.";
+  const std::string held = heldLine(roll);
+  if (!held.empty()) said += " " + held + ".";
   said += " Bankroll " + coins(bankroll) + ".";
   return said;
 }

@@ -23,17 +23,8 @@ void PlayLayer::addingCoin() {
   if (firstPass) {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
+    showRollCall(pointBefore);
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
-    Stakes stakes{};
-    for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = *betCounter(k);
-    PointState points;
-    points.pointOn = m_bPointOn;
-    points.point = m_nPoint;
-    points.comePointOn = m_bComePointOn;
-    points.comePoint = m_nComePoint;
-    decideRoll(stakes, points, m_nLDice, m_nRDice, m_spokenRoll);
-    m_nSpokenBankroll =
-        addCoinsCapped(g_nYourCoin, static_cast<int>(std::min<long long>(m_spokenRoll.credited, 2147483647LL)));
   }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);
@@ -50,7 +41,7 @@ void PlayLayer::addingCoin() {
         break;
       case BetOutcome::Win:
         noteSettledStake(k);
-        stats.noteWin(k);
+        stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
         startPayout(k);
         break;
       case BetOutcome::Lose:
@@ -68,7 +59,6 @@ void PlayLayer::addingCoin() {
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();
   }
-  if (firstPass) showRollCall(pointBefore);
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
     m_nState = kGameStateBet;
@@ -84,7 +74,8 @@ void PlayLayer::addingCoin() {
   if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
-    announce(rollAnnouncement(m_spokenRoll, m_nSpokenBankroll));
+    showPassEndLabels();
+    if (m_bHaveRoll) announce(rollAnnouncement(m_rollRecord, m_nSpokenBankroll));
   }
 }
 
@@ -93,6 +84,7 @@ void PlayLayer::startPayout(int k) {
   m_bAdding = true;
   m_nPayingKind = k;
   m_bPayingMultiplied = false;
+  showResultLabel(k);
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
       MoveTo::create(paced(0.5), m_ptBetSpots[k]),
@@ -111,6 +103,7 @@ void PlayLayer::startLoss(int k) {
   int* counter = betCounter(k);
   const int stake = *counter;
   m_bAdding = true;
+  showResultLabel(k);
   *counter = 0;
   m_nLoseCoin = addCoinsCapped(m_nLoseCoin, stake);
   // A stake whose stack is not drawn yet (its chip still flying) is settled all the same, on the

@@ -104,8 +104,16 @@ test('every screen passes the audit, and a whole round is played by keyboard thr
     const [left, right] = h.dice(dump);
     assert.ok(said.startsWith(WORDS[left + right]), `${said} (dice ${left}+${right})`);
     assert.ok(said.endsWith(`Bankroll ${table.balance} coins.`), `${said} (balance ${table.balance})`);
-    // The line bet is said: its result, or the point it set.
-    assert.match(said, table.point ? new RegExp(`point is ${table.point}|Pass Line: `) : /Pass Line: /);
+    // Every result of the roll's record is said as the record has it.
+    const record = table.history[table.history.length - 1];
+    assert.deepEqual(record.dice, [left, right]);
+    const names = { PassLine: 'Pass Line', Field: 'Field', Seuen: 'Any Seven' };
+    for (const r of record.results) {
+      const name = names[r.kind];
+      if (r.outcome === 'win') assert.ok(said.includes(r.net > 0 ? `${name}: plus ${r.net}.` : `${name}: stake back.`), `${said} / ${JSON.stringify(r)}`);
+      if (r.outcome === 'lose') assert.ok(said.includes(`${name}: minus ${r.stake}.`), `${said} / ${JSON.stringify(r)}`);
+      if (r.outcome === 'held') assert.ok(said.includes(`${name} wait`), `${said} / ${JSON.stringify(r)}`);
+    }
     // The live region holds it for a screen reader.
     await page.waitForFunction((s) => document.getElementById('announce').textContent === s, said);
 
