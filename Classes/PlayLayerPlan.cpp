@@ -57,12 +57,8 @@ void PlayLayer::refreshPlanSwitch() {
   m_pPlanSwitch->setText("PLAY PLAN \"" + m_planToPlay.name + "\": " + (m_bPlanOn ? "ON" : "OFF"));
 }
 
-void PlayLayer::notePlanRoll() {
+void PlayLayer::notePlanRoll(const RollDecisions& roll) {
   if (!m_bPlanOn || !m_pPlanBettor) return;
-  Stakes stakes{};
-  for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = std::max(0, *betCounter(k));
-  RollDecisions roll;
-  decideRoll(stakes, pointState(), m_nLDice, m_nRDice, roll);
   m_pPlanBettor->heard(roll);
   m_bPlanPlaced = false;
 }

@@ -87,6 +87,8 @@ void PlayLayer::endReplay(bool tell) {
   m_bReplaying = false;
   m_nReplayFinal = worth;
   restoreTable(r.table);
+  m_history = r.table.history;  // the strip showed the replay's rolls meanwhile
+  drawHistoryStrip();
   const long long labFinal = r.labFinal;
   m_pReplay.reset();
   holdStores(false);

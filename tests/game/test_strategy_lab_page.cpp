@@ -233,6 +233,7 @@ TEST(StrategyLabPage, ReplayEndsAtTheLabsFinalAndStoresNothing) {
   const int coins = g_nYourCoin;
   const int generation = TableRecord::shared()->generation();
   const long long rolls = stats.data().rolls();
+  const int history = t.view().history->count;
   ASSERT_TRUE(t.table->startReplay(plan, trace));
   EXPECT_EQ(t.view().ledger[kBetDontPass], 0) << "the replay starts from an empty table";
   const int frames = t.framesUntil([&] { return !t.table->replaying(); }, 40000);
@@ -241,6 +242,7 @@ TEST(StrategyLabPage, ReplayEndsAtTheLabsFinalAndStoresNothing) {
   EXPECT_EQ(g_nYourCoin, coins);
   EXPECT_EQ(t.view().ledger[kBetDontPass], 25);
   EXPECT_EQ(stats.data().rolls(), rolls);
+  EXPECT_EQ(t.view().history->count, history) << "the strip shows the player's rolls again";
   t.host.frames(5);
   EXPECT_EQ(TableRecord::shared()->generation(), generation);
   ASSERT_NE(NoticeLayer::current(), nullptr);
