@@ -88,6 +88,7 @@ bool StrategyLabLayer::init() {
   // the page.
   TextButton* panel = TextButton::create("", 960 * m_fScale, 720 * m_fScale, 10, kPanel, nullptr);
   panel->setPosition(atPanel(480, 360));
+  m_pPanelItem = panel;
   Menu* under = Menu::create({panel});
   under->setPosition(0, 0);
   addChild(under, 1);

@@ -50,6 +50,8 @@ class StrategyLabLayer : public PageLayer {
   /// The band's segments (the plan's, then the compared plan's).
   std::vector<engine::Sprite*> m_bandSegments;
   TextButton* m_pRunButton = nullptr;
+  /// The panel itself, a button that does nothing (a tap on it stays on the page).
+  TextButton* m_pPanelItem = nullptr;
   /// Which session Replay plays: its final bankroll at P10, P50 (the default) or P90.
   TextButton* m_pReplayPick = nullptr;
   int m_nReplayPick = 1;

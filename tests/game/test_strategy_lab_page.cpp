@@ -1,8 +1,12 @@
 // The Strategy Lab page over the paused table: opened from the pause panel, a Run played in
 // slices over frames to the report of the lab itself, Compare keeping a second band, Save keeping
-// the plan in plans.plist, and the page closed only by a tap outside its panel.
+// the plan in plans.plist, the page closed only by a tap outside its panel, Play it, Replay, and
+// the page in the accessible list of controls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Game.h"
 #include "LeaderboardLayer.h"
 #include "NoticeLayer.h"
 #include "PlanFile.h"
@@ -247,4 +251,30 @@ TEST(StrategyLabPage, ReplayEndsAtTheLabsFinalAndStoresNothing) {
   EXPECT_EQ(TableRecord::shared()->generation(), generation);
   ASSERT_NE(NoticeLayer::current(), nullptr);
   stats.close();
+}
+
+// The page in the list of controls the accessible hosts mirror: named controls only (the panel
+// itself is left out), its figures as texts, and Run pressed through the list.
+TEST(StrategyLabPage, IsListedAsItsOwnScreenOfNamedControls) {
+  TableFixture t;
+  PlanFile::shared()->open("");
+  ASSERT_NE(openLab(t), nullptr);
+  game::ScreenControls s = game::describeControls();
+  EXPECT_EQ(s.screen, "Strategy Lab");
+  const game::Control* run = nullptr;
+  for (const game::Control& c : s.controls) {
+    EXPECT_FALSE(c.name.empty()) << c.role;
+    if (c.name == "RUN") run = &c;
+  }
+  ASSERT_NE(run, nullptr);
+  ASSERT_TRUE(game::performControl(run->action));
+  auto* page = dynamic_cast<StrategyLabLayer*>(PageLayer::current());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->run(), nullptr);
+  t.framesUntil([&] { return page->run()->done() && page->m_pSimulatedLabel; }, 600);
+  s = game::describeControls();
+  EXPECT_TRUE(std::any_of(s.controls.begin(), s.controls.end(), [](const game::Control& c) {
+    return c.role == "text" && c.name.rfind("Expected per roll", 0) == 0;
+  }));
+  PlanFile::shared()->close();
 }
