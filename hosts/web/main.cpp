@@ -490,7 +490,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_lab_run(const char* plan, int length, int s
     out = error.message();
     return out.c_str();
   }
-  LabRun run(parsed, sessions, static_cast<uint64_t>(seed));
+  // A whole number of the page's (exact up to 2^53); anything else is seed 0.
+  const bool whole =
+      seed >= 0 && seed <= 9007199254740992.0 && seed == static_cast<double>(static_cast<uint64_t>(seed));
+  LabRun run(parsed, sessions, whole ? static_cast<uint64_t>(seed) : 0);
   while (!run.advance(256)) {
   }
   out = labReportJson(run.report());
