@@ -1,6 +1,8 @@
 // Game.cpp - the hosts' face of the game, over its screens and singletons.
 #include "Game.h"
 
+#include <filesystem>
+
 #include "AndroidSocial.h"
 #include "AppDelegate.h"
 #include "GB2ShapeCache.h"
@@ -33,6 +35,20 @@ std::unique_ptr<engine::Application> createApplication() { return std::make_uniq
 void installSocialHost(std::unique_ptr<SocialHost> host) { AndroidSocial::shared()->setHost(std::move(host)); }
 
 std::unique_ptr<SocialHost> localSocialHost(UrlOpener opener) { return makeLocalSocialHost(std::move(opener)); }
+
+bool holdsPictures(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path(folder) / "atlas.txt", ec)) return true;
+  const std::string suffix = Tools::imageName("");  // every picture's name ends so
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        it->is_regular_file(ec))
+      return true;
+  }
+  return false;
+}
 
 void releaseProcessState() {
   GB2ShapeCache::sharedGB2ShapeCache()->reset();

@@ -49,6 +49,10 @@ void releaseProcessState();
 /// Shows the game's own notice over the running scene; false when no scene runs.
 bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss = {});
 
+/// Whether `folder` holds any of the game's pictures: an atlas index or a picture file of its own.
+/// Hosts refuse a folder without (the game would run on, drawing nothing).
+bool holdsPictures(const std::string& folder);
+
 /// Writes a line to the game's log channel.
 void logLine(const std::string& line);
 

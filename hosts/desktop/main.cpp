@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -84,6 +85,13 @@ struct Window {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Wayland cannot be reached without its runtime folder (or a socket's full path); probing it
+    // anyway prints the Wayland library's own complaint before the game's line. SDL_VIDEODRIVER
+    // set by the user still wins over this hint.
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!runtimeDir || !*runtimeDir) && !(wayland && wayland[0] == '/'))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       return error = std::string("no display to open a window on (") + SDL_GetError() +
                      "). Run it in a desktop session, or under a virtual X server: xvfb-run -a craps",
@@ -173,6 +181,10 @@ int main(int argc, char** argv) {
   if (!args.settings.empty() && !host::settingsWritable(args.settings, error))
     return fail("cannot write the settings file " + args.settings + ": " + error);
 
+  // Without its pictures the game would run on, drawing nothing: refused before a window opens.
+  const std::string assets = desktop::assetFolder(CRAPS_ASSET_DIR);
+  if (!game::holdsPictures(assets)) return fail("no pictures of the game in the asset folder " + assets);
+
   Window window;
   if (!window.open(args.width, args.height, error)) return fail(error);
   auto renderer = std::make_unique<engine::GLRenderer>();
@@ -208,7 +220,7 @@ int main(int argc, char** argv) {
         game::showNotice(title, text, std::move(onDismiss));
       });
   services.settingsPath = args.settings.empty() ? desktop::settingsFile() : args.settings;
-  services.assetRoot = desktop::assetFolder(CRAPS_ASSET_DIR);
+  services.assetRoot = assets;
   services.seed = args.seed;
   engine::startup(std::move(services));
   game::installSocialHost(game::localSocialHost(desktop::openInBrowser));

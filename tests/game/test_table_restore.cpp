@@ -19,6 +19,7 @@
 #include "TableRecord.h"
 #include "Tools.h"
 #include "engine/Files.h"
+#include "engine/Label.h"
 #include "engine/String.h"
 
 using namespace engine;
@@ -46,6 +47,19 @@ void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   ASSERT_TRUE(scene && !scene->getChildren().empty() &&
               dynamic_cast<MainMenuLayer*>(scene->getChildren().front()) != nullptr)
       << "on the main menu";
+}
+
+// The amount on a stack's tag ("" without one).
+const Label* firstLabel(const Node* node) {
+  for (const Node* child : node->getChildren()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) return label;
+    if (const Label* inner = firstLabel(child)) return inner;
+  }
+  return nullptr;
+}
+std::string tagText(const Node* stack) {
+  const Label* label = firstLabel(stack);
+  return label ? label->getString() : std::string();
 }
 
 int storedCoins() { return static_cast<int>(Settings::shared().getFloat(kSettingCoins)); }
@@ -202,10 +216,12 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
     EXPECT_EQ(v.balance, e.balance);
     EXPECT_EQ(v.pending, e.pending);
     EXPECT_EQ(v.pendingStack != nullptr, e.pending > 0);
+    if (v.pendingStack) EXPECT_EQ(tagText(v.pendingStack), format("%d", e.pending)) << "the pending stack's tag";
     std::map<int, int> want(e.stakes.begin(), e.stakes.end());
     for (int k = 1; k <= kBetKindCount; ++k) {
       EXPECT_EQ(v.ledger[k], want.count(k) ? want[k] : 0) << betKind(k).name;
       EXPECT_EQ(v.stacks[k] != nullptr, want.count(k) != 0) << betKind(k).name << "'s stack";
+      if (v.stacks[k]) EXPECT_EQ(tagText(v.stacks[k]), format("%d", want[k])) << betKind(k).name << "'s tag";
     }
     EXPECT_EQ(v.pointOn, e.point != 0);
     EXPECT_EQ(v.point, e.point);

@@ -76,7 +76,14 @@ TEST(DesktopHost, SaysSoAndFailsWithoutADisplay) {
   const host_tests::RunResult r =
       host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("craps: no display"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.rfind("craps: no display", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "the game's line alone: " << r.output;
+  // Nor without a runtime folder, where the Wayland library would have its own say first.
+  const host_tests::RunResult bare = host_tests::run(
+      {CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy");
+  EXPECT_NE(bare.status, 0);
+  EXPECT_EQ(bare.output.rfind("craps: no display", 0), 0u) << bare.output;
+  EXPECT_EQ(bare.output.find('\n'), bare.output.size() - 1) << "the game's line alone: " << bare.output;
 }
 
 // The command line is read, and the settings file checked, before any window opens: these need no
@@ -111,6 +118,11 @@ TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
     EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
     EXPECT_EQ(r.output.substr(0, r.output.find('\n')), c.message) << r.output;
   }
+  // An asset folder without the game's pictures: one line, before the display is looked for.
+  const host_tests::RunResult r = host_tests::run(
+      {CRAPS_DESKTOP_BIN}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy CRAPS_ASSETS=" + dir + "/folder");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output, "craps: no pictures of the game in the asset folder " + dir + "/folder\n");
   std::filesystem::remove_all(dir);
 }
 

@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "craps-headless: no asset folder at %s\n", assets.c_str());
     return 1;
   }
+  if (!game::holdsPictures(assets)) {
+    std::fprintf(stderr, "craps-headless: no pictures of the game in the asset folder %s\n", assets.c_str());
+    return 1;
+  }
   if (!args.settings.empty() && !host::settingsWritable(args.settings, error)) {
     std::fprintf(stderr, "craps-headless: cannot write the settings file %s: %s\n", args.settings.c_str(),
                  error.c_str());
