@@ -30,8 +30,9 @@ namespace {
 
 using StakeList = std::vector<std::pair<int, int>>;
 
-// Pause, then Main Menu (twice when it asks first, as it does with coins to lose), with real taps;
-// `question` gets what it asked ("" when it left at once).
+// Pause, then Main Menu (twice when it asks first, as it does with coins to lose: the second press
+// where the button stands beside Stay), with real taps; `question` gets what it asked ("" when it
+// left at once).
 void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   f.tapNode(f.view().pauseButton);
   const std::vector<Node*> item = f.host.findByImage(Tools::imageName("Pause_btn_main menu1"));
@@ -41,7 +42,8 @@ void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   question.clear();
   if (dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front())) {
     question = f.view().leaveQuestion->getString();
-    f.tapAt(at);
+    EXPECT_NE(f.view().stayButton, nullptr) << "Stay beside the confirming press";
+    f.tapNode(f.view().mainMenuButton);
   }
   Scene* scene = Director::shared().getRunningScene();
   ASSERT_TRUE(scene && !scene->getChildren().empty() &&

@@ -139,6 +139,37 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   ASSERT_NE(t.view().leaveQuestion, nullptr);
   EXPECT_TRUE(t.view().leaveQuestion->isVisible());
   EXPECT_EQ(t.view().leaveQuestion->getString(), "Leave the table? The 125 coins on it are lost.");
+  // Stay beside the confirming press, both inside the panel and apart; Stay closes the question
+  // and leaves the panel as it was.
+  {
+    const MenuItem* mainMenu = t.view().mainMenuButton;
+    const MenuItem* stay = t.view().stayButton;
+    ASSERT_NE(stay, nullptr);
+    const Point menuAt = mainMenu->getPosition();
+    auto box = [](const MenuItem* item) {
+      const Size s(item->getContentSize().width * item->getScaleX(), item->getContentSize().height * item->getScaleY());
+      return Rect(item->getPositionX() - s.width / 2, item->getPositionY() - s.height / 2, s.width, s.height);
+    };
+    const Rect panelBox(panel->getPositionX() - 0.5f * panel->getContentSize().width * panel->getScaleX(),
+                        panel->getPositionY() - halfHeight, panel->getContentSize().width * panel->getScaleX(),
+                        2 * halfHeight);
+    for (const MenuItem* item : {mainMenu, stay}) {
+      const Rect r = box(item);
+      EXPECT_TRUE(panelBox.containsPoint(r.origin) &&
+                  panelBox.containsPoint(Point(r.origin.x + r.size.width, r.origin.y + r.size.height)))
+          << "inside the panel";
+    }
+    EXPECT_LE(box(mainMenu).maxX(), box(stay).minX()) << "side by side, apart";
+    t.tapNode(stay);
+    t.host.frame();
+    EXPECT_TRUE(t.view().paused) << "still paused";
+    EXPECT_EQ(t.view().leaveQuestion, nullptr);
+    EXPECT_EQ(t.view().stayButton, nullptr);
+    EXPECT_NE(t.view().mainMenuButton->getPosition(), menuAt) << "Main Menu back in its place";
+    EXPECT_EQ(t.view().mainMenuButton->getScaleX(), t.view().resumeButton->getScaleX());
+    t.tapNode(t.view().mainMenuButton);
+    ASSERT_NE(t.view().leaveQuestion, nullptr) << "asks again";
+  }
   t.tapNode(t.view().resumeButton);
   t.host.frame();
   t.host.key(Key::Escape);

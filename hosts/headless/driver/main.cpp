@@ -87,6 +87,10 @@ class DriverMessageBox : public engine::RecordingMessageBox {
     record(title, text);
     game::showNotice(title, text, std::move(onDismiss));
   }
+  void noteShownByGame(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    record(title, text);
+  }
 };
 
 bool dump(const std::string& path) {
