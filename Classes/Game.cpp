@@ -36,6 +36,16 @@ void installSocialHost(std::unique_ptr<SocialHost> host) { AndroidSocial::shared
 
 std::unique_ptr<SocialHost> localSocialHost(UrlOpener opener) { return makeLocalSocialHost(std::move(opener)); }
 
+namespace {
+std::function<void()>& fullScreenHolder() {
+  static std::function<void()> goFullScreen;
+  return goFullScreen;
+}
+}  // namespace
+
+void setFullScreenControl(std::function<void()> goFullScreen) { fullScreenHolder() = std::move(goFullScreen); }
+const std::function<void()>& fullScreenControl() { return fullScreenHolder(); }
+
 bool holdsPictures(const std::string& folder) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -53,6 +63,7 @@ bool holdsPictures(const std::string& folder) {
 void releaseProcessState() {
   GB2ShapeCache::sharedGB2ShapeCache()->reset();
   AndroidSocial::shared()->setHost(nullptr);
+  setFullScreenControl(nullptr);
 }
 
 bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss) {

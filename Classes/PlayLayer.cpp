@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DlgNode.h"
+#include "Game.h"
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
 #include "NoticeLayer.h"
@@ -327,6 +328,30 @@ void PlayLayer::layOutLeaveQuestion() {
   m_pStayItem->setVisible(asked);
 }
 
+// The host's full-screen control, on the panel's lower right corner beside Statistics, while the
+// host has one for the game to show (game::setFullScreenControl).
+void PlayLayer::showFullScreenControl(bool paused) {
+  const bool wanted = paused && static_cast<bool>(game::fullScreenControl());
+  if (!m_pFullScreenItem) {
+    if (!wanted) return;
+    m_pFullScreenItem =
+        MenuItemImage::create(Tools::imageName("Pause_btn_fullscreen1"), Tools::imageName("Pause_btn_fullscreen2"),
+                              this, &PlayLayer::onClickFullScreen);
+    const Size panel = m_pPauseBg->getContentSize();
+    const Point corner =
+        m_pPauseBg->getPosition() + Point(0.5f * panel.width - 44, -0.5f * panel.height + 44) * g_rSMin;
+    m_pFullScreenItem->setPosition(corner);
+    m_pFullScreenItem->setScale(g_rSMin);
+    m_pPauseMenu->addChild(m_pFullScreenItem);
+  }
+  m_pFullScreenItem->setVisible(wanted);
+}
+
+void PlayLayer::onClickFullScreen(Ref*) {
+  play_effect(nullptr);
+  if (const std::function<void()>& go = game::fullScreenControl()) go();
+}
+
 void PlayLayer::onClickFastPayouts(Ref*) {
   play_effect(nullptr);
   m_bFastPayouts = m_pFastItem->getSelectedIndex() == 1;
@@ -395,6 +420,7 @@ void PlayLayer::update(float dt) {
     m_pKeysLabel->setVisible(Director::shared().keyboardUsed());
     m_pLeaveQuestion->setVisible(m_bLeaveAsked);
     layOutLeaveQuestion();
+    showFullScreenControl(true);
     return;
   }
   m_pPauseBg->setVisible(false);
@@ -657,6 +683,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.resumeButton = m_pResumeItem;
   v.mainMenuButton = m_pMainMenuItem;
   v.stayButton = m_pStayItem && m_pStayItem->isVisible() ? m_pStayItem : nullptr;
+  v.fullScreenButton = m_pFullScreenItem && m_pFullScreenItem->isVisible() ? m_pFullScreenItem : nullptr;
   v.pauseMask = m_pPauseMask;
   v.keysLabel = m_pKeysLabel;
   v.fastSwitch = m_pFastItem;

@@ -467,6 +467,15 @@ EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
   if (g_host && g_host->messages) g_host->messages->closed(box);
 }
 
+// The page has no room for its full-screen control beside the box: the game shows it (its pause
+// panel), and a press there asks the page (within the press's user activation).
+EMSCRIPTEN_KEEPALIVE void web_full_screen_in_game(int on) {
+  if (on)
+    game::setFullScreenControl([] { EM_ASM({ Module.crapsGoFullScreen(); }); });
+  else
+    game::setFullScreenControl(nullptr);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {
   static std::string json;
   json = host::dumpRunningScene();

@@ -57,6 +57,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var w = Math.max(1, Math.round(cssW * ratio)), h = Math.max(1, Math.round(cssH * ratio));
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
+    // The page's full-screen control keeps off the box (app.js).
+    if (window.crapsApp && window.crapsApp.placeFullScreenControl) window.crapsApp.placeFullScreenControl();
     return w * 65536 + h;
   };
 

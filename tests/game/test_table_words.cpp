@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Game.h"
 #include "GameDocuments.h"
 #include "ShellFixture.h"
 #include "TableFile.h"
@@ -218,6 +219,38 @@ Played playSevenWith(bool fast) {
 
 // Fast payouts: the same payouts and sounds in the same order, the tumble and the settlement in
 // about a third of the frames; stored in the table's own file, never in the settings.
+// A host without room for its own full-screen control beside the box hands it to the game: the
+// pause panel shows it in its corner, clear of the other buttons, and a press calls the host.
+TEST(TableWords, ThePausePanelShowsTheHostsFullScreenControlWhileItHasOne) {
+  TableFixture t;
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  EXPECT_EQ(t.view().fullScreenButton, nullptr) << "none without the host's";
+  int calls = 0;
+  game::setFullScreenControl([&calls] { ++calls; });
+  t.host.frame();
+  const MenuItem* control = t.view().fullScreenButton;
+  ASSERT_NE(control, nullptr);
+  auto box = [](const Node* n) {
+    const Size s(n->getContentSize().width * n->getScaleX(), n->getContentSize().height * n->getScaleY());
+    return Rect(n->getPositionX() - s.width / 2, n->getPositionY() - s.height / 2, s.width, s.height);
+  };
+  const Rect at = box(control), panel = box(t.table->m_pPauseBg);
+  EXPECT_TRUE(panel.containsPoint(at.origin) && panel.containsPoint(Point(at.maxX(), at.maxY()))) << "on the panel";
+  for (const Node* item : t.table->m_pPauseMenu->getChildren()) {
+    if (item == control || !item->isVisible()) continue;
+    const Rect r = box(item);
+    EXPECT_TRUE(r.maxX() <= at.minX() || at.maxX() <= r.minX() || r.maxY() <= at.minY() || at.maxY() <= r.minY())
+        << "over the button at " << item->getPositionY();
+  }
+  t.tapNode(control);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(t.view().paused);
+  game::setFullScreenControl(nullptr);
+  t.host.frame();
+  EXPECT_EQ(t.view().fullScreenButton, nullptr) << "gone with the host's";
+}
+
 TEST(TableWords, FastPayoutsPayTheSameInAThirdOfTheTime) {
   const Played normal = playSevenWith(false), fast = playSevenWith(true);
   EXPECT_EQ(fast.balance, normal.balance);

@@ -421,6 +421,9 @@ def pause_overlay(out):
                        "MAIN MENU", "red", pressed)
         U.label_button(os.path.join(out, "Pause_btn_resume%d-ipad.png" % n), 260, 72,
                        "RESUME", "green", pressed)
+        # the host's full-screen control where it has no room beside the table (a page it fills)
+        U.round_button(os.path.join(out, "Pause_btn_fullscreen%d-ipad.png" % n), L.PAUSE_BUTTON_SIZE[0],
+                       "black", pressed, U.glyph_full_screen)
         # beside Main Menu while it asks whether to leave
         U.label_button(os.path.join(out, "Pause_btn_stay%d-ipad.png" % n), 260, 72,
                        "STAY", "blue", pressed)
