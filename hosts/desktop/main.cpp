@@ -241,6 +241,9 @@ int main(int argc, char** argv) {
     input.setWindow(ww, wh, view);
     const bool exact = view.width == static_cast<float>(pw) && view.height == static_cast<float>(ph);
     gl.setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
+    // Sharpness follows the drawable: the picture set and the labels' raster scale.
+    engine::setDrawableSize(
+        engine::fitLetterbox(view, engine::Size(static_cast<float>(pw), static_cast<float>(ph)), true).area.size);
   };
   resized();
   auto toggleFullScreen = [&] {
@@ -321,6 +324,7 @@ int main(int argc, char** argv) {
               break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // a denser screen has another drawable
               resized();
               break;
             default:

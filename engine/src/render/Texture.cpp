@@ -550,6 +550,7 @@ void TextureCache::finishSwitch() {
   s->pages.clear();
   m_usesHighDensity = s->high;
   ++m_switches;
+  logDebug("pictures: the %s set, switched while drawing", m_usesHighDensity ? "2x" : "1x");
 }
 
 void TextureCache::removeAll() {

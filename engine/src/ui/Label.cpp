@@ -7,6 +7,7 @@
 
 #include "Font.h"
 #include "engine/Director.h"
+#include "engine/Log.h"
 
 namespace engine {
 
@@ -23,7 +24,12 @@ uint64_t g_budgetFrame = 0;
 double g_budgetSpentMs = 0;
 }  // namespace
 
-void setLabelRasterScale(float scale) { g_rasterScale = std::clamp(scale, 1.f, 3.f); }
+void setLabelRasterScale(float scale) {
+  scale = std::clamp(scale, 1.f, 3.f);
+  if (scale == g_rasterScale) return;
+  g_rasterScale = scale;
+  if (Director::shared().getRunningScene()) logDebug("labels: rastered at %.2f pixels a point", scale);
+}
 float labelRasterScale() { return g_rasterScale; }
 
 void clearFontCache() { Font::clearAll(); }
