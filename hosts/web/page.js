@@ -227,6 +227,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var onReady = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = function () { programReady = true; if (onReady) onReady(); };
   window.addEventListener('resize', function () { if (programReady) Module._web_resized(); });
+  // A change of pixel ratio alone (a zoom, a window moved to a denser screen) lays the canvas out
+  // again too.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      if (programReady) Module._web_resized();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', changed, { once: true });
+  })();
   window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
   window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
   Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };
