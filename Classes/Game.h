@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "RollRecord.h"
 #include "engine/Host.h"
 
 namespace engine {
@@ -72,6 +73,9 @@ struct TableDescription {
   int point = 0;
   bool comePointOn = false;
   int comePoint = 0;
+  RollHistory history;  ///< the last rolls' records, oldest first
+  /// The result labels on screen: each kind's name stem and the label's text.
+  std::vector<std::pair<const char*, std::string>> shownResults;
 };
 /// Whether `node` is the table screen's layer.
 bool isTable(const engine::Node& node);
