@@ -191,9 +191,7 @@ TEST(Fonts, LabelsAreRasteredAgainAtTheDrawablesScaleAFewAFrame) {
   }
   std::vector<Size> sizes;
   for (Label* l : labels) sizes.push_back(l->getContentSize());
-  const struct {
-    float asked, scale;
-  } cases[] = {{2, 2}, {3, 3}, {4.5f, 3}, {0.5f, 1}, {1.5f, 1.5f}};
+  const struct { float asked, scale; } cases[] = {{2, 2}, {3, 3}, {4.5f, 3}, {0.5f, 1}, {1.5f, 1.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked);
     setLabelRasterScale(c.asked);

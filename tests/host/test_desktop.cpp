@@ -79,8 +79,9 @@ TEST(DesktopHost, SaysSoAndFailsWithoutADisplay) {
   EXPECT_EQ(r.output.rfind("craps: no display", 0), 0u) << r.output;
   EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "the game's line alone: " << r.output;
   // Nor without a runtime folder, where the Wayland library would have its own say first.
-  const host_tests::RunResult bare = host_tests::run(
-      {CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy");
+  const host_tests::RunResult bare =
+      host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"},
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy");
   EXPECT_NE(bare.status, 0);
   EXPECT_EQ(bare.output.rfind("craps: no display", 0), 0u) << bare.output;
   EXPECT_EQ(bare.output.find('\n'), bare.output.size() - 1) << "the game's line alone: " << bare.output;
@@ -568,10 +569,10 @@ TEST(DesktopHost, AWindowResizedAcrossTheThresholdSwitchesThePictureSetAndTheLab
 
   // The grown window against one opened at 2048 x 1536 (the same frame of the menu's animation
   // is not promised: the comparison is of the whole picture, loosely).
-  const host_tests::RunResult large = host_tests::run(
-      {"xvfb-run", "-a", "-s", "-screen 0 2100x1600x24", CRAPS_DESKTOP_BIN, "--size", "2048x1536", "--settings",
-       dir + "/settings2.plist", "--script", dir + "/still.txt"},
-      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  const host_tests::RunResult large =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 2100x1600x24", CRAPS_DESKTOP_BIN, "--size", "2048x1536",
+                       "--settings", dir + "/settings2.plist", "--script", dir + "/still.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
   ASSERT_EQ(large.status, 0) << large.output;
   int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
   unsigned char* a = stbi_load((dir + "/grown.png").c_str(), &w, &h, &n, 4);
@@ -583,7 +584,9 @@ TEST(DesktopHost, AWindowResizedAcrossTheThresholdSwitchesThePictureSetAndTheLab
   ASSERT_EQ(h2, h);
   long differing = 0;
   for (int i = 0; i < w * h; ++i)
-    differing += std::abs(a[i * 4] - b[i * 4]) + std::abs(a[i * 4 + 1] - b[i * 4 + 1]) + std::abs(a[i * 4 + 2] - b[i * 4 + 2]) > 24;
+    differing +=
+        std::abs(a[i * 4] - b[i * 4]) + std::abs(a[i * 4 + 1] - b[i * 4 + 1]) + std::abs(a[i * 4 + 2] - b[i * 4 + 2]) >
+        24;
   stbi_image_free(a);
   stbi_image_free(b);
   EXPECT_LT(differing, w * h / 50) << "the switched window does not draw what a window opened at its size draws";

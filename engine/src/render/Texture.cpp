@@ -438,7 +438,7 @@ void TextureCache::setHighDensity(bool on) {
 
 struct TextureCache::Switch {
   bool high = false;
-  std::vector<Texture*> pages;             // the set's pages, retained
+  std::vector<Texture*> pages;              // the set's pages, retained
   std::map<std::string, Texture*> regions;  // its pictures, to be copied into the ones in use
   std::unique_ptr<Loader> loader;           // from the first frame after the loading screen
   ~Switch() {

@@ -50,9 +50,10 @@ void startup(HostServices services) {
   Files::setAssetRoot(services.assetRoot);
   const Size drawable = services.drawableSize.width > 0 ? services.drawableSize : services.viewSize;
   TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable));
-  setLabelRasterScale(services.viewSize.width > 0 && services.viewSize.height > 0
-                          ? std::min(drawable.width / services.viewSize.width, drawable.height / services.viewSize.height)
-                          : 1.f);
+  setLabelRasterScale(
+      services.viewSize.width > 0 && services.viewSize.height > 0
+          ? std::min(drawable.width / services.viewSize.width, drawable.height / services.viewSize.height)
+          : 1.f);
   Settings::shared().open(services.settingsPath);
   Audio::shared().setBackend(std::move(services.audio));
   setMessageBoxBackend(std::move(services.messageBox));
