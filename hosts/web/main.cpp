@@ -288,8 +288,15 @@ struct WebHost {
   float labelScaleReported = 0;
   void reportSharpness(double frameMs) {
     const engine::TextureCache& cache = engine::TextureCache::shared();
+    // The pictures' strip uploads (pictures.js) count as in the first frames' times.
     if (cache.switching())
-      EM_ASM({ (window.crapsState.switchFrameMs = window.crapsState.switchFrameMs || []).push($0); }, frameMs);
+      EM_ASM(
+          {
+            var state = window.crapsState;
+            (state.switchFrameMs = state.switchFrameMs || []).push($0 + state.pumpMs);
+            if ($1) state.pumpMs = 0;
+          },
+          frameMs, frames > kTimedFrames ? 1 : 0);
     if (cache.switches() == switchesReported && engine::labelRasterScale() == labelScaleReported) return;
     switchesReported = cache.switches();
     labelScaleReported = engine::labelRasterScale();
