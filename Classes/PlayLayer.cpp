@@ -276,15 +276,10 @@ void PlayLayer::createPauseOverlay() {
   m_pFastItem->setSelectedIndex(m_bFastPayouts ? 1 : 0);
   m_pFastItem->setPosition(winW * 0.5f, winH * 0.5f + 164 * g_rY);
   m_pFastItem->setScale(g_rSMin);
-  // The Strategy Lab, between Resume and Statistics.
-  m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 16 * g_rSMin, Color3B(46, 92, 66),
-                                  [this] { onClickStrategyLab(nullptr); });
-  m_pLabItem->setPosition(winW * 0.5f, winH * 0.5f - 168 * g_rY);
-  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem, m_pLabItem});
+  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem});
   m_pPauseMenu->setPosition(0, 0);
   m_pPauseMenu->setVisible(false);
   addChild(m_pPauseMenu, 20);
-  createPlanSwitch();
 
   const float F = 20 * g_rSMin;
   // The question a Main Menu press asks when coins are on the table, above that button.
@@ -402,6 +397,18 @@ void PlayLayer::onClickStatistics(Ref*) {
   StatsLayer::show();
 }
 
+void PlayLayer::showLabButtons() {
+  // Made the first time the panel shows (the table's first frames build nothing they do not need).
+  if (!m_pLabItem) {
+    m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 16 * g_rSMin, Color3B(46, 92, 66),
+                                    [this] { onClickStrategyLab(nullptr); });
+    m_pLabItem->setPosition(g_winSize.width * 0.5f, g_winSize.height * 0.5f - 168 * g_rY);  // Resume / Statistics
+    m_pPauseMenu->addChild(m_pLabItem);
+  }
+  if (m_pPlanBettor && !m_pPlanSwitch) createPlanSwitch();
+  if (m_pPlanSwitch) m_pPlanSwitch->setVisible(m_pPlanBettor && !m_bLeaveAsked);
+}
+
 void PlayLayer::onClickStrategyLab(Ref*) {
   play_effect(nullptr);
   StrategyLabLayer::show(g_nYourCoin);
@@ -444,7 +451,7 @@ void PlayLayer::update(float dt) {
     m_pLeaveQuestion->setVisible(m_bLeaveAsked);
     layOutLeaveQuestion();
     showFullScreenControl(true);
-    m_pPlanSwitch->setVisible(m_pPlanBettor && !m_bLeaveAsked);
+    showLabButtons();
     return;
   }
   m_pPauseBg->setVisible(false);

@@ -151,6 +151,8 @@ class PlayLayer : public engine::Layer {
   void onClickStrategyLab(engine::Ref* sender);
   // Play it (PlayLayerPlan.cpp): a lab plan places its bets before each throw until turned off.
   void createPlanSwitch();
+  /// The pause panel's STRATEGY LAB button and the plan's switch, made when first shown.
+  void showLabButtons();
   /// Starts placing `plan`'s bets (in place of a plan given before).
   void playPlan(const Plan& plan);
   /// Stops the plan; `why` (if any) is shown as a notice.
@@ -555,7 +557,7 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
-  engine::MenuItem* m_pLabItem = nullptr;
+  TextButton* m_pLabItem = nullptr;
   TextButton* m_pPlanSwitch = nullptr;
   std::unique_ptr<PlanBettor> m_pPlanBettor;
   Plan m_planToPlay;

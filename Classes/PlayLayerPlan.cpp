@@ -25,6 +25,7 @@ void PlayLayer::createPlanSwitch() {
 
 void PlayLayer::playPlan(const Plan& plan) {
   m_pPlanBettor = std::make_unique<PlanBettor>(plan);
+  if (!m_pPlanSwitch) createPlanSwitch();
   m_planToPlay = plan;
   m_bPlanOn = true;
   m_bPlanPlaced = false;
