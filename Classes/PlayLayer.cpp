@@ -311,12 +311,19 @@ int PlayLayer::coinsOnTable() const {
   std::array<int, kBetKindCount + 1> stakes = t.stakes;
   if (t.payingKind) stakes[t.payingKind] = 0;
   if (t.state == kGameStateResult) {
-    PointState points;
-    points.pointOn = t.pointOn;
-    points.point = t.point;
-    points.comePointOn = t.comePointOn;
-    points.comePoint = t.comePoint;
-    settleRollAtOnce(stakes, points, t.left, t.right);
+    // What the roll on show leaves standing once its decisions have all run.
+    if (m_bRollDecided) {
+      stakes = m_roll.standing;
+    } else {
+      PointState points;
+      points.pointOn = t.pointOn;
+      points.point = t.point;
+      points.comePointOn = t.comePointOn;
+      points.comePoint = t.comePoint;
+      RollDecisions roll;
+      decideRoll(stakes, points, t.left, t.right, roll);
+      stakes = roll.standing;
+    }
   }
   long long coins = t.pending;
   for (int k = 1; k <= kBetKindCount; ++k)

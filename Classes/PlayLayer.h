@@ -192,6 +192,9 @@ class PlayLayer : public engine::Layer {
   void increaseTmpBetCount();
 
   // Resolution.
+  /// The roll on show's decisions, from the stakes and points the dice find (a payout of the last
+  /// roll still under way excluded); the passes run them from the first.
+  void decideShownRoll();
   void addingCoin();
 
   // The roll on show settled at once, leaving, the table's record.
@@ -487,6 +490,13 @@ class PlayLayer : public engine::Layer {
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
+  /// The roll on show's decisions (valid from the dice's stop to the end of its resolution), the
+  /// stakes they were made from, the next decision to run and the next pass.
+  RollDecisions m_roll;
+  bool m_bRollDecided = false;
+  Stakes m_rollStakes{};
+  int m_nRollNext = 0;
+  int m_nRollPass = 0;
   /// The settled roll's call, while it shows.
   engine::Sprite* m_pRollCall = nullptr;
   /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the

@@ -10,6 +10,8 @@
 #include "BetOdds.h"
 
 #include <deque>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -96,7 +98,7 @@ class Memo {
   uint32_t m_computation = 0;
 };
 
-// What one thread's computations reuse: the memo and one list of decisions per depth of the
+// What computations reuse: the memo and one list of decisions per depth of the
 // recursion (a deque, so that a depth's list stays where it is as deeper ones are added).
 struct Scratch {
   Memo memo;
@@ -157,7 +159,14 @@ class Chain {
 }  // namespace
 
 double expectedNet(const PointState& points, const Stakes& stakes) {
-  thread_local Scratch scratch;
+  // One scratch kept for the next computation; a computation on another thread at the same time
+  // makes its own. (Not thread_local: a thread's objects with destructors would keep a library
+  // that is unloaded and loaded again from ever being unloaded.)
+  static std::mutex kept;
+  static Scratch keptScratch;
+  std::unique_lock<std::mutex> lock(kept, std::try_to_lock);
+  std::optional<Scratch> own;
+  Scratch& scratch = lock.owns_lock() ? keptScratch : own.emplace();
   return Chain(stakes, scratch).expected(standingOf(stakes), points);
 }
 
