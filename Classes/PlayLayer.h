@@ -32,6 +32,7 @@
 #include "engine/Sprite.h"
 
 class DlgNode;
+class PauseNode;
 namespace engine {
 class CallFunc;
 }
@@ -135,6 +136,10 @@ class PlayLayer : public engine::Layer {
   void clearComePoint();
 
   // Pause overlay.
+  /// Shows the overlay as the table is now: paused or not, the keys line, the leaving question.
+  void refreshPause();
+  /// The pause overlay, whose column takes further buttons and switches (PauseNode::addButton).
+  PauseNode* pauseOverlay() const { return m_pPause; }
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
   /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
@@ -469,8 +474,11 @@ class PlayLayer : public engine::Layer {
   bool m_bDragging = false;
   bool m_bTouchMoved = false;
 
-  // Pause overlay.
+  // Pause overlay (its parts are the PauseNode's).
   bool m_bPaused = false;
+  PauseNode* m_pPause = nullptr;
+  /// The overlay was shown as the table is (by the first frame step; then on every change).
+  bool m_bPauseShown = false;
   engine::Sprite* m_pPauseMask = nullptr;
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
