@@ -237,8 +237,9 @@ void PlayLayer::createPauseOverlay() {
   auto call = [this](void (PlayLayer::*handler)(Ref*)) {
     return [this, handler](Ref* sender) { (this->*handler)(sender); };
   };
-  m_pPause->addButton(Tools::imageName("Pause_btn_main menu1"), Tools::imageName("Pause_btn_main menu2"),
-                      call(&PlayLayer::onClickMainMenu), -1, 77);
+  m_pMainMenuItem =
+      m_pPause->addButton(Tools::imageName("Pause_btn_main menu1"), Tools::imageName("Pause_btn_main menu2"),
+                          call(&PlayLayer::onClickMainMenu), -1, 77);
   m_pResumeItem = m_pPause->addButton(Tools::imageName("Pause_btn_resume1"), Tools::imageName("Pause_btn_resume2"),
                                       call(&PlayLayer::onClickResume), -1, 120);
   m_pStatisticsItem =
@@ -600,6 +601,9 @@ PlayLayer::TableView PlayLayer::view() const {
   v.pauseMenu = m_pPauseMenu;
   v.resumeButton = m_pResumeItem;
   v.pauseMask = m_pPauseMask;
+  v.pausePanel = m_pPauseBg;
+  v.statisticsButton = m_pStatisticsItem;
+  v.mainMenuButton = m_pMainMenuItem;
   v.keysLabel = m_pKeysLabel;
   v.fastSwitch = m_pFastItem;
   v.leaveQuestion = m_bPaused && m_bLeaveAsked ? m_pLeaveQuestion : nullptr;
@@ -612,6 +616,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.throwHandle = m_ptThrow;
   v.leftDieThrowPlace = m_ptLDiceThrow;
   v.pendingPlace = m_ptTmpBet;
+  v.world = m_pWorld;
   if (m_pTempBody) v.probe = Point(m_pTempBody->GetPosition().x, m_pTempBody->GetPosition().y);
   return v;
 }

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "CrapsRules.h"
+#include "GameState.h"
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
 #include "TableRecord.h"
@@ -36,13 +37,6 @@ class PauseNode;
 namespace engine {
 class CallFunc;
 }
-
-/// Play states, held in PlayLayer::m_nState.
-enum GameState {
-  kGameStateBet = 0,
-  kGameStateRoll = 1,
-  kGameStateResult = 2,
-};
 
 /// What the face timers' random draws are for (engine::Random::below), so that tests can answer them.
 enum DiceDraw {
@@ -365,6 +359,9 @@ class PlayLayer : public engine::Layer {
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
     const engine::MenuItemImage* resumeButton = nullptr;
     const engine::Sprite* pauseMask = nullptr;
+    const engine::Sprite* pausePanel = nullptr;  ///< the overlay's panel, holding its column
+    const engine::MenuItemImage* statisticsButton = nullptr;
+    const engine::MenuItemImage* mainMenuButton = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
     const engine::MenuItemToggle* fastSwitch = nullptr;
     const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
@@ -380,12 +377,18 @@ class PlayLayer : public engine::Layer {
     engine::Point leftDieHome;
     engine::Point throwHandle;  ///< the middle of the dice in the hand (moves with the finger)
     engine::Point leftDieThrowPlace;
-    engine::Point pendingPlace;  ///< the pending stack's waiting place
-    engine::Point probe;         ///< the touch probe's body, in physics units
+    engine::Point pendingPlace;      ///< the pending stack's waiting place
+    engine::Point probe;             ///< the touch probe's body, in physics units
+    const b2World* world = nullptr;  ///< the physics world: the border, the probe, the areas' bodies
   };
   TableView view() const;
 
-  // ---- state (zero at construction unless the creation sequence sets it) ----
+ protected:
+  PlayLayer() = default;
+
+ private:
+  // ---- state (zero at construction unless the creation sequence sets it); tests and the scene
+  // dump read it through view() ----
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
   float m_fBankrollRight = 0.f;  // the right edge of the bankroll box
@@ -489,6 +492,7 @@ class PlayLayer : public engine::Layer {
   /// The new bankroll's notice was shown for the dead end the table is in.
   bool m_bNewBankrollOffered = false;
   engine::MenuItemImage* m_pStatisticsItem = nullptr;
+  engine::MenuItemImage* m_pMainMenuItem = nullptr;
   /// The Fast payouts switch (off, on) and its value.
   engine::MenuItemToggle* m_pFastItem = nullptr;
   bool m_bFastPayouts = false;
@@ -530,10 +534,6 @@ class PlayLayer : public engine::Layer {
   /// Kinds whose stake slides to the bankroll after Remove Bets (credited when it arrives).
   std::array<bool, kBetKindCount + 1> m_bRemoving{};
 
- protected:
-  PlayLayer() = default;
-
- private:
   void pressCoin(int d, int rackIndex);
   bool canServe(const Placement& p) const;
   void serve(const Placement& p);

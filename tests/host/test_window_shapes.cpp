@@ -318,15 +318,15 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
   }
 
   // ---- the pause overlay, the statistics over it, a notice ----
-  g.tap(ShapedGame::middle(table->m_pPauseItem));
+  g.tap(ShapedGame::middle(table->view().pauseButton));
   g.frames(30);
   ASSERT_TRUE(table->view().paused);
   // Every button and switch on the panel; the keys line (once a key was pressed) below it, on the mask.
   std::vector<Part> onPanel;
-  for (const Node* item : table->m_pPauseMenu->getChildren()) onPanel.push_back({item, "pause button"});
-  expectHeld("pause overlay", table->m_pPauseBg, onPanel);
-  expectHeld("pause overlay's mask", table->m_pPauseMask,
-             {{table->m_pPauseBg, "panel"}, {table->m_pKeysLabel, "keys line"}});
+  const PlayLayer::TableView paused = table->view();
+  for (const Node* item : paused.pauseMenu->getChildren()) onPanel.push_back({item, "pause button"});
+  expectHeld("pause overlay", paused.pausePanel, onPanel);
+  expectHeld("pause overlay's mask", paused.pauseMask, {{paused.pausePanel, "panel"}, {paused.keysLabel, "keys line"}});
   {
     // The column takes more rows (buttons and switches other screens add) and still holds them
     // all apart on the panel, the leaving question with them.
