@@ -68,8 +68,9 @@ Label* PauseNode::addLine(const std::string& text, float fontSize, const Color3B
   line->setColor(color);
   line->setVisible(false);
   addChild(line);
-  // A line's height in design points: the font's size over the window's scale.
-  insert(line, g_rSMin > 0 ? fontSize / g_rSMin : fontSize, 1, at, gap);
+  // A line's height in design points: its own (or the font's size) over the window's scale.
+  const float height = std::max(line->getContentSize().height, fontSize);
+  insert(line, g_rSMin > 0 ? height / g_rSMin : height, 1, at, gap);
   return line;
 }
 

@@ -169,37 +169,50 @@ struct Cell {
 constexpr int kLinePoints[7] = {0, 4, 5, 6, 8, 9, 10};
 constexpr int kComePoints[8] = {0, 4, 5, 6, 8, 9, 10, 12};
 
+// Only the line and come kinds read the points (the first four of the order); the others' decisions
+// depend on the roll alone, so they are asked once a roll class.
+constexpr bool readsPoints(int kind) {
+  return kind == kBetPassLine || kind == kBetDontPass || kind == kBetCome || kind == kBetDontComeBar;
+}
+
+// One roll of each class: the totals and the pairs that are hard ways.
+constexpr int kClassDice[kRolls][2] = {{1, 1}, {1, 2}, {1, 3}, {2, 2}, {1, 4}, {1, 5}, {3, 3}, {1, 6},
+                                       {2, 6}, {4, 4}, {3, 6}, {4, 6}, {5, 5}, {5, 6}, {6, 6}};
+
+constexpr void note(Cell& c, const BetDecision& d, int i) {
+  const uint32_t bit = uint32_t(1) << i;
+  if (d.outcome == BetOutcome::Stand) return;
+  c.acting |= bit;
+  if (d.outcome == BetOutcome::Win) c.wins |= bit;
+  if (d.outcome == BetOutcome::EstablishLinePoint) c.setsLine |= bit;
+  if (d.outcome == BetOutcome::EstablishComePoint) c.setsCome |= bit;
+  if (d.clearLinePoint) c.clearsLine |= bit;
+  if (d.clearComePoint) c.clearsCome |= bit;
+}
+
 class RollTable {
  public:
   constexpr RollTable() : m_cells() {
-    for (int left = 1; left <= 6; ++left) {
-      for (int right = 1; right <= 6; ++right) {
-        const int roll = rollIndex(left, right);
-        for (int line = 0; line < 7; ++line) {
-          for (int come = 0; come < 8; ++come) {
-            PointState p;
-            p.pointOn = line > 0;
-            p.point = kLinePoints[line];
-            p.comePointOn = come > 0;
-            p.comePoint = kComePoints[come];
-            Cell c;
-            for (int i = 0; i < kBetKindCount; ++i) {
-              const BetDecision d = decide(kResolutionOrder[i], left, right, p);
-              const uint32_t bit = uint32_t(1) << i;
-              if (d.outcome == BetOutcome::Stand) continue;
-              c.acting |= bit;
-              if (d.outcome == BetOutcome::Win) c.wins |= bit;
-              if (d.outcome == BetOutcome::EstablishLinePoint) c.setsLine |= bit;
-              if (d.outcome == BetOutcome::EstablishComePoint) c.setsCome |= bit;
-              if (d.clearLinePoint) c.clearsLine |= bit;
-              if (d.clearComePoint) c.clearsCome |= bit;
-            }
-            m_cells[roll][line][come] = c;
-            // A point set here must be one of the states above, for the next kinds to read.
-            const int total = left + right;
-            if (c.setsLine && lineIndex(PointState{true, total, false, 0}) < 0) closed = false;
-            if (c.setsCome && comeIndex(PointState{false, 0, true, total}) < 0) closed = false;
-          }
+    for (const auto& dice : kClassDice) {
+      const int left = dice[0], right = dice[1], total = left + right;
+      const int roll = rollIndex(left, right);
+      Cell base;
+      for (int i = 0; i < kBetKindCount; ++i)
+        if (!readsPoints(kResolutionOrder[i])) note(base, decide(kResolutionOrder[i], left, right, PointState()), i);
+      for (int line = 0; line < 7; ++line) {
+        for (int come = 0; come < 8; ++come) {
+          PointState p;
+          p.pointOn = line > 0;
+          p.point = kLinePoints[line];
+          p.comePointOn = come > 0;
+          p.comePoint = kComePoints[come];
+          Cell c = base;
+          for (int i = 0; i < kBetKindCount; ++i)
+            if (readsPoints(kResolutionOrder[i])) note(c, decide(kResolutionOrder[i], left, right, p), i);
+          m_cells[roll][line][come] = c;
+          // A point set here must be one of the states above, for the next kinds to read.
+          if (c.setsLine && lineIndex(PointState{true, total, false, 0}) < 0) closed = false;
+          if (c.setsCome && comeIndex(PointState{false, 0, true, total}) < 0) closed = false;
         }
       }
     }
