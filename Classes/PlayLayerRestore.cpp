@@ -40,7 +40,8 @@ void PlayLayer::settleShownRollAtOnce() {
   for (int i = m_nRollNext; i < m_roll.count; ++i) {
     const RollDecision& d = m_roll.list[i];
     credited += d.credited;
-    if (d.outcome == BetOutcome::Win && m_bRollRecorded) stats.noteWin(d.kind);
+    if (d.outcome == BetOutcome::Win && m_bRollRecorded)
+      stats.noteWin(d.kind, m_rollRecord.find(d.kind) && m_rollRecord.find(d.kind)->net > 0);
     if (d.outcome == BetOutcome::Lose && m_bRollRecorded) stats.noteLoss(d.kind);
     if (d.outcome == BetOutcome::EstablishComePoint) comeKind = d.kind;
   }
@@ -121,6 +122,7 @@ TableRecord::Table PlayLayer::tableNow() const {
   }
   t.payingKind = m_nPayingKind;
   t.payingMultiplied = m_nPayingKind && m_bPayingMultiplied;
+  t.history = m_history;
   return t;
 }
 
