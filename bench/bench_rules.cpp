@@ -114,6 +114,24 @@ void BM_DecideRoll(benchmark::State& state) {
 }
 BENCHMARK(BM_DecideRoll)->Arg(0)->Arg(1)->Arg(2);
 
+// The same sessions without the list of decisions (what the odds use).
+void BM_DecideRollOutcome(benchmark::State& state) {
+  const Dice& d = dice();
+  const std::vector<int>& kinds = sessionKinds(static_cast<int>(state.range(0)));
+  RollDecisions roll;
+  long long coins = 0;
+  size_t i = 0;
+  for (auto _ : state) {
+    restake(roll.standing, kinds, roll.after);
+    decideRollOutcome(roll.standing, roll.after, d.left[i & 4095], d.right[i & 4095], roll);
+    coins += roll.credited;
+    ++i;
+  }
+  benchmark::DoNotOptimize(coins);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_DecideRollOutcome)->Arg(0)->Arg(1)->Arg(2);
+
 // settleRollAtOnce as the rules export it (it reads decideRoll).
 void BM_SettleRollAtOnce(benchmark::State& state) {
   const Dice& d = dice();

@@ -107,7 +107,8 @@ struct Scratch {
 
 class Chain {
  public:
-  Chain(const Stakes& stakes, Scratch& scratch) : m_stakes(stakes), m_memo(scratch.memo), m_rolls(scratch.rolls) {
+  Chain(const Stakes& stakes, Scratch& scratch)
+      : m_stakes(stakes), m_staked(standingOf(stakes)), m_memo(scratch.memo), m_rolls(scratch.rolls) {
     m_memo.begin();
   }
 
@@ -124,14 +125,14 @@ class Chain {
     }
     seen.solving = true;
     double repeat = 0, sum = 0;
-    Stakes stakes{};
-    for (int k = 1; k <= kBetKindCount; ++k)
-      if (standing >> k & 1) stakes[k] = m_stakes[k];
+    // The stakes of the kinds still standing: a copy of all of them, the decided ones cleared.
+    Stakes stakes = m_stakes;
+    for (uint32_t gone = m_staked & ~standing; gone; gone &= gone - 1) stakes[__builtin_ctz(gone)] = 0;
     if (m_depth == m_rolls.size()) m_rolls.emplace_back();
     RollDecisions& roll = m_rolls[m_depth++];
     for (const RollClass& r : kRollClasses) {
       const double p = r.ways * kRollProbability;
-      decideRoll(stakes, points, r.left, r.right, roll);
+      decideRollOutcome(stakes, points, r.left, r.right, roll);
       if (roll.net == 0 && stateKey(roll.staked, roll.after) == key) {
         repeat += p;
         continue;
@@ -151,6 +152,7 @@ class Chain {
 
  private:
   const Stakes& m_stakes;
+  const uint32_t m_staked;  // the kinds staked at the start
   Memo& m_memo;
   std::deque<RollDecisions>& m_rolls;
   size_t m_depth = 0;

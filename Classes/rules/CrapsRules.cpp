@@ -320,23 +320,29 @@ namespace {
 
 // The kinds holding coins, as bits 1 << code: four stakes at a time where the processor can.
 uint32_t stakedCodes(const Stakes& stakes) {
-  static_assert(kBetKindCount % 4 == 0, "stakes are compared four at a time");
-  uint32_t codes = 0;
+  static_assert(kBetKindCount == 24, "stakes are compared four at a time from the array's start");
 #if defined(__SSE2__)
+  // Loads at the array's own 16-byte steps, as a copy of the array stores it (entry 0 is empty).
   const __m128i zero = _mm_setzero_si128();
-  for (int k = 1; k <= kBetKindCount; k += 4) {
-    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&stakes[k]));
-    codes |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(four, zero)))) << k;
-  }
+  auto four = [&stakes, zero](int k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&stakes[k]));
+    return uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(v, zero)))) << k;
+  };
+  return (four(0) | four(4) | four(8) | four(12) | four(16) | four(20) | uint32_t(stakes[24] > 0) << 24) & ~1u;
 #else
+  uint32_t codes = 0;
   for (int k = 1; k <= kBetKindCount; ++k) codes |= uint32_t(stakes[k] > 0) << k;
-#endif
   return codes;
+#endif
 }
 
 }  // namespace
 
-void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
+namespace {
+
+// decideRoll, with the list of decisions (kList) or only where the roll leaves the table.
+template <bool kList>
+void decideRollAs(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
   const PointState from = points;  // `points` may be out.after
   out.left = left;
   out.right = right;
@@ -377,7 +383,7 @@ void decideRoll(const Stakes& stakes, const PointState& points, int left, int ri
       ahead &= ~((bit << 1) - 1);
       const int k = kResolutionOrder[i];
       const int stake = stakes[k];  // before it is cleared, when `stakes` is out.standing
-      RollDecision& r = list[count++];
+      RollDecision r;
       r.kind = k;
       r.pass = pass;
       r.stake = stake;
@@ -409,6 +415,8 @@ void decideRoll(const Stakes& stakes, const PointState& points, int left, int ri
         decided = true;
       }
       r.points = p;
+      if (kList) list[count] = r;
+      ++count;
       if (decided) break;
       cell = &table.cell(roll, line, come);
     }
@@ -431,6 +439,16 @@ void decideRoll(const Stakes& stakes, const PointState& points, int left, int ri
     out.held = kPlaces.byCode(heldBack);
     out.stood = kPlaces.byCode(standing & ~heldBack & ~setters);
   }
+}
+
+}  // namespace
+
+void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
+  decideRollAs<true>(stakes, points, left, right, out);
+}
+
+void decideRollOutcome(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
+  decideRollAs<false>(stakes, points, left, right, out);
 }
 
 long long settleRollAtOnce(std::array<int, kBetKindCount + 1>& stakes, PointState& p, int left, int right,

@@ -90,6 +90,11 @@ struct RollDecisions {
 /// out.standing and out.after: a session's next roll reads the last one's result in place.
 void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out);
 
+/// decideRoll without its list of decisions (`count` still counts them, `list` is left as it was):
+/// where the roll leaves the table, its credits and net, and which kinds stood or were held. For
+/// callers that walk many rolls and read only that (the odds).
+void decideRollOutcome(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out);
+
 /// The order in which a resolution pass evaluates the kinds.
 inline constexpr int kResolutionOrder[kBetKindCount] = {
     kBetPassLine, kBetDontPass, kBetCome,    kBetDontComeBar, kBetBig6,    kBetBig8,  kBetRec4,   kBetRec5,

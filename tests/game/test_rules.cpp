@@ -342,7 +342,7 @@ bool samePoints(const PointState& a, const PointState& b) {
 
 }  // namespace
 
-// decideRoll against the plain passes on every roll and every point state the table can be in
+// decideRoll (and decideRollOutcome) against the plain passes on every roll and every point state the table can be in
 // (and a few it cannot), for every set of the kinds that share points or meet in one pass and for
 // random sets of all 24 kinds.
 TEST(Rules, ARollsDecisionsMatchThePlainPassesEverywhere) {
@@ -373,7 +373,7 @@ TEST(Rules, ARollsDecisionsMatchThePlainPassesEverywhere) {
     for (int r = 1; r <= 6; ++r) dice.push_back({l, r});
   dice.push_back({0, 7});  // not dice: the rules are asked all the same
   long mismatches = 0;
-  RollDecisions got, want;
+  RollDecisions got, want, outcome;
   for (const Stakes& s : sets) {
     for (const PointState& p : states) {
       for (auto [l, r] : dice) {
@@ -388,6 +388,12 @@ TEST(Rules, ARollsDecisionsMatchThePlainPassesEverywhere) {
           same = a.kind == b.kind && a.pass == b.pass && a.outcome == b.outcome && a.stake == b.stake &&
                  a.credited == b.credited && samePoints(a.points, b.points);
         }
+        // Without the list, the same outcome.
+        decideRollOutcome(s, p, l, r, outcome);
+        same = same && outcome.count == got.count && outcome.passes == got.passes &&
+               samePoints(outcome.after, got.after) && outcome.standing == got.standing && outcome.stood == got.stood &&
+               outcome.held == got.held && outcome.staked == got.staked && outcome.credited == got.credited &&
+               outcome.net == got.net;
         if (!same && ++mismatches <= 5)
           ADD_FAILURE() << "dice " << l << "," << r << " point " << p.pointOn << "/" << p.point << " come "
                         << p.comePointOn << "/" << p.comePoint << ": " << got.count << " decisions, want "
