@@ -6,6 +6,7 @@
 // the resolution order); the plan's progressions hear each roll's decisions as decideRoll makes
 // them from the stakes and points the dice found.
 #include "NoticeLayer.h"
+#include "PauseNode.h"
 #include "PlayLayer.h"
 #include "StrategyLab.h"
 #include "TextButton.h"
@@ -18,9 +19,8 @@ void PlayLayer::createPlanSwitch() {
   // On the pause panel between Fast payouts and Main Menu; shown once a plan is given.
   m_pPlanSwitch = TextButton::create("PLAN", 300 * g_rSMin, 30 * g_rSMin, 13.333f * g_rSMin, Color3B(46, 92, 66),
                                      [this] { onClickPlanSwitch(nullptr); });
-  m_pPlanSwitch->setPosition(g_winSize.width * 0.5f, g_winSize.height * 0.5f + 94 * g_rY);
   m_pPlanSwitch->setVisible(false);
-  m_pPauseMenu->addChild(m_pPlanSwitch);
+  m_pPause->addItem(m_pPlanSwitch, 30, -1, 0);  // the column's foot
 }
 
 void PlayLayer::playPlan(const Plan& plan) {

@@ -90,7 +90,7 @@ TEST(StrategyLabPage, RunsThePlanInSlicesToTheLabsOwnReport) {
   EXPECT_EQ(PlanFile::shared()->plans()[0].name, std::string("My ") + planPresets()[1].name);
   t.host.tap(5, 5);  // outside the panel
   EXPECT_EQ(PageLayer::current(), nullptr);
-  EXPECT_TRUE(t.table->m_bPaused);
+  EXPECT_TRUE(t.view().paused);
   PlanFile::shared()->close();
 }
 
@@ -156,7 +156,7 @@ Plan planText(const std::string& text) {
 }
 // Frames until the plan's bets are on the table and still.
 void untilPlaced(TableFixture& t, int kind, int amount) {
-  EXPECT_GE(t.framesUntil([&] { return t.table->m_bPlanPlaced && t.table->planTableStill(); }, 400), 0);
+  EXPECT_GE(t.framesUntil([&] { return t.table->planPlaced() && t.table->planTableStill(); }, 400), 0);
   EXPECT_GE(t.framesUntil([&] { return t.view().ledger[kind] == amount && t.view().pending == 0; }, 400), 0)
       << kKindRules[kind].key << " never held " << amount << " (holds " << t.view().ledger[kind] << ")";
   t.host.frames(30);
@@ -177,7 +177,7 @@ TEST(StrategyLabPage, PlayItPlacesThePlansBetsBeforeEachThrow) {
   const int start = g_nYourCoin;
   press(t, "PLAY IT");
   EXPECT_EQ(PageLayer::current(), nullptr);
-  EXPECT_FALSE(t.table->m_bPaused);
+  EXPECT_FALSE(t.view().paused);
   EXPECT_TRUE(t.table->planOn());
   untilPlaced(t, kBetPassLine, 25);
   untilPlaced(t, kBetField, 10);
@@ -209,9 +209,9 @@ TEST(StrategyLabPage, PlayItPlacesThePlansBetsBeforeEachThrow) {
   // The pause panel's switch turns it back on.
   t.table->onClickPause(nullptr);
   t.host.frame();
-  ASSERT_TRUE(t.table->m_pPlanSwitch->isVisible());
-  EXPECT_NE(t.table->m_pPlanSwitch->text().find(": OFF"), std::string::npos);
-  t.tapNode(t.table->m_pPlanSwitch);
+  ASSERT_TRUE(t.table->planSwitch()->isVisible());
+  EXPECT_NE(t.table->planSwitch()->text().find(": OFF"), std::string::npos);
+  t.tapNode(t.table->planSwitch());
   EXPECT_TRUE(t.table->planOn());
   PlanFile::shared()->close();
 }

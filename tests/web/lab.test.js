@@ -69,7 +69,9 @@ test('the Strategy Lab from the pause panel runs a plan over many frames to its 
     await h.frames(page, 48);
     await finger.tap(985, 740);  // pause
     await h.frames(page, 10);
-    await finger.tap(512, 216);  // Strategy Lab
+    const lab = h.find(await h.scene(page), (n) => n.image === 'text:STRATEGY LAB' && n.visible);
+    assert.ok(lab, 'the pause panel has the Strategy Lab button');
+    await finger.tap(lab.world[0], lab.world[1]);
     await h.frames(page, 10);
     assert.ok(label(await h.scene(page), /^STRATEGY LAB$/), 'the lab page is open');
     const before = await page.evaluate(() => window.crapsState.frames);
