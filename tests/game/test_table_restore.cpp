@@ -6,12 +6,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "DlgNode.h"
 #include "MainMenuLayer.h"
 #include "ShellFixture.h"
 #include "TableFile.h"
@@ -113,6 +115,72 @@ struct Restored {
 std::string recordPath(const std::string& settings) { return documentBesideSettings(settings, "table"); }
 
 }  // namespace
+
+// Leaving credits stakes being taken back and a payout under way; that bankroll is what the next
+// table starts from, and both files hold it when the main menu shows (written through: a kill
+// then finds it).
+TEST(LeavingTheTable, WhatLeavingCreditsIsTheNextTablesBankrollAndIsOnDiskAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TableFixture&)> play;
+    int balance;
+  } cases[] = {
+      {"Remove Bets, leaving while the stake flies back",
+       [](TableFixture& f) {
+         f.book(kBetField, 25);
+         f.tapAt(f.view().spots[kBetField]);
+         ASSERT_NE(f.view().dialog, nullptr);
+         f.tapNode(f.view().dialog->m_pRemoveItem);
+         f.host.frames(5);
+         ASSERT_NE(f.view().takingBack, 0u);
+       },
+       20000},
+      // One time 12 pays 300 in the bet state (Don't Come Bar pushes; Big 6 stands and is lost).
+      {"a payout under way in the bet state",
+       [](TableFixture& f) {
+         f.establishPoint(4);
+         f.book(kBetDontComeBar, 10);
+         f.book(kBet30to1_1, 10);
+         f.book(kBetBig6, 10);
+         f.rollTo(6, 6);
+         f.host.frames(20);
+         ASSERT_EQ(f.view().state, kGameStateBet);
+         ASSERT_TRUE(f.view().settling);
+       },
+       20000 - 30 + 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableOptions options;
+    options.settingsPath = testing_support::scratchPath("leave_credits.plist");
+    options.tableRecord = true;
+    std::remove(options.settingsPath.c_str());
+    std::remove(recordPath(options.settingsPath).c_str());
+    TableFixture f(options);
+    c.play(f);
+    if (testing::Test::HasFatalFailure()) return;
+    std::string question;
+    leaveThroughMainMenu(f, question);
+    EXPECT_EQ(g_nYourCoin, c.balance);
+    EXPECT_EQ(storedCoins(), c.balance);
+    // On disk before another frame runs.
+    EXPECT_EQ(shell_test::readSettings(options.settingsPath)[kSettingCoins].f, static_cast<float>(c.balance));
+    const PlistValue onDisk = readPlistFile(recordPath(options.settingsPath));
+    TableRecord::Contents written;
+    ASSERT_TRUE(onDisk.find("table") && TableRecord::fromPlist(*onDisk.find("table"), written));
+    EXPECT_EQ(written.balance, c.balance);
+    EXPECT_TRUE(written.table.empty());
+    // Play again: the new table starts from it.
+    const std::vector<Node*> play = f.host.findByImage(Tools::imageName("Main_btn_play1"));
+    ASSERT_FALSE(play.empty());
+    f.tapAt(TableFixture::onScreen(play.front()));
+    f.host.frames(60);
+    PlayLayer* table = dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front());
+    ASSERT_NE(table, nullptr) << "at the table again";
+    EXPECT_EQ(table->view().balance, c.balance);
+    EXPECT_EQ(storedCoins(), c.balance);
+  }
+}
 
 TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
   struct Case {
