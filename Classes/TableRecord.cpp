@@ -128,8 +128,14 @@ void TableRecord::reset() {
 void TableRecord::flush() {
   TableFile::shared()->flush();
   if (!m_bHaveLast) return;
-  m_onDisk = {m_last.generation, m_last.balance};
+  if (recordKept() || m_last.table.empty()) m_onDisk = {m_last.generation, m_last.balance};
   storeInSettings(m_onDisk.balance, m_onDisk.generation);
+}
+
+bool TableRecord::recordKept() const {
+  const engine::DocumentStore& store = TableFile::shared()->store();
+  if (store.path().empty()) return true;  // kept in memory with the settings: nothing is on disk
+  return store.writesToFile() && !store.lastWriteFailed();
 }
 
 void TableRecord::save(int balance, const Table& table, bool durable) {
@@ -149,9 +155,14 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     write();
     if (durable || !toFile) {
       file.flush();
-      if (!file.store().lastWriteFailed()) m_onDisk = {m_last.generation, m_last.balance};
+      if (recordKept()) m_onDisk = {m_last.generation, m_last.balance};
     }
   }
+  // While the record cannot reach its file (a folder, a FIFO, a device or an unreadable file at
+  // its path, or writes failing), the settings hold the bankroll of the last moment the table was
+  // clear: the settings alone are that whole account (nothing on the table), and at the next
+  // launch they are newer than any record on disk. Stakes then come back as bankroll, never lost.
+  if (m_last.table.empty() && !recordKept()) m_onDisk = {m_last.generation, m_last.balance};
   // The settings carry the newest record known to be in its file, never a newer one, so a
   // settings file is never ahead of the record it pairs with. Durable: written before returning.
   storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
@@ -181,7 +192,8 @@ void TableRecord::refreshOnDisk() {
     if (m_serialized.writesBefore != s.writesBefore) return;  // another one is being made: next time
   }
   // A later write (another entry of the file) holds this record too.
-  if (writes > s.writesBefore && !failed) m_onDisk = s.pair;
+  // Never back to an older pair than the settings hold (a clear table's, taken while writes failed).
+  if (writes > s.writesBefore && !failed && !newer(m_onDisk.generation, s.pair.generation)) m_onDisk = s.pair;
 }
 
 bool TableRecord::takeInterrupted(Table& out) {

@@ -3,8 +3,12 @@
 // with its stakes, pending chips and points, a shown roll settled and a thrown one going on; and
 // the table's record against the settings' bankroll when their generations differ.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -15,6 +19,8 @@
 
 #include "DlgNode.h"
 #include "MainMenuLayer.h"
+#include "NoticeLayer.h"
+#include "SaveNotices.h"
 #include "ShellFixture.h"
 #include "TableFile.h"
 #include "TableFixture.h"
@@ -400,4 +406,61 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands
     TableRecord::shared()->close();
     Settings::shared().close();
   }
+}
+
+// Something at the record's path the game cannot use: the player is told, and while the record
+// stays in memory the settings keep the bankroll of the last clear table, so a game stopped with
+// stakes out comes back with every coin (the stakes in the bankroll).
+TEST(InterruptedGame, ATableFileThatCannotBeUsedIsToldAndTheSettingsKeepEveryCoin) {
+  const std::string settings = testing_support::scratchPath("restore_unusable.plist");
+  const std::string path = recordPath(settings);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(path); }},
+      {"a 50 MB file", [&] { std::filesystem::resize_file((std::ofstream(path), path), 50 << 20); }},
+      {"unreadable", [&] {
+         ASSERT_TRUE(Files::writeFileAtomic(path, TableRecord::serialize({})));
+         Files::setReadFault(path, EACCES);
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"a loop of links", [&] {
+         std::filesystem::create_symlink(path + ".other", path);
+         std::filesystem::create_symlink(path, path + ".other");
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(path + ".other");
+    std::remove(settings.c_str());
+    make();
+    TableOptions options;
+    options.settingsPath = settings;
+    options.tableRecord = true;
+    {
+      SaveNotices::shared().start();
+      TableFixture f(options);
+      f.host.frames(2);
+      NoticeLayer* notice = NoticeLayer::current();
+      ASSERT_NE(notice, nullptr) << "the player is told";
+      EXPECT_EQ(notice->m_pTitleLabel->getString(), "Progress not saved");
+      f.host.key(Key::Enter);
+      f.host.frames(30);
+      ASSERT_EQ(NoticeLayer::current(), nullptr);
+      f.book(kBetField, 1000);
+      f.host.frames(10);
+      ASSERT_EQ(f.view().balance, 19000);
+      // Killed now: the settings on disk.
+      Settings::shared().flushNow();
+      EXPECT_EQ(shell_test::readSettings(settings)[kSettingCoins].f, 20000.f);
+      SaveNotices::shared().stop();
+    }
+    Files::setReadFault(path, 0);
+    options.asStored = true;
+    TableFixture f(options);
+    EXPECT_EQ(f.view().balance, 20000);
+    EXPECT_EQ(f.coinsOwned(), 20000);
+  }
+  std::filesystem::remove_all(path);
+  std::filesystem::remove(path + ".other");
 }

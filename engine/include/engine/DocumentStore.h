@@ -66,6 +66,10 @@ class DocumentStore {
   const std::string& setAsidePath() const { return m_setAside; }
   /// Whether snapshots reach the file (false without a path and when `open` left the file alone).
   bool writesToFile() const { return m_writable; }
+  /// Why `open` left the file at the path alone and keeps the values in memory ("it is not a
+  /// regular file", "it is larger than 65536 bytes", the system's words...); empty when it did not
+  /// (no path, a file read or started, or another game's lock).
+  const std::string& leftAlone() const { return m_leftAlone; }
 
   /// Hands a snapshot to the writer and returns at once (a build without threads writes it now).
   /// Without a file it is dropped.
@@ -100,6 +104,7 @@ class DocumentStore {
   const size_t m_maxBytes;
   std::string m_path;
   std::string m_setAside;
+  std::string m_leftAlone;
   Opened m_opened = Opened::InMemory;
   bool m_writable = false;
   std::string m_lockKey;  // the folder lock this store holds a use of

@@ -86,6 +86,7 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
   close();
   m_path = path;
   m_setAside.clear();
+  m_leftAlone.clear();
   m_opened = Opened::InMemory;
   if (path.empty()) return m_opened;
   const char* name = m_name.c_str();
@@ -108,20 +109,27 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
     case Files::ReadResult::Ok:
       found = Opened::Loaded;
       if (!read(bytes.data(), bytes.size())) {
-        if (m_lockedElsewhere || !moveAside(path)) return m_opened;
+        if (m_lockedElsewhere) return m_opened;
+        if (!moveAside(path)) {
+          m_leftAlone = "it is damaged and cannot be moved aside";
+          return m_opened;
+        }
         found = Opened::SetAside;
       }
       break;
     case Files::ReadResult::NotRegular:
       logDebug("%s: %s is not a regular file; left as it is, %s kept in memory this run", name, path.c_str(), name);
+      if (!m_lockedElsewhere) m_leftAlone = "it is not a regular file";
       return m_opened;
     case Files::ReadResult::TooLarge:
       logDebug("%s: %s is larger than %zu bytes; left as it is, %s kept in memory this run", name, path.c_str(),
                m_maxBytes, name);
+      if (!m_lockedElsewhere) m_leftAlone = "it is larger than " + std::to_string(m_maxBytes) + " bytes";
       return m_opened;
     case Files::ReadResult::Failed:
       logDebug("%s: cannot read %s (%s); left as it is, %s kept in memory this run", name, path.c_str(),
                std::strerror(error), name);
+      if (!m_lockedElsewhere) m_leftAlone = std::string("the system said \"") + std::strerror(error) + "\"";
       return m_opened;
   }
   if (m_lockedElsewhere) {
@@ -149,6 +157,7 @@ void DocumentStore::close() {
   m_lockKey.clear();
   m_writable = false;
   m_path.clear();
+  m_leftAlone.clear();
   m_opened = Opened::InMemory;
 }
 
