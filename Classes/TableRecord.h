@@ -92,9 +92,12 @@ class TableRecord {
     Table table;
   };
   /// The record as the file's entry, and its reader, which refuses a record whose values no table
-  /// can hold (such a record is left out with a log line: the settings' bankroll stands).
+  /// can hold, a key written twice, an integer not written plainly ("5.9", "1e9", "0x10", "07")
+  /// and a stake key that is not a kind's code as written ("3", never " 3", "+3" or "03"): such a
+  /// record is left out with a log line naming it (`why`), and the settings' bankroll stands.
+  /// Whatever play leaves on a table is read back as it was.
   static engine::PlistValue toPlist(const Contents& contents);
-  static bool fromPlist(const engine::PlistValue& entry, Contents& out);
+  static bool fromPlist(const engine::PlistValue& entry, Contents& out, std::string* why = nullptr);
   /// A table file holding only this record (tests write and damage files with it).
   static std::string serialize(const Contents& contents);
 

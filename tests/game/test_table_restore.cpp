@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "TableRecord.h"
 #include "Tools.h"
 #include "engine/Files.h"
+#include "engine/Log.h"
 #include "engine/String.h"
 
 using namespace engine;
@@ -380,13 +382,49 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands
     s.replace(s.find(from), from.size(), to);
     return s;
   };
-  const std::pair<const char*, std::string> cases[] = {
-      {"not a property list", "garbage"},  // the whole file is set aside
-      {"a negative stake", replaced("<integer>1000</integer>", "<integer>-1000</integer>")},
-      {"a kind that does not exist", replaced("<key>3</key>", "<key>25</key>")},
-      {"a state that does not exist", replaced("<key>state</key><integer>0", "<key>state</key><integer>7")},
+  // A second record before the first: the reader would take one copy, the writer update the other.
+  TableRecord::Contents stale = good;
+  stale.generation = 4;
+  stale.balance = 1;
+  const std::string stakeEntry = "<key>3</key><integer>1000</integer>";
+  std::string twice = valid;
+  {
+    const std::string staleEntry = TableRecord::serialize(stale);
+    const size_t from = staleEntry.find("<key>table</key>");
+    const size_t to = staleEntry.rfind("</dict>");
+    twice.insert(twice.find("<key>table</key>"), staleEntry.substr(from, to - from));
+  }
+  const struct {
+    const char* name;
+    std::string contents;
+    DocumentStore::Opened opened;
+    const char* logged;  // what the log line names
+  } cases[] = {
+      {"not a property list", "garbage", DocumentStore::Opened::SetAside, "is damaged"},
+      {"the record twice", twice, DocumentStore::Opened::SetAside, "the key \"table\" appears twice"},
+      {"a stake twice", replaced(stakeEntry, stakeEntry + "<key>3</key><integer>5</integer>"),
+       DocumentStore::Opened::SetAside, "the key \"3\" appears twice"},
+      {"a negative stake", replaced("<integer>1000</integer>", "<integer>-1000</integer>"),
+       DocumentStore::Opened::Loaded, "the stake of kind 3 is out of range"},
+      {"a kind that does not exist", replaced("<key>3</key>", "<key>25</key>"), DocumentStore::Opened::Loaded,
+       "the stake key \"25\" is no kind"},
+      {"a state that does not exist", replaced("<key>state</key><integer>0", "<key>state</key><integer>7"),
+       DocumentStore::Opened::Loaded, "state is out of range"},
   };
-  for (const auto& [name, contents] : cases) {
+  std::vector<std::tuple<std::string, std::string, DocumentStore::Opened, std::string>> all;
+  for (const auto& c : cases) all.emplace_back(c.name, c.contents, c.opened, c.logged);
+  // Integers the reader would take by their leading number, and stake keys not written as a kind's code.
+  for (const char* text : {"5.9", "1e9", "12abc", "0x10", " 1000", "+1000", "01000", "-0"})
+    all.emplace_back(std::string("the stake written ") + text,
+                     replaced("<integer>1000</integer>", std::string("<integer>") + text + "</integer>"),
+                     DocumentStore::Opened::Loaded, "the stake of kind 3 is not a plain integer");
+  all.emplace_back("the bankroll written 1.4e4", replaced("<integer>14000</integer>", "<integer>1.4e4</integer>"),
+                   DocumentStore::Opened::Loaded, "bankroll is not a plain integer");
+  for (const char* key : {" 3", "+3", "03", "3 ", "", "0"})
+    all.emplace_back(std::string("the stake key \"") + key + "\"",
+                     replaced("<key>3</key>", std::string("<key>") + key + "</key>"), DocumentStore::Opened::Loaded,
+                     std::string("the stake key \"") + key + "\" is no kind");
+  for (const auto& [name, contents, opened, logged] : all) {
     SCOPED_TRACE(name);
     std::remove(settings.c_str());
     shell_test::writeSettings(settings, {{kSettingFirstRun, shell_test::boolValue(true)},
@@ -397,14 +435,78 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands
     ASSERT_TRUE(Files::writeFileAtomic(path, contents));
     Settings::shared().open(settings);
     GameSetting::shared()->load();
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) {
+      if (line.rfind("table:", 0) == 0) lines.push_back(line);
+    });
     TableRecord::shared()->open(path);
+    setLogSink(nullptr);
     TableRecord::Table restored;
     EXPECT_FALSE(TableRecord::shared()->takeInterrupted(restored));
     EXPECT_EQ(g_nYourCoin, 15000);
-    EXPECT_EQ(TableFile::shared()->store().opened(),
-              contents == "garbage" ? DocumentStore::Opened::SetAside : DocumentStore::Opened::Loaded);
+    EXPECT_EQ(TableFile::shared()->store().opened(), opened);
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(logged), std::string::npos) << lines[0];
     TableRecord::shared()->close();
     Settings::shared().close();
+  }
+}
+
+// Tables play reaches that look odd to a reader restore as they were: a number's stake with the
+// line point off (numbers work on the come-out), a Come stack on its number after the line point
+// went, and a come point left with no stake after Remove Bets.
+TEST(InterruptedGame, OddTablesThatPlayLeavesComeBackAsTheyWere) {
+  const std::string settings = testing_support::scratchPath("restore_odd.plist");
+  auto table = [](std::function<void(TableRecord::Table&)> set) {
+    TableRecord::Table t;
+    set(t);
+    return t;
+  };
+  const std::pair<const char*, TableRecord::Table> cases[] = {
+      {"a number's stake, point off", table([](TableRecord::Table& t) { t.stakes[kBetRec6] = 30; })},
+      {"a Come stake on its number, point off", table([](TableRecord::Table& t) {
+         t.stakes[kBetCome] = 10;
+         t.comePointOn = true;
+         t.comePoint = 5;
+         t.comePointKind = kBetCome;
+       })},
+      {"a come point left after Remove Bets", table([](TableRecord::Table& t) {
+         t.pointOn = true;
+         t.point = 4;
+         t.comePointOn = true;
+         t.comePoint = 9;
+         t.comePointKind = kBetCome;
+       })},
+  };
+  for (const auto& [name, t] : cases) {
+    SCOPED_TRACE(name);
+    std::remove(settings.c_str());
+    shell_test::writeSettings(settings, {{kSettingFirstRun, shell_test::boolValue(true)},
+                                         {kSettingCoins, shell_test::floatValue(15000)},
+                                         {kSettingGeneration, shell_test::floatValue(5)}});
+    TableRecord::Contents record;
+    record.generation = 5;
+    record.balance = 15000;
+    record.table = t;
+    ASSERT_TRUE(Files::writeFileAtomic(recordPath(settings), TableRecord::serialize(record)));
+    TableOptions options;
+    options.settingsPath = settings;
+    options.tableRecord = true;
+    options.asStored = true;
+    TableFixture f(options);
+    f.host.frames(30);
+    const PlayLayer::TableView v = f.view();
+    for (int k = 1; k <= kBetKindCount; ++k) EXPECT_EQ(v.ledger[k], t.stakes[k]) << betKind(k).name;
+    EXPECT_EQ(v.pointOn, t.pointOn);
+    EXPECT_EQ(v.comePointOn, t.comePointOn);
+    EXPECT_EQ(v.comePoint, t.comePoint);
+    // The record the table keeps handing over is the one it came back from.
+    TableRecord::shared()->flush();
+    const PlistValue onDisk = readPlistFile(recordPath(settings));
+    TableRecord::Contents written;
+    ASSERT_TRUE(onDisk.find("table") && TableRecord::fromPlist(*onDisk.find("table"), written));
+    EXPECT_TRUE(written.table == t);
+    EXPECT_EQ(written.balance, 15000);
   }
 }
 

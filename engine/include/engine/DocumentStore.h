@@ -57,6 +57,9 @@ class DocumentStore {
   /// Closes what is open, then reads `path` through `read` and writes there from now on, as
   /// described above. An empty path keeps the values in memory.
   Opened open(const std::string& path, const Reader& read);
+  /// Called by a reader that rejects the file: what is damaged, for the log line that sets the
+  /// file aside ("the key \"table\" appears twice").
+  void noteDamage(std::string what) { m_damage = std::move(what); }
   /// Writes the snapshot handed over last (waiting for it) and stops the writer.
   void close();
 
@@ -105,6 +108,7 @@ class DocumentStore {
   std::string m_path;
   std::string m_setAside;
   std::string m_leftAlone;
+  std::string m_damage;  // what the reader found damaged, during open
   Opened m_opened = Opened::InMemory;
   bool m_writable = false;
   std::string m_lockKey;  // the folder lock this store holds a use of

@@ -49,6 +49,7 @@ int DocumentStore::unsavedStores() { return g_unsaved.load(); }
 // copy set aside longest ago (the oldest change time: a rename sets it) is dropped for the new one.
 bool DocumentStore::moveAside(const std::string& path) {
   const std::string target = Files::resolveLinks(path);
+  const std::string damaged = path + (m_damage.empty() ? std::string() : " (" + m_damage + ")");
   std::string oldest;
   struct timespec oldestTime {};
   for (int i = 1; i <= kDamagedCopies && !target.empty(); ++i) {
@@ -65,7 +66,7 @@ bool DocumentStore::moveAside(const std::string& path) {
     }
     if (errno != ENOENT) continue;
     if (::rename(target.c_str(), aside.c_str()) != 0) break;
-    logDebug("%s: %s is damaged; kept as %s, starting as on a first start", m_name.c_str(), path.c_str(),
+    logDebug("%s: %s is damaged; kept as %s, starting as on a first start", m_name.c_str(), damaged.c_str(),
              aside.c_str());
     m_setAside = aside;
     return true;
@@ -73,12 +74,12 @@ bool DocumentStore::moveAside(const std::string& path) {
   // Renaming over the oldest copy replaces it in one step.
   if (!oldest.empty() && ::rename(target.c_str(), oldest.c_str()) == 0) {
     logDebug("%s: %s is damaged; kept as %s in place of the oldest damaged copy, starting as on a first start",
-             m_name.c_str(), path.c_str(), oldest.c_str());
+             m_name.c_str(), damaged.c_str(), oldest.c_str());
     m_setAside = oldest;
     return true;
   }
   logDebug("%s: %s is damaged and cannot be moved aside; left as it is, %s kept in memory this run", m_name.c_str(),
-           path.c_str(), m_name.c_str());
+           damaged.c_str(), m_name.c_str());
   return false;
 }
 
@@ -87,6 +88,7 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
   m_path = path;
   m_setAside.clear();
   m_leftAlone.clear();
+  m_damage.clear();
   m_opened = Opened::InMemory;
   if (path.empty()) return m_opened;
   const char* name = m_name.c_str();
