@@ -330,6 +330,7 @@ bool TableRecord::fromPlist(const PlistValue& root, Contents& out, std::string* 
   if (!r.entry("comePointKind", 0, kBetKindCount, t.comePointKind, false)) return false;
   if (t.comePointKind && t.comePointKind != kBetCome && t.comePointKind != kBetDontComeBar)
     return r.refuse("comePointKind " + std::to_string(t.comePointKind) + " is neither Come nor Don't Come Bar");
+  if (!t.comePointOn) t.comePointKind = 0;  // only a come point has a kind
   if (t.state == kGameStateResult) {
     if (!r.entry("left", 1, 6, t.left, true) || !r.entry("right", 1, 6, t.right, true)) return false;
     if (!isFace(t.left) || !isFace(t.right)) return r.refuse("a face is out of range");
@@ -338,7 +339,7 @@ bool TableRecord::fromPlist(const PlistValue& root, Contents& out, std::string* 
   if (!r.entry("payingKind", 0, kBetKindCount, t.payingKind, false)) return false;
   if (const PlistValue* m = root.find("payingMultiplied")) {
     if (m->type() != PlistValue::Type::Bool) return r.refuse("payingMultiplied is not true or false");
-    t.payingMultiplied = m->asBool();
+    t.payingMultiplied = t.payingKind && m->asBool();  // only a payout under way is multiplied
   }
   out = std::move(c);
   return true;

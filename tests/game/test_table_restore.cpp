@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -519,13 +518,15 @@ TEST(InterruptedGame, ATableFileThatCannotBeUsedIsToldAndTheSettingsKeepEveryCoi
   const std::pair<const char*, std::function<void()>> cases[] = {
       {"a folder", [&] { std::filesystem::create_directory(path); }},
       {"a 50 MB file", [&] { std::filesystem::resize_file((std::ofstream(path), path), 50 << 20); }},
-      {"unreadable", [&] {
+      {"unreadable",
+       [&] {
          ASSERT_TRUE(Files::writeFileAtomic(path, TableRecord::serialize({})));
          Files::setReadFault(path, EACCES);
        }},
       {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
       {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
-      {"a loop of links", [&] {
+      {"a loop of links",
+       [&] {
          std::filesystem::create_symlink(path + ".other", path);
          std::filesystem::create_symlink(path, path + ".other");
        }},

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <pugixml.hpp>
 #include <string_view>
 #include <unordered_set>
-#include <pugixml.hpp>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
