@@ -89,7 +89,8 @@
   // connection) with less than a few megabytes left to the site.
   function outOfRoom(err, then) {
     var name = err && err.name;
-    if (name === 'QuotaExceededError') return then(true);
+    if (name === 'QuotaExceededError' || /NO_SPACE|no space|disk is full|quota/i.test((err && err.message) || ''))
+      return then(true);
     var estimate = navigator.storage && navigator.storage.estimate;
     if (!estimate) return then(false);
     navigator.storage.estimate().then(function (e) {
