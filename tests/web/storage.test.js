@@ -224,7 +224,7 @@ test('a store the browser refuses is told once, and the change is stored with th
       await finger.tap(560, 30);
       await page.waitForFunction((n) => window.crapsState.storage.failures > n, failures, { timeout: 10000 });
       if (i === 0) {
-        assert.match(await panelText(page), /no room left/);
+        assert.match(await panelText(page), /This device is out of room/);
         await page.click('#storage-button');
       } else {
         assert.equal(await panelText(page), '', 'told once');
