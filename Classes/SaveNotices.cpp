@@ -57,8 +57,8 @@ std::string SaveNotices::failureText(int error) {
 std::string SaveNotices::leftAloneText(const std::string& path, const std::string& why) {
   const size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return "Your progress could not be saved:\nthe file " + name + " cannot be used\n(" + why +
-         ").\nThe game plays on; what belongs in that file\nis kept only until the game stops.";
+  return "Your progress could not be saved:\n" + name + " cannot be used (" + why +
+         ").\nIt is kept only until the game stops.";
 }
 
 void SaveNotices::look(const engine::DocumentStore& store) {

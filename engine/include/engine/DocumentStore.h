@@ -69,9 +69,9 @@ class DocumentStore {
   const std::string& setAsidePath() const { return m_setAside; }
   /// Whether snapshots reach the file (false without a path and when `open` left the file alone).
   bool writesToFile() const { return m_writable; }
-  /// Why `open` left the file at the path alone and keeps the values in memory ("it is not a
-  /// regular file", "it is larger than 65536 bytes", the system's words...); empty when it did not
-  /// (no path, a file read or started, or another game's lock).
+  /// Why `open` left the file at the path alone and keeps the values in memory, in a few words
+  /// ("not a regular file", "too large", the system's words); empty when it did not (no path, a
+  /// file read or started, or another game's lock).
   const std::string& leftAlone() const { return m_leftAlone; }
 
   /// Hands a snapshot to the writer and returns at once (a build without threads writes it now).

@@ -113,7 +113,7 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
       if (!read(bytes.data(), bytes.size())) {
         if (m_lockedElsewhere) return m_opened;
         if (!moveAside(path)) {
-          m_leftAlone = "it is damaged and cannot be moved aside";
+          m_leftAlone = "damaged, and it cannot be moved aside";
           return m_opened;
         }
         found = Opened::SetAside;
@@ -121,17 +121,17 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
       break;
     case Files::ReadResult::NotRegular:
       logDebug("%s: %s is not a regular file; left as it is, %s kept in memory this run", name, path.c_str(), name);
-      if (!m_lockedElsewhere) m_leftAlone = "it is not a regular file";
+      if (!m_lockedElsewhere) m_leftAlone = "not a regular file";
       return m_opened;
     case Files::ReadResult::TooLarge:
       logDebug("%s: %s is larger than %zu bytes; left as it is, %s kept in memory this run", name, path.c_str(),
                m_maxBytes, name);
-      if (!m_lockedElsewhere) m_leftAlone = "it is larger than " + std::to_string(m_maxBytes) + " bytes";
+      if (!m_lockedElsewhere) m_leftAlone = "too large";
       return m_opened;
     case Files::ReadResult::Failed:
       logDebug("%s: cannot read %s (%s); left as it is, %s kept in memory this run", name, path.c_str(),
                std::strerror(error), name);
-      if (!m_lockedElsewhere) m_leftAlone = std::string("the system said \"") + std::strerror(error) + "\"";
+      if (!m_lockedElsewhere) m_leftAlone = std::strerror(error);
       return m_opened;
   }
   if (m_lockedElsewhere) {
