@@ -87,16 +87,12 @@
 
   // Whether a failure is the device's lack of room: the browser says so, or it fails (or closed the
   // connection) with less than a few megabytes left to the site.
-  function outOfRoom(err, then) {
-    var name = err && err.name;
-    if (name === 'QuotaExceededError' || /NO_SPACE|no space|disk is full|quota/i.test((err && err.message) || ''))
-      return then(true);
-    var estimate = navigator.storage && navigator.storage.estimate;
-    if (!estimate) return then(false);
-    navigator.storage.estimate().then(function (e) {
-      then(typeof e.quota === 'number' && typeof e.usage === 'number' && e.quota - e.usage < 4 * 1024 * 1024);
-    }, function () { then(false); });
+  // (The browser's estimate of the room left is no help: it stays as it was on a full disk.)
+  function noRoom(err) {
+    return !!err && (err.name === 'QuotaExceededError' ||
+      /NO_SPACE|no space|disk is full|quota/i.test(String(err.message || err)));
   }
+  function outOfRoom(err, then) { then(noRoom(err)); }
 
   // --- the records ---------------------------------------------------------------------------
   function indexedDb() {
@@ -276,11 +272,13 @@
         if (failed) return failedStore(failed, done);
         retryDelay = 0;
         closedByBrowser = false;
+        roomLacking = false;
         return done(null, true);
       }
       jobs.shift()(function (err, path) {
         if (err) {
           failed = failed || err;
+          roomLacking = roomLacking || noRoom(err);
           storage.failures++;
           if (!warned[path]) console.warn('craps: ' + path + ' cannot be stored (' + err + ')');
           warned[path] = true;
@@ -308,12 +306,24 @@
 
   // A store that failed is told once per kind of failure; the files not stored are tried again at
   // the next store (their times still differ from the stored ones).
+  // Every failure since the last store that went through counts (the one that closed the connection
+  // says why; the next ones say only that it is closed), over a short while for those under way.
+  var roomLacking = false, telling = null;
   function tellFailure(err) {
+    roomLacking = roomLacking || noRoom(err);
+    if (telling) return;
+    telling = setTimeout(function () {
+      telling = null;
+      tellNow(err);
+    }, 400);
+  }
+  function tellNow(err) {
     var kind = (err && err.name) || String(err);
     // A connection the browser closed fails every store with InvalidStateError: the cause is what
-    // made it close, most often a full disk.
+    // made it close.
     var closed = closedByBrowser || kind === 'InvalidStateError';
-    outOfRoom(err, function (full) {
+    outOfRoom(err, function (fullNow) {
+      var full = fullNow || roomLacking;
       var cause = full ? 'room' : closed ? 'closed' : kind;
       if (told[cause]) return;
       told[cause] = true;
