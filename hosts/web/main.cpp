@@ -57,6 +57,7 @@
 #include "engine/Files.h"
 #include "engine/GLRenderer.h"
 #include "engine/Host.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -215,6 +216,16 @@ struct WebHost {
     const int pw = packed / 65536, ph = packed % 65536;
     const bool exact = static_cast<float>(pw) == view.width && static_cast<float>(ph) == view.height;
     renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
+    // Sharpness follows the canvas's pixels (a page turned or zoomed, another screen): the page
+    // fetches the set the engine is about to want (before it asks which pages are in), then the
+    // engine switches to it once they are, and the labels are rastered again.
+    const engine::Size drawable(static_cast<float>(pw), static_cast<float>(ph));
+    EM_ASM(
+        {
+          if (window.crapsPictures && window.crapsPictures.want) window.crapsPictures.want($0 ? '2' : '1');
+        },
+        engine::TextureCache::wantsHighDensity(drawable) ? 1 : 0);
+    engine::setDrawableSize(drawable);
     // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
     // canvas, so the view size maps both back to points.
     input.setWindow(static_cast<int>(view.width), static_cast<int>(view.height), view);
@@ -299,6 +310,7 @@ struct WebHost {
       });
     storeSettings();
     reportTable();
+    reportSharpness(emscripten_get_now() - started);
     // The main thread's time in each of the first frames (the loading), the pictures' uploads
     // (pictures.js) included, for bench/web_figures.js.
     if (frames > kTimedFrames) return;
@@ -308,6 +320,33 @@ struct WebHost {
           window.crapsState.pumpMs = 0;
         },
         emscripten_get_now() - started);
+  }
+
+  // The picture set and the labels' raster scale the page reads (crapsState.pictureSet,
+  // labelScale), and the main thread's time of each frame while a switch is under way
+  // (crapsState.switchFrameMs, for bench/web_figures.js).
+  int switchesReported = -1;
+  float labelScaleReported = 0;
+  void reportSharpness(double frameMs) {
+    const engine::TextureCache& cache = engine::TextureCache::shared();
+    // The pictures' strip uploads (pictures.js) count as in the first frames' times.
+    if (cache.switching())
+      EM_ASM(
+          {
+            var state = window.crapsState;
+            (state.switchFrameMs = state.switchFrameMs || []).push($0 + state.pumpMs);
+            if ($1) state.pumpMs = 0;
+          },
+          frameMs, frames > kTimedFrames ? 1 : 0);
+    if (cache.switches() == switchesReported && engine::labelRasterScale() == labelScaleReported) return;
+    switchesReported = cache.switches();
+    labelScaleReported = engine::labelRasterScale();
+    EM_ASM(
+        {
+          window.crapsState.pictureSet = $0 ? '2' : '1';
+          window.crapsState.labelScale = $1;
+        },
+        cache.usesHighDensity() ? 1 : 0, labelScaleReported);
   }
 
   // The page keeps the screen awake while the table is the screen shown (app.js).
@@ -472,6 +511,9 @@ int start(WebHost& host, int argc, char** argv) {
   host.layout();
   emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
 
+  // The system's "reduce motion": a table with no stored choice starts with Fast payouts on.
+  game::setReducedMotion(
+      EM_ASM_INT({ return window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; }) != 0);
   host.app = game::createApplication();
   if (!host.app->run()) return fail("the game did not launch");
   host.pacer = std::make_unique<sdlhost::FramePacer>(engine::Director::shared().getAnimationInterval());
@@ -506,6 +548,33 @@ EMSCRIPTEN_KEEPALIVE void web_context_restored() {
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
   if (g_host && g_host->messages) g_host->messages->closed(box);
+}
+
+// The page has no room for its full-screen control beside the box: the game shows it (its pause
+// panel), and a press there asks the page (within the press's user activation).
+EMSCRIPTEN_KEEPALIVE void web_full_screen_in_game(int on) {
+  if (on)
+    game::setFullScreenControl([] { EM_ASM({ Module.crapsGoFullScreen(); }); });
+  else
+    game::setFullScreenControl(nullptr);
+}
+
+// The screen's controls for the page's accessible mirror (access.js), as JSON.
+EMSCRIPTEN_KEEPALIVE const char* web_controls() {
+  static std::string json;
+  json = game::controlsJson(game::describeControls());
+  return json.c_str();
+}
+
+// Does what a finger does on a control of the list; 0 when the list has changed since.
+EMSCRIPTEN_KEEPALIVE int web_perform_control(int action) { return game::performControl(action) ? 1 : 0; }
+
+// What the game announced since the last call, one per line.
+EMSCRIPTEN_KEEPALIVE const char* web_announcements() {
+  static std::string text;
+  text.clear();
+  for (const std::string& line : game::takeAnnouncements()) text += line + "\n";
+  return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {

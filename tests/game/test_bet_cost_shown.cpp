@@ -2,6 +2,10 @@
 // of the expected net result, with figures worked out by hand, and where both sit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "BetOdds.h"
 #include "DlgNode.h"
 #include "TableFixture.h"
 
@@ -23,6 +27,13 @@ bool overlap(const Rect& a, const Rect& b) {
 bool inside(const Rect& inner, const Rect& outer) {
   return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
          inner.maxY() <= outer.maxY();
+}
+
+// A label's text with its line breaks as spaces.
+std::string oneLine(const Label* label) {
+  std::string text = label->getString();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
 }
 
 // Kinds whose areas take bets only with the line point on (the others: with it off, or always).
@@ -61,8 +72,47 @@ TEST(BetCost, DialogLineForOneCoinFromThePointState) {
     const DlgNode* d = openDialog(f, c.kind);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->m_pCostLabel, nullptr);
-    EXPECT_EQ(d->m_pCostLabel->getString(), c.line);
+    EXPECT_EQ(oneLine(d->m_pCostLabel), c.line);
   }
+}
+
+// Beside stakes of kinds that share its points, one more coin does something else than a coin
+// alone: the line says what it changes the table's expected net result by, from the meter's code.
+TEST(BetCost, DialogLineBesideStakesSharingThePointsSaysWhatOneMoreCoinChanges) {
+  PointState points;
+  points.pointOn = true;
+  points.point = 6;
+  points.comePointOn = true;
+  points.comePoint = 8;
+  Stakes stakes{};
+  stakes[kBetPassLine] = 10;
+  stakes[kBetCome] = 10;
+  // Worked by hand: the Don't Come Bar coin on come point 8 (line point 6) comes back as 30/121.
+  Stakes more = stakes;
+  more[kBetDontComeBar] = 1;
+  EXPECT_NEAR(expectedNet(points, more) - expectedNet(points, stakes), 30.0 / 121 - 1, 1e-12);
+  EXPECT_EQ(DlgNode::costText(kBetDontComeBar, points, stakes), "One more coin here: -0.75 coins on average");
+  // Alone (or beside kinds it does not share a point with) the coin-alone line stays.
+  const Stakes none{};
+  const std::string alone = DlgNode::costText(kBetDontComeBar, points, none);
+  EXPECT_EQ(alone.rfind("House edge ", 0), 0u) << alone;
+  Stakes field{};
+  field[kBetField] = 50;
+  EXPECT_EQ(DlgNode::costText(kBetDontComeBar, points, field), alone);
+  EXPECT_EQ(DlgNode::costText(kBetField, points, stakes).rfind("House edge ", 0), 0u);
+
+  // The table's dialog reads the stakes on the table.
+  TableFixture f;
+  f.book(kBetPassLine, 10);
+  f.book(kBetField, 10);
+  const DlgNode* d = openDialog(f, kBetDontPass);
+  ASSERT_NE(d, nullptr);
+  Stakes onTable{};
+  onTable[kBetPassLine] = 10;
+  onTable[kBetField] = 10;
+  const std::string want = DlgNode::costText(kBetDontPass, PointState{}, onTable);
+  EXPECT_EQ(want.rfind("One more coin here: ", 0), 0u) << "Don't Pass shares the line point: " << want;
+  EXPECT_EQ(oneLine(d->m_pCostLabel), want);
 }
 
 TEST(BetCost, DialogLineFitsThePanelBesideEveryOtherPart) {
@@ -77,6 +127,10 @@ TEST(BetCost, DialogLineFitsThePanelBesideEveryOtherPart) {
       ASSERT_NE(d, nullptr);
       const Rect line = box(d->m_pCostLabel);
       EXPECT_TRUE(inside(line, box(d->m_pBackground))) << "inside the panel";
+      // Readable: no smaller than the rule above it (two lines rather than a shrunk one).
+      EXPECT_GE(d->m_pCostLabel->getFontSize() * d->m_pCostLabel->getScaleY(),
+                d->m_pRuleLabel->getFontSize() * d->m_pRuleLabel->getScaleY() - 1e-4f);
+      EXPECT_LE(std::count(d->m_pCostLabel->getString().begin(), d->m_pCostLabel->getString().end(), '\n'), 1);
       EXPECT_FALSE(overlap(line, box(d->m_pTitleLabel)));
       // The content sits at the dialog's origin while it does not bounce.
       for (const Node* n : d->m_pContent->getChildren()) {
@@ -95,20 +149,20 @@ TEST(BetCost, MeterShowsTheExpectedNetOfTheStakesAndFollowsThePoint) {
   TableFixture f;
   const Label* meter = f.view().expectedMeter;
   ASSERT_NE(meter, nullptr);
-  EXPECT_EQ(meter->getString(), "Expected: 0.0");
+  EXPECT_EQ(meter->getString(), "Expected: 0.0 coins");
   f.book(kBetPassLine, 25);
   // 25 (244/495 - 1) = -12.68
-  EXPECT_EQ(meter->getString(), "Expected: -12.7");
+  EXPECT_EQ(meter->getString(), "Expected: -12.7 coins");
   f.book(kBetField, 10);
   // Field is decided on the come-out whatever Pass Line does: 10 (16/36 - 1) = -5.56 more.
-  EXPECT_EQ(meter->getString(), "Expected: -18.2");
+  EXPECT_EQ(meter->getString(), "Expected: -18.2 coins");
   // A 6 sets the point and loses Field: 25 on a 6 before a 7, 25 (5/11 - 1) = -13.64.
   f.rollTo(2, 4);
   f.framesUntil([&] { return !f.view().settling; });
   f.host.frame();
   EXPECT_EQ(f.view().point, 6);
   EXPECT_EQ(f.view().ledger[kBetField], 0);
-  EXPECT_EQ(meter->getString(), "Expected: -13.6");
+  EXPECT_EQ(meter->getString(), "Expected: -13.6 coins");
 }
 
 TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
@@ -118,17 +172,17 @@ TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
   f.establishPoint(6);
   f.book(kBetRec6, 10);
   const Label* meter = f.view().expectedMeter;
-  EXPECT_EQ(meter->getString(), "Expected: -0.9");  // 10 (2 x 5/11 - 1)
+  EXPECT_EQ(meter->getString(), "Expected: -0.9 coins");  // 10 (2 x 5/11 - 1)
   f.rollTo(3, 3);
   bool doubled = false;
   for (int i = 0; i < 600 && (f.view().state != kGameStateBet || f.view().settling); ++i) {
     doubled = doubled || f.view().ledger[kBetRec6] == 20;
-    EXPECT_EQ(meter->getString(), "Expected: -0.9") << "frame " << i;
+    EXPECT_EQ(meter->getString(), "Expected: -0.9 coins") << "frame " << i;
     f.host.frame();
   }
   EXPECT_TRUE(doubled) << "the payout was seen";
   f.host.frame();  // the meter is refreshed before the resolution's step of a frame
-  EXPECT_EQ(meter->getString(), "Expected: 0.0");
+  EXPECT_EQ(meter->getString(), "Expected: 0.0 coins");
 }
 
 TEST(BetCost, MeterSitsOnTheTopBarClearOfTheFeltAndTheButtons) {
@@ -139,7 +193,7 @@ TEST(BetCost, MeterSitsOnTheTopBarClearOfTheFeltAndTheButtons) {
     TableFixture f(o);
     f.book(kBetPassLine, 20000);  // the whole first bankroll: a wide figure
     const PlayLayer::TableView v = f.view();
-    EXPECT_EQ(v.expectedMeter->getString(), "Expected: -10141.4");
+    EXPECT_EQ(v.expectedMeter->getString(), "Expected: -10141.4 coins");
     const Rect meter = box(v.expectedMeter);
     EXPECT_TRUE(inside(meter, Rect(0, 0, size.width, size.height)));
     EXPECT_FALSE(overlap(meter, box(v.felt)));

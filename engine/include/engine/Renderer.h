@@ -89,6 +89,8 @@ class Renderer : public DrawVisitor {
   const ScissorBox& scissor() const { return m_scissor; }
 
   const FrameStats& lastFrameStats() const { return m_lastStats; }
+  /// Frames begun so far (work spread over frames counts them).
+  uint64_t framesBegun() const { return m_framesBegun; }
 
   // A lost graphics context (a browser that drops WebGL, a mobile surface destroyed). Between the
   // two calls frames draw nothing (Director::graphicsLost); every object the backend made died
@@ -148,6 +150,7 @@ class Renderer : public DrawVisitor {
   ScissorBox m_scissor;
   FrameStats m_lastStats;
   bool m_contextLost = false;
+  uint64_t m_framesBegun = 0;
 };
 
 }  // namespace engine
