@@ -220,10 +220,11 @@ TEST(Interruption, AKillJustAfterLeavingTheTableBringsNoForfeitedStakeBack) {
   s.bet(3, 550, 197);  // 25 on the Pass Line
   s.say("key escape");
   s.wait(5);
-  for (int press = 0; press < 2; ++press) {  // Main Menu asks first, then leaves
-    s.say("down 512 404");
+  // Main Menu asks first; the press that leaves is where the button then stands, beside Stay.
+  for (const char* at : {"512 404", "408 404"}) {
+    s.say(std::string("down ") + at);
     s.wait(1);
-    s.say("up 512 404");
+    s.say(std::string("up ") + at);
     s.wait(2);
   }
   const long left = s.frames - 2;  // the frame the second press is let go
