@@ -293,12 +293,16 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
     EXPECT_EQ(v.balance, e.balance);
     EXPECT_EQ(v.pending, e.pending);
     EXPECT_EQ(v.pendingStack != nullptr, e.pending > 0);
-    if (v.pendingStack) EXPECT_EQ(tagText(v.pendingStack), format("%d", e.pending)) << "the pending stack's tag";
+    if (v.pendingStack) {
+      EXPECT_EQ(tagText(v.pendingStack), format("%d", e.pending)) << "the pending stack's tag";
+    }
     std::map<int, int> want(e.stakes.begin(), e.stakes.end());
     for (int k = 1; k <= kBetKindCount; ++k) {
       EXPECT_EQ(v.ledger[k], want.count(k) ? want[k] : 0) << betKind(k).name;
       EXPECT_EQ(v.stacks[k] != nullptr, want.count(k) != 0) << betKind(k).name << "'s stack";
-      if (v.stacks[k]) EXPECT_EQ(tagText(v.stacks[k]), format("%d", want[k])) << betKind(k).name << "'s tag";
+      if (v.stacks[k]) {
+        EXPECT_EQ(tagText(v.stacks[k]), format("%d", want[k])) << betKind(k).name << "'s tag";
+      }
     }
     EXPECT_EQ(v.pointOn, e.point != 0);
     EXPECT_EQ(v.point, e.point);
