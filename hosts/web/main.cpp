@@ -245,9 +245,12 @@ struct WebHost {
     EM_ASM({ Module.crapsStoreShot(UTF8ToString($0), $1, $2, $3); }, name.c_str(), rgba.data(), w, h);
   }
 
-  void runFrame() {
+  // One browser frame: the game steps it runs (a late frame's owed steps first, recorded but not
+  // drawn), the last one drawn.
+  void runFrame(int steps = 1) {
     const double started = emscripten_get_now();
     engine::Director& director = engine::Director::shared();
+    for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);
     director.mainLoop(director.getAnimationInterval());
     ++frames;
     EM_ASM({ window.crapsState.frames = $0; }, static_cast<int>(frames));
@@ -313,8 +316,7 @@ struct WebHost {
     // of an interval early is on time, so a 60 Hz display runs every call).
     const double now = emscripten_get_now() / 1000.0;
     if (pacer->waitBefore(now) > director.getAnimationInterval() / 4) return;
-    pacer->frameStarted(now);
-    runFrame();
+    runFrame(pacer->frameStarted(now));
   }
 
   // One frame of the script, or of the frames after it; then the end.
