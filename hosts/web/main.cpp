@@ -74,7 +74,8 @@ const std::vector<host::OptionSpec> kOptions = {
 
 struct Args {
   host::CommandLine line;
-  int speed = 1;  // script frames per browser frame
+  int speed = 1;        // script frames per browser frame
+  bool saving = false;  // a script keeps the page's stored settings (and saves them) as a player does
 };
 
 // The page's own test parameters come from its address, so anyone's link can set them: a
@@ -92,6 +93,8 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
         return error = "speed wants a whole number from 1 to " + std::to_string(kMostSpeed), false;
       a.speed = n < 1 ? 1 : static_cast<int>(n);
       ++i;
+    } else if (std::string(argv[i]) == "--saving") {
+      a.saving = true;
     } else {
       rest.push_back(argv[i]);
     }
@@ -412,7 +415,9 @@ int start(WebHost& host, int argc, char** argv) {
   host.messages = messages.get();
   services.messageBox = std::move(messages);
   // A script starts from the first-start settings every time, as craps-headless does.
-  services.settingsPath = commands.empty() ? args.settings : std::string();
+  // (With --saving, the page's own test parameter, it plays on the stored settings and saves them
+  // as a player's session does: benchmarks of a long session's memory.)
+  services.settingsPath = commands.empty() || host.args.saving ? args.settings : std::string();
   services.assetRoot = kAssetFolder;
   services.seed = args.seed;
   engine::startup(std::move(services));

@@ -17,6 +17,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (params.has(name)) args.push('--' + name, params.get(name));
   });
   if (params.has('script')) args.push('--script', '/script.txt');
+  if (params.get('saving') === '1') args.push('--saving');
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
@@ -25,6 +26,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    // The file system's rename leaves the file it replaces in its table of names, contents and all,
+    // for good: every save (written aside, then renamed over the old file) kept the old file's
+    // bytes. The replaced file leaves the table here (open descriptors keep their own reference).
+    var rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      var replaced = null;
+      try { replaced = FS.lookupPath(newPath).node; } catch (e) {}
+      rename(oldPath, newPath);
+      if (replaced && !FS.isDir(replaced.mode) && FS.lookupPath(newPath).node !== replaced) FS.hashRemoveNode(replaced);
+    };
     if (params.has('script')) FS.writeFile('/script.txt', params.get('script'));
     FS.mkdirTree(settingsFolder);
     addRunDependency('stored-settings');
