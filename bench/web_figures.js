@@ -4,7 +4,7 @@
 //   loading over DevTools network emulation (20 Mbit/s, 40 ms), fresh profile each load:
 //     navigation to the first drawn frame                                (goal: median <= 1.0 s)
 //     the longest main-thread frame after the first, during the first 10 s (goal: <= 16.7 ms)
-//     when the last picture was in
+//     when the last picture was in, and the page's layout shift (goal 0)
 //   frame CPU in the page over busy play: the whole-game script in real time, the page's main
 //   thread task time (DevTools' TaskDuration) per frame, mean and the share of the 1/60 s budget
 //   missed display frames at a device pixel ratio of 2 (2048x1536): the table in the bet state,
@@ -79,7 +79,7 @@ function sizes(files) {
 }
 
 async function loading(browser, url, runs) {
-  const first = [], longest = [], over = [], pictures = [];
+  const first = [], longest = [], over = [], pictures = [], shifts = [];
   for (let i = 0; i < runs; ++i) {
     const context = await browser.newContext({ viewport: h.VIEW });
     const page = await context.newPage();
@@ -94,6 +94,13 @@ async function loading(browser, url, runs) {
       first: window.crapsState.firstFrameAt, frames: window.crapsState.frameMs,
       pictures: window.crapsPictures.completedAt,
     }));
+    // The page's layout shifts up to now (the canvas placed late moves it).
+    shifts.push(await page.evaluate(() => new Promise((resolve) => {
+      let sum = 0;
+      new PerformanceObserver((list) => { for (const e of list.getEntries()) sum += e.value; })
+        .observe({ type: 'layout-shift', buffered: true });
+      setTimeout(() => resolve(sum), 200);
+    })));
     first.push(r.first / 1000);
     const later = r.frames.slice(1);
     longest.push(Math.max(...later));
@@ -106,6 +113,7 @@ async function loading(browser, url, runs) {
   console.log(`  longest frame after first  ${fmt(stat(longest), 'ms', 1)} of main-thread time in the first 600 frames (goal <= 16.7 ms)`);
   console.log(`  frames over 16.7 ms        ${fmt(stat(over), '', 0)}`);
   console.log(`  every picture in           ${fmt(stat(pictures), 's', 3)} after navigation`);
+  console.log(`  layout shift               ${fmt(stat(shifts), '', 3)} (goal 0)`);
 }
 
 async function frameCpu(browser, url) {

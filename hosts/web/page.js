@@ -42,6 +42,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     Module.crapsStorage.start(settingsFolder, function () { removeRunDependency('stored-settings'); });
   });
 
+  // The WebGL context is made while the program and its data download (making it is the longest
+  // single task of the load), with the attributes the program asks for; the program's own request
+  // then gets this context.
+  setTimeout(function () {
+    var canvas = document.getElementById('canvas');
+    if (!canvas || !canvas.getContext) return;
+    try {
+      canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false,
+                                   preserveDrawingBuffer: params.has('script') });
+    } catch (e) {}
+  }, 0);
+
   // One store to IndexedDB at a time (storage.js); a request made during one is run after it.
   var syncing = false, again = false;
   Module.crapsSyncStorage = function () {
