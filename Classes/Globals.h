@@ -4,36 +4,7 @@
 // on the engine's single thread, so nothing is locked.
 #pragma once
 
-/// The 24 bet kinds; the value is the kind's code (it indexes every per-kind table).
-enum BetKind {
-  kBetNone = 0,
-  kBetPassLine = 1,
-  kBetDontPass = 2,
-  kBetField = 3,
-  kBetCome = 4,
-  kBetDontComeBar = 5,
-  kBetBig6 = 6,
-  kBetBig8 = 7,
-  kBetRec4 = 8,
-  kBetRec5 = 9,
-  kBetRec6 = 10,
-  kBetRec8 = 11,
-  kBetRec9 = 12,
-  kBetRec10 = 13,
-  kBet7to1 = 14,
-  kBet7to1_1 = 15,
-  kBet9to1 = 16,
-  kBet9to1_1 = 17,
-  kBet15to1 = 18,
-  kBet15to1_1 = 19,
-  kBet30to1 = 20,
-  kBet30to1_1 = 21,
-  kBetSeuen = 22,
-  kBetCraps = 23,
-  kBetCE = 24,
-};
-
-constexpr int kBetKindCount = 24;
+#include "BetKinds.h"
 
 /// The balance (bankroll) in coins.
 extern int g_nYourCoin;
@@ -70,10 +41,8 @@ extern int g_nCEBets;
 extern bool g_bClickDlgBet;
 extern bool g_bClickDlgRemoveBet;
 
-/// When a kind's area takes bets.
-enum class BetAccepts { Always, NoPoint, PointOn };
-
-/// Everything the game knows of one bet kind, in one row.
+/// Everything the game knows of one bet kind, in one row: its rules (from kKindRules) and its
+/// pictures and places.
 struct BetKindInfo {
   const char* key;   // the kind's name stem in scene dumps, e.g. "PassLine"
   const char* stem;  // art and shape stem, e.g. "passline"
