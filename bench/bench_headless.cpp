@@ -161,8 +161,8 @@ void rollsMemory(int runs) {
     f[i] = measure({"--script", writeRolls(counts[i]), "--seed", "3", "--frames", "0", "--settings", settings}, runs);
     print(counts[i] == 50 ? "50 rolls in 500 turns, null" : "500 rolls in 500 turns, null", f[i]);
   }
-  std::printf("memory over rolls: %.2f MB with 50, %.2f MB with 500: %.2f KB a roll (goal: flat)\n", f[0].rss,
-              f[1].rss, (f[1].rss - f[0].rss) * 1024 / 450);
+  std::printf("memory over rolls: %.2f MB with 50, %.2f MB with 500: %.2f KB a roll (goal: flat)\n", f[0].rss, f[1].rss,
+              (f[1].rss - f[0].rss) * 1024 / 450);
 }
 
 }  // namespace

@@ -467,8 +467,7 @@ struct GLRenderer::Impl {
                      Point(c.x * scaleX, c.y * scaleY)};
     int n = 3;
     bool inside = true;
-    for (int i = 0; i < 3; ++i)
-      inside &= poly[i].x >= x0 && poly[i].x <= x1 && poly[i].y >= y0 && poly[i].y <= y1;
+    for (int i = 0; i < 3; ++i) inside &= poly[i].x >= x0 && poly[i].x <= x1 && poly[i].y >= y0 && poly[i].y <= y1;
     if (!inside) {
       // Sutherland-Hodgman against the four edges.
       for (int edge = 0; edge < 4 && n > 0; ++edge) {
@@ -476,10 +475,14 @@ struct GLRenderer::Impl {
         int m = 0;
         auto in = [&](const Point& p) {
           switch (edge) {
-            case 0: return p.x >= x0;
-            case 1: return p.x <= x1;
-            case 2: return p.y >= y0;
-            default: return p.y <= y1;
+            case 0:
+              return p.x >= x0;
+            case 1:
+              return p.x <= x1;
+            case 2:
+              return p.y >= y0;
+            default:
+              return p.y <= y1;
           }
         };
         auto cross = [&](const Point& p, const Point& q) {
@@ -599,7 +602,8 @@ struct GLRenderer::Impl {
     // Worth keeping: a quarter of a screen's pixels more than the picture's own quad costs, or a
     // quarter more than the picture kept now.
     const double sharedArea = areaOf(0, shared);
-    const bool worth = keptCount == 0 ? sharedArea >= 1.25 * screen : sharedArea >= areaOf(0, keptCount) + 0.25 * screen;
+    const bool worth =
+        keptCount == 0 ? sharedArea >= 1.25 * screen : sharedArea >= areaOf(0, keptCount) + 0.25 * screen;
     if (worth && ensureKeptTarget(view.width, view.height)) {
       keptCount = shared;
       keepNow = true;
