@@ -203,9 +203,22 @@ async function missedFrames(browser, sites, runs) {
       await context.close();
     }
   }
+  // The splash's timeline in a player's session at the same ratio: from the first frame to the
+  // menu's build (its music starts), 3.0 s by design once the splash's pictures are in.
+  for (let i = 0; i < runs; ++i)
+    for (const [name, url] of sites) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: 2 });
+      const { page } = await h.open(context, url);
+      await page.waitForFunction(() => /music_main/.test(window.crapsAudioState().music), null,
+        { timeout: 60000, polling: 10 });
+      const t = await page.evaluate(() => (performance.now() - window.crapsState.firstFrameAt) / 1000);
+      add(`${name}: to menu`, t);
+      await context.close();
+    }
   console.log(`missed display frames at a pixel ratio of 2 (2048x1536), ${FRAMES} intervals, ${runs} fresh contexts each:`);
   for (const [name, v] of byName)
-    console.log(`  ${name.padEnd(18)} ${fmt(stat(v.map((x) => x * 100)), '% of intervals', 1)}`);
+    if (/to menu/.test(name)) console.log(`  ${name.padEnd(18)} ${fmt(stat(v), 's from the first frame to the menu (design 3.0 s)', 2)}`);
+    else console.log(`  ${name.padEnd(18)} ${fmt(stat(v.map((x) => x * 100)), '% of intervals', 1)}`);
 }
 
 // A script of `rolls` throws from the table (no bets: the dice, the physics and the settling).
