@@ -15,7 +15,7 @@
 //     collection, at the table before the rolls and after them (goal: flat)
 //
 // Usage: node bench/web_figures.js [LOADS] [ROLLS]   (after scripts/build-web and npm ci in
-//   tests/web; LOADS defaults to 9, ROLLS to 500). FIGURES=sizes,loading,cpu,frames,memory picks
+//   tests/web; LOADS defaults to 9, ROLLS to 150, the most a page's address holds). FIGURES=sizes,loading,cpu,frames,memory picks
 //   parts (default all); BEFORE_SITE=DIR measures that site too (an earlier build) in the same run.
 'use strict';
 const fs = require('fs');
@@ -221,9 +221,11 @@ async function missedFrames(browser, sites, runs) {
     else console.log(`  ${name.padEnd(18)} ${fmt(stat(v.map((x) => x * 100)), '% of intervals', 1)}`);
 }
 
-// A script of `rolls` throws from the table (no bets: the dice, the physics and the settling).
+// A script of `rolls` throws from the table (no bets: the dice, the physics and the settling). The
+// script travels in the page's address, which the server takes up to 16 KB: 150 rolls at most.
+const MOST_ROLLS = 150;
 function rollsScript(rolls) {
-  const roll = 'tap 100 610\nseconds 0.5\ndown 512 100\nmove 520 130\nmove 545 200\nup 545 200\nseconds 6.5\n';
+  const roll = 'tap 100 610\nwait 30\ndown 512 100\nmove 520 130\nmove 545 200\nup 545 200\nwait 390\n';
   return 'seconds 4.5\ntap 221 200\nseconds 1\n' + roll.repeat(rolls);
 }
 
@@ -255,7 +257,7 @@ async function memory(browser, sites, rolls) {
 
 (async () => {
   const runs = Math.max(1, Number(process.argv[2] || 9));
-  const rolls = Math.max(1, Number(process.argv[3] || 500));
+  const rolls = Math.min(MOST_ROLLS, Math.max(1, Number(process.argv[3] || MOST_ROLLS)));
   const parts = new Set((process.env.FIGURES || 'sizes,loading,cpu,frames,memory').split(','));
   const site = await h.serve(h.WEB_DIR, 0);
   const before = process.env.BEFORE_SITE ? await h.serve(process.env.BEFORE_SITE, 0) : null;
