@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "DlgNode.h"
+#include "Game.h"
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
+#include "NoticeLayer.h"
 #include "StatsLayer.h"
 #include "TableFile.h"
 #include "Tools.h"
@@ -244,6 +246,7 @@ void PlayLayer::createPauseOverlay() {
                             &PlayLayer::onClickMainMenu);
   mainMenu->setPosition(winW * 0.5f, winH * 0.5f + 20 * g_rY);
   mainMenu->setScale(g_rSMin);
+  m_pMainMenuItem = mainMenu;
   MenuItemImage* resume = MenuItemImage::create(Tools::imageName("Pause_btn_resume1"),
                                                 Tools::imageName("Pause_btn_resume2"), this, &PlayLayer::onClickResume);
   resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
@@ -299,6 +302,57 @@ void PlayLayer::onClickResume(Ref*) {
   m_bPaused = false;
   m_bLeaveAsked = false;
   play_effect(nullptr);
+}
+
+void PlayLayer::onClickStay(Ref*) {
+  m_bLeaveAsked = false;
+  play_effect(nullptr);
+}
+
+// The Main Menu row: one button, or (while the question is open) Main Menu and Stay side by side,
+// each a little smaller so that both keep inside the panel. Stay joins the pause menu the first
+// time the question is asked.
+void PlayLayer::layOutLeaveQuestion() {
+  const float centreX = g_winSize.width * 0.5f;
+  const bool asked = m_bPaused && m_bLeaveAsked;
+  if (!m_pStayItem && !asked) return;
+  if (!m_pStayItem) {
+    m_pStayItem = MenuItemImage::create(Tools::imageName("Pause_btn_stay1"), Tools::imageName("Pause_btn_stay2"), this,
+                                        &PlayLayer::onClickStay);
+    m_pPauseMenu->addChild(m_pStayItem);
+  }
+  const float scale = asked ? 0.78f * g_rSMin : g_rSMin;
+  const float half = 104 * g_rSMin;
+  const float y = m_pMainMenuItem->getPosition().y;
+  m_pMainMenuItem->setScale(scale);
+  m_pMainMenuItem->setPosition(asked ? centreX - half : centreX, y);
+  m_pStayItem->setScale(scale);
+  m_pStayItem->setPosition(centreX + half, y);
+  m_pStayItem->setVisible(asked);
+}
+
+// The host's full-screen control, on the panel's lower right corner beside Statistics, while the
+// host has one for the game to show (game::setFullScreenControl).
+void PlayLayer::showFullScreenControl(bool paused) {
+  const bool wanted = paused && static_cast<bool>(game::fullScreenControl());
+  if (!m_pFullScreenItem) {
+    if (!wanted) return;
+    m_pFullScreenItem =
+        MenuItemImage::create(Tools::imageName("Pause_btn_fullscreen1"), Tools::imageName("Pause_btn_fullscreen2"),
+                              this, &PlayLayer::onClickFullScreen);
+    const Size panel = m_pPauseBg->getContentSize();
+    const Point corner =
+        m_pPauseBg->getPosition() + Point(0.5f * panel.width - 44, -0.5f * panel.height + 44) * g_rSMin;
+    m_pFullScreenItem->setPosition(corner);
+    m_pFullScreenItem->setScale(g_rSMin);
+    m_pPauseMenu->addChild(m_pFullScreenItem);
+  }
+  m_pFullScreenItem->setVisible(wanted);
+}
+
+void PlayLayer::onClickFullScreen(Ref*) {
+  play_effect(nullptr);
+  if (const std::function<void()>& go = game::fullScreenControl()) go();
 }
 
 void PlayLayer::onClickFastPayouts(Ref*) {
@@ -368,6 +422,8 @@ void PlayLayer::update(float dt) {
     m_pPauseMenu->setVisible(true);
     m_pKeysLabel->setVisible(Director::shared().keyboardUsed());
     m_pLeaveQuestion->setVisible(m_bLeaveAsked);
+    layOutLeaveQuestion();
+    showFullScreenControl(true);
     return;
   }
   m_pPauseBg->setVisible(false);
@@ -375,7 +431,10 @@ void PlayLayer::update(float dt) {
   m_pPauseMenu->setVisible(false);
   m_pKeysLabel->setVisible(false);
   m_pLeaveQuestion->setVisible(false);
-  m_bLeaveAsked = false;
+  if (m_bLeaveAsked) {
+    m_bLeaveAsked = false;
+    layOutLeaveQuestion();
+  }
 
   // 2. The random value the throw button aims with.
   m_nThrowRand = Random::nextInt();
@@ -514,7 +573,7 @@ bool PlayLayer::isOutOfCoins() const {
 void PlayLayer::offerNewBankroll() {
   // The handler may run after this screen has gone (a page's box closed later): it touches only
   // the balance, the store and the sound, never the table.
-  messageBox(kNewBankrollTitle, kNewBankrollText, [] {
+  NoticeLayer::showOwn(kNewBankrollTitle, kNewBankrollText, [] {
     if (g_nYourCoin > 0) return;  // coins came back meanwhile
     g_nYourCoin = GameSetting::kFirstStartCoins;
     GameSetting::shared()->saveCoins();
@@ -647,6 +706,9 @@ PlayLayer::TableView PlayLayer::view() const {
   v.pauseButton = m_pPauseItem;
   v.pauseMenu = m_pPauseMenu;
   v.resumeButton = m_pResumeItem;
+  v.mainMenuButton = m_pMainMenuItem;
+  v.stayButton = m_pStayItem && m_pStayItem->isVisible() ? m_pStayItem : nullptr;
+  v.fullScreenButton = m_pFullScreenItem && m_pFullScreenItem->isVisible() ? m_pFullScreenItem : nullptr;
   v.pauseMask = m_pPauseMask;
   v.keysLabel = m_pKeysLabel;
   v.fastSwitch = m_pFastItem;

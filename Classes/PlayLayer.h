@@ -113,6 +113,8 @@ class PlayLayer : public engine::Layer {
   void createPlist();
   void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
   void createPauseOverlay();
+  void layOutLeaveQuestion();
+  void showFullScreenControl(bool paused);
   void createRemoveRollAndThrowRoll();
   void createRebetButton();
 
@@ -141,6 +143,8 @@ class PlayLayer : public engine::Layer {
   // Pause overlay.
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
+  void onClickStay(engine::Ref* sender);
+  void onClickFullScreen(engine::Ref* sender);
   /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
   /// them; otherwise, and on the next press, leaveTable.
   void onClickMainMenu(engine::Ref* sender);
@@ -391,6 +395,9 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemImage* pauseButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
     const engine::MenuItemImage* resumeButton = nullptr;
+    const engine::MenuItemImage* mainMenuButton = nullptr;
+    const engine::MenuItemImage* stayButton = nullptr;        ///< shown beside Main Menu while it asks
+    const engine::MenuItemImage* fullScreenButton = nullptr;  ///< the host's, on the pause panel
     const engine::Sprite* pauseMask = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
     const engine::MenuItemToggle* fastSwitch = nullptr;
@@ -514,6 +521,9 @@ class PlayLayer : public engine::Layer {
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
   engine::MenuItemImage* m_pResumeItem = nullptr;
+  engine::MenuItemImage* m_pMainMenuItem = nullptr;
+  engine::MenuItemImage* m_pStayItem = nullptr;
+  engine::MenuItemImage* m_pFullScreenItem = nullptr;
   /// The keyboard's help line on the pause overlay.
   engine::Label* m_pKeysLabel = nullptr;
   /// The new bankroll's notice was shown for the dead end the table is in.

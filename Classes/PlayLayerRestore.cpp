@@ -142,7 +142,7 @@ void PlayLayer::restoreTable(const TableRecord::Table& t) {
     Point spot = m_ptBetSpots[k];
     if (t.comePointOn && k == t.comePointKind)
       if (const int n = numberKind(t.comePoint)) spot = m_ptBetSpots[n];
-    replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(t.stakes[k])), spot, 2);
+    tagStack(replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(t.stakes[k])), spot, 2), t.stakes[k]);
   }
   createTmpBetSprite();
   m_nPayingKind = t.payingKind;

@@ -13,10 +13,13 @@
 //     table at most 1 point of a percent above the quad)
 //   memory over rolls: JS heap, ArrayBuffer backing stores and wasm memory after garbage
 //     collection, at the table before the rolls and after them (goal: flat)
+//   a page turned across the 2x threshold and back: the main thread's time of every frame while
+//     the other set streams in and the engine switches                 (goal: none over 16.7 ms)
 //
 // Usage: node bench/web_figures.js [LOADS] [ROLLS]   (after scripts/build-web and npm ci in
-//   tests/web; LOADS defaults to 9, ROLLS to 150, the most a page's address holds). FIGURES=sizes,loading,cpu,frames,memory picks
-//   parts (default all); BEFORE_SITE=DIR measures that site too (an earlier build) in the same run.
+//   tests/web; LOADS defaults to 9, ROLLS to 150, the most a page's address holds).
+//   FIGURES=sizes,loading,cpu,turned,frames,memory picks parts (default all); BEFORE_SITE=DIR
+//   measures that site too (an earlier build) in the same run.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -255,10 +258,30 @@ async function memory(browser, sites, rolls) {
   }
 }
 
+// A page loaded upright at a pixel ratio of 1.5 (the 1x set) and turned: the 2x set streams in and
+// the engine switches to it; then turned back. The main thread's time of every frame meanwhile.
+async function turned(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1.5, hasTouch: true });
+  try {
+    const { page } = await h.open(context, url);
+    await page.waitForFunction(() => window.crapsPictures.complete && window.crapsState.frames >= 400, null, { timeout: 60000 });
+    for (const [w, hh, set] of [[1024, 768, '2'], [768, 1024, '1']]) {
+      await page.evaluate(() => { window.crapsState.switchFrameMs = []; });
+      await page.setViewportSize({ width: w, height: hh });
+      await page.waitForFunction((s) => window.crapsState.pictureSet === s, set, { timeout: 60000 });
+      const ms = await page.evaluate(() => window.crapsState.switchFrameMs || []);
+      console.log(`turned to the ${set}x set: ${ms.length} frames, longest ${Math.max(...ms).toFixed(1)} ms, ` +
+                  `${ms.filter((m) => m > 16.7).length} over 16.7 ms (goal: none)`);
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 (async () => {
   const runs = Math.max(1, Number(process.argv[2] || 9));
   const rolls = Math.min(MOST_ROLLS, Math.max(1, Number(process.argv[3] || MOST_ROLLS)));
-  const parts = new Set((process.env.FIGURES || 'sizes,loading,cpu,frames,memory').split(','));
+  const parts = new Set((process.env.FIGURES || 'sizes,loading,cpu,turned,frames,memory').split(','));
   const site = await h.serve(h.WEB_DIR, 0);
   const before = process.env.BEFORE_SITE ? await h.serve(process.env.BEFORE_SITE, 0) : null;
   const sites = [['now', site.url]];
@@ -271,6 +294,7 @@ async function memory(browser, sites, rolls) {
       if (parts.has('cpu')) await frameCpu(browser, site.url);
       if (parts.has('frames')) await missedFrames(browser, sites, Math.min(runs, 7));
       if (parts.has('memory')) await memory(browser, sites, rolls);
+      if (parts.has('turned')) await turned(browser, site.url);
     } finally {
       await browser.close();
     }
