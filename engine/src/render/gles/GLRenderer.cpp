@@ -204,6 +204,7 @@ struct GLRenderer::Impl {
   void releaseSlot(int index) {
     Slot& s = slots[index];
     if (!s.live) return;
+    ++contentSerial;  // a texture name may come back holding other pixels
     for (const Slot::Copy& c : s.copies)
       if (--pages[c.page].live == 0 && c.page != 0) pages[c.page].packer.reset();
     if (s.page >= 0) {
