@@ -373,3 +373,24 @@ test('High Scores shows the local leaderboard, closes on a tap, and keeps the li
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+test('the canvas is in its place before the program starts, so the page does not shift', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+    const box = () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const b = c.getBoundingClientRect();
+      return { x: b.x, y: b.y, width: b.width, height: b.height, pixels: [c.width, c.height] };
+    });
+    const early = await box();
+    // The 4:3 box of a 1280x800 page, centred on whole CSS pixels, at the device's pixel density.
+    assert.deepEqual(early, { x: 106, y: 0, width: 1067, height: 800, pixels: [2134, 1600] });
+    await page.waitForFunction(() => window.crapsState && window.crapsState.firstFrameAt > 0, null, { timeout: 30000 });
+    assert.deepEqual(await box(), early);
+  } finally {
+    await browser.close();
+  }
+});
