@@ -272,6 +272,8 @@ struct WebHost {
       EM_ASM({
         window.crapsState.firstFrameAt = performance.now();
         if (window.crapsShown) window.crapsShown();
+        // The music and the ambience are fetched now, behind the first frame.
+        if (Module.crapsAudio && Module.crapsAudio.streamSounds) Module.crapsAudio.streamSounds();
       });
     storeSettings();
     reportTable();

@@ -109,20 +109,51 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // A file as the browser can decode it: CAF names play the WAV copy made with the package.
   function playable(path) { return path.replace(/\.caf$/i, '.wav'); }
 
+  // The long sounds nothing before the menu plays (the music, the ambience) are not in the data
+  // package: they are fetched after the first frame (`streamSounds`), or when first played.
+  function streamed(path) {
+    var site = window.crapsSite;
+    return (site && site.sounds && site.sounds[path]) || '';
+  }
+  // The bytes of a file (in the data package, or fetched); `then` gets an ArrayBuffer or null.
+  function bytesOf(path, then) {
+    var address = streamed(path);
+    if (address) {
+      fetch(address).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(then, function (err) {
+        console.warn('craps: cannot fetch ' + path + ' (' + err + ')');
+        then(null);
+      });
+      return;
+    }
+    var bytes;
+    try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
+    then(bytes ? bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) : null);
+  }
   // Decodes a file once; `then` gets the buffer (or null).
   function load(path, then) {
     path = playable(path);
     if (audio.buffers[path]) return then(audio.buffers[path]);
     if (audio.decoding[path]) return audio.decoding[path].push(then);
     var ctx = context();
-    var bytes;
-    try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
-    if (!ctx || !bytes) {
+    if (!ctx) {
       console.warn('craps: no sound ' + path);
       return then(null);
     }
     audio.decoding[path] = [then];
-    var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    bytesOf(path, function (copy) {
+      if (copy) decode(ctx, path, copy);
+      else {
+        console.warn('craps: no sound ' + path);
+        var waiting = audio.decoding[path];
+        delete audio.decoding[path];
+        waiting.forEach(function (f) { f(null); });
+      }
+    });
+  }
+  function decode(ctx, path, copy) {
     ctx.decodeAudioData(copy, function (buffer) {
       audio.buffers[path] = buffer;
       var waiting = audio.decoding[path];
@@ -141,6 +172,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         if (/\.(mp3|wav)$/i.test(name)) load(folder + '/' + name, function () {});
       });
     } catch (e) {}
+  };
+  // After the first frame: the streamed sounds, so that the menu's music starts as soon as it is in.
+  audio.streamSounds = function () {
+    var site = window.crapsSite;
+    Object.keys((site && site.sounds) || {}).forEach(function (path) { load(path, function () {}); });
   };
 
   function startMusic(m) {

@@ -394,3 +394,29 @@ test('the canvas is in its place before the program starts, so the page does not
     await browser.close();
   }
 });
+
+test('the music and the ambience are fetched after the first frame, and the menu plays its music once it is in', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const { page, errors } = await h.open(context, site.url);
+    const streamed = await page.evaluate(() => ({
+      sounds: Object.keys(window.crapsSite.sounds).sort(),
+      inData: ['/assets/music_main.mp3', '/assets/casino_ambience_vegas_paris_casino.mp3']
+        .filter((p) => FS.analyzePath(p).exists),
+    }));
+    assert.deepEqual(streamed.sounds, ['/assets/casino_ambience_vegas_paris_casino.mp3', '/assets/music_main.mp3']);
+    assert.deepEqual(streamed.inData, [], 'not in the data package the first frame waits for');
+    await page.waitForFunction(() => window.crapsAudioState().musicPlaying &&
+      /music_main\.mp3$/.test(window.crapsAudioState().music), null, { timeout: 15000 });
+    const fetched = await page.evaluate(() => ({
+      first: window.crapsState.firstFrameAt,
+      starts: performance.getEntriesByType('resource').filter((e) => /\/sounds\//.test(e.name)).map((e) => e.startTime),
+    }));
+    assert.equal(fetched.starts.length, 2);
+    for (const t of fetched.starts) assert.ok(t >= fetched.first, `a sound fetched at ${t} ms, before the first frame at ${fetched.first} ms`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
