@@ -85,7 +85,7 @@ Label* addLabel(Node* parent, const std::string& text, const char* font, float s
 
 }  // namespace
 
-const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? betKind(k).name : ""; }
+const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? kindRules(k).name : ""; }
 const char* DlgNode::paysFormat(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].pays : ""; }
 const char* DlgNode::ruleText(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].rule : ""; }
 
@@ -151,7 +151,7 @@ bool DlgNode::init() {
   m_pClip->addChild(m_pContent, 10);
 
   const int ledger = k ? *betCounter(k) : 0;
-  const int multiplier = k ? betKind(k).multiplier : 0;
+  const int multiplier = k ? kindRules(k).multiplier : 0;
   const int amount = ledger > 0 ? ledger : 1;
   const int pays = ledger > 0 ? multiplyCoinsCapped(ledger, multiplier) : multiplier;
 

@@ -83,7 +83,7 @@ bool describeTable(const engine::Node& node, TableDescription& out) {
   out.balance = v.balance;
   out.pending = v.pending;
   out.ledger.clear();
-  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(betKind(k).key, v.ledger[k]);
+  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(kindRules(k).key, v.ledger[k]);
   out.pointOn = v.pointOn;
   out.point = v.point;
   out.comePointOn = v.comePointOn;

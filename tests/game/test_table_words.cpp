@@ -131,10 +131,10 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   t.table->onClickPause(nullptr);
   t.host.frame();
   PlayLayer::TableView v = t.view();
-  const Sprite* panel = t.table->m_pPauseBg;
+  const Sprite* panel = v.pausePanel;
   const float halfHeight = 0.5f * panel->getContentSize().height * panel->getScaleY();
   for (const MenuItem* item :
-       {static_cast<const MenuItem*>(t.table->m_pStatisticsItem), static_cast<const MenuItem*>(v.resumeButton),
+       {static_cast<const MenuItem*>(v.statisticsButton), static_cast<const MenuItem*>(v.resumeButton),
         static_cast<const MenuItem*>(v.fastSwitch)}) {
     const float half = 0.5f * item->getContentSize().height * item->getScaleY();
     EXPECT_GE(item->getPositionY() - half, panel->getPositionY() - halfHeight) << "inside the panel";
@@ -142,7 +142,7 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   }
   EXPECT_FALSE(v.keysLabel->isVisible()) << "no key pressed yet";
 
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));  // Main Menu
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));  // Main Menu
   ASSERT_NE(t.view().leaveQuestion, nullptr);
   EXPECT_TRUE(t.view().leaveQuestion->isVisible());
   EXPECT_EQ(t.view().leaveQuestion->getString(), "Leave the table? The 125 coins on it are lost.");
@@ -184,9 +184,9 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   ASSERT_TRUE(t.view().paused);
   EXPECT_EQ(t.view().leaveQuestion, nullptr) << "asked again after a Resume";
   EXPECT_TRUE(t.view().keysLabel->isVisible()) << "a key was pressed";
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));
   EXPECT_NE(t.view().leaveQuestion, nullptr);
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));
   t.host.frame();
   EXPECT_NE(Director::shared().getRunningScene()->getChildren().front(), t.table) << "the second press leaves";
 }
@@ -241,9 +241,9 @@ TEST(TableWords, ThePausePanelShowsTheHostsFullScreenControlWhileItHasOne) {
     const Size s(n->getContentSize().width * n->getScaleX(), n->getContentSize().height * n->getScaleY());
     return Rect(n->getPositionX() - s.width / 2, n->getPositionY() - s.height / 2, s.width, s.height);
   };
-  const Rect at = box(control), panel = box(t.table->m_pPauseBg);
+  const Rect at = box(control), panel = box(t.view().pausePanel);
   EXPECT_TRUE(panel.containsPoint(at.origin) && panel.containsPoint(Point(at.maxX(), at.maxY()))) << "on the panel";
-  for (const Node* item : t.table->m_pPauseMenu->getChildren()) {
+  for (const Node* item : t.view().pauseMenu->getChildren()) {
     if (item == control || !item->isVisible()) continue;
     const Rect r = box(item);
     EXPECT_TRUE(r.maxX() <= at.minX() || at.maxX() <= r.minX() || r.maxY() <= at.minY() || at.maxY() <= r.minY())

@@ -267,12 +267,12 @@ TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {
   }
   host.touchDown(737, 25);  // the pending stack across every area (each highlight lights) onto the Field
   for (int k = 1; k <= kBetKindCount; ++k) {
-    host.touchMove(table->m_ptBetSpots[k].x, table->m_ptBetSpots[k].y);
+    host.touchMove(table->view().spots[k].x, table->view().spots[k].y);
     host.frames(3);
   }
-  host.touchUp(table->m_ptBetSpots[kBetKindCount].x, table->m_ptBetSpots[kBetKindCount].y);
+  host.touchUp(table->view().spots[kBetKindCount].x, table->view().spots[kBetKindCount].y);
   host.seconds(1);
-  host.tap(table->m_ptBetSpots[3].x, table->m_ptBetSpots[3].y);  // an area's dialog
+  host.tap(table->view().spots[3].x, table->view().spots[3].y);  // an area's dialog
   host.seconds(0.5);
   tapImage("dlg_btn_bet-ipad.png");
   host.tap(100, 610);  // the dice to the throw line, and a flick
