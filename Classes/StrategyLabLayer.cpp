@@ -22,7 +22,9 @@ namespace {
 constexpr float kEditorX = 30, kRulesTop = 140, kRuleStep = 34, kMaxRules = 6;
 constexpr float kPlotX = 620, kPlotW = 310, kPlotTop = 110, kPlotBottom = 350;
 constexpr float kFiguresTop = 400, kFigureStep = 24;
-constexpr int64_t kSliceMicroseconds = 4000;
+// A drawn frame may spend 4 ms on the lab; a frame that starts late runs up to four game steps
+// to keep to the clock, so each step takes a quarter of that.
+constexpr int64_t kSliceMicroseconds = 1000;
 
 const Color3B kPanel(22, 46, 34);
 const Color3B kButton(46, 92, 66);
@@ -456,9 +458,9 @@ void StrategyLabLayer::onPlayIt() {
 void StrategyLabLayer::update(float) {
   if (m_bEditorDirty) rebuildEditor();
   if (!m_run || m_run->done()) return;
-  // A slice of sessions, at most 4 ms of this frame.
+  // A slice of sessions, at most 1 ms of this step (4 ms of a frame of four steps).
   const auto start = std::chrono::steady_clock::now();
-  const int chunk = std::max(1, 20000 / std::max(1, m_run->plan().rolls));
+  const int chunk = std::max(1, 5000 / std::max(1, m_run->plan().rolls));  // a fraction of a slice
   while (!m_run->done()) {
     m_run->advance(chunk);
     const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);

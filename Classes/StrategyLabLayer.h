@@ -6,7 +6,8 @@
 //
 // Compare keeps the band on show as the second plan's; the next Run plays the plan now edited
 // on the same dice (the page's seed), and both bands are drawn. The lab plays a slice of its
-// sessions each frame (at most 4 ms of it), so the page stays responsive in the browser too.
+// sessions each game step (at most 1 ms of it: 4 ms of a late frame's four steps), so the page
+// stays responsive in the browser too.
 // A tap outside the panel (or Escape) closes the page; the plan kept by Save is in PlanFile.
 #pragma once
 
