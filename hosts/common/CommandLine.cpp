@@ -34,6 +34,8 @@ constexpr OptionName kNames[] = {
     {Option::Screenshot, "--screenshot", "FILE"},
     {Option::Draw, "--draw", "WHICH"},
     {Option::KillAtFrame, "--kill-at-frame", "N"},
+    {Option::Start, "--start", "WHERE"},
+    {Option::Pace, "--pace", "HOW"},
 };
 
 const OptionName& nameOf(Option option) {
@@ -100,6 +102,14 @@ bool take(const OptionSpec& spec, const std::string& v, CommandLine& out, std::s
       if (!parseWholeNumber(v, kMostFrames, n) || n == 0)
         return error = "--kill-at-frame wants a whole number from 1 to " + std::to_string(kMostFrames) + got, false;
       out.killAtFrame = static_cast<long>(n);
+      return true;
+    case Option::Start:
+      if (v != "splash" && v != "table") return error = "--start wants 'splash' or 'table'" + got, false;
+      out.startAtTable = v == "table";
+      return true;
+    case Option::Pace:
+      if (v != "clock" && v != "fixed") return error = "--pace wants 'clock' or 'fixed'" + got, false;
+      out.fixedStep = v == "fixed";
       return true;
   }
   return true;

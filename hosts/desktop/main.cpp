@@ -65,6 +65,8 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Frames, "exit after N frames"},
     {host::Option::DumpScene, "at exit, write the node tree as JSON"},
     {host::Option::Screenshot, "at exit, write a PNG of the last frame"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
+    {host::Option::Pace, "clock (default) or fixed: each frame starts when the last is done, not at the clock (tests)"},
 };
 
 int fail(const std::string& message, int status = 1) {
@@ -187,6 +189,7 @@ int main(int argc, char** argv) {
 
   engine::HostServices services;
   services.viewSize = view;
+  services.designSize = game::designSize();
   {
     // The box in the drawable's pixels decides which picture set is read (2x on a large or
     // high-density window).
@@ -244,7 +247,8 @@ int main(int argc, char** argv) {
   };
   {
     engine::Director& director = engine::Director::shared();
-    const std::unique_ptr<engine::Application> app = game::createApplication();
+    const std::unique_ptr<engine::Application> app =
+        game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
     if (!app->run()) status = fail("the game did not launch");
     bool background = false;
     auto toBackground = [&] {
@@ -326,10 +330,13 @@ int main(int argc, char** argv) {
         continue;
       }
 
-      pacer.setInterval(director.getAnimationInterval());
-      const double wait = pacer.waitBefore(seconds());
-      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-      pacer.frameStarted(seconds());
+      // A fixed-step run steps the same game time a frame without waiting for the clock.
+      if (!args.fixedStep) {
+        pacer.setInterval(director.getAnimationInterval());
+        const double wait = pacer.waitBefore(seconds());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        pacer.frameStarted(seconds());
+      }
       if (!background) {
         director.mainLoop(director.getAnimationInterval());
         ++framesRun;

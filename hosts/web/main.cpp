@@ -63,13 +63,14 @@ const char* const kAssetFolder = "/assets";  // where the data package unpacks
 constexpr long kTimedFrames = 600;           // frames whose time crapsState.frameMs keeps
 
 // The page's options (page.js turns its address parameters into them): the shared command line's
-// --size, --seed, --frames, --settings and --script, and the page's own --speed.
+// --size, --seed, --frames, --settings, --script and --start, and the page's own --speed.
 const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Size, "window size in points, laid out in its 4:3 box (default: the page's size)"},
     {host::Option::Seed, "seed of the random source (default: from the system)"},
     {host::Option::Frames, "frames to run after a script (default 1)"},
     {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
     {host::Option::Script, "play a script at frame numbers, settings in memory"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
 };
 
 struct Args {
@@ -400,6 +401,7 @@ int start(WebHost& host, int argc, char** argv) {
   host.renderer = renderer.get();
   engine::HostServices services;
   services.viewSize = host.view;
+  services.designSize = game::designSize();
   // The canvas's pixels: the box times the device's pixel ratio (2x pictures on a dense screen,
   // when the page has put the 2x set in the asset folder).
   const float ratio = static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
@@ -426,8 +428,8 @@ int start(WebHost& host, int argc, char** argv) {
           EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h));
     });
     // The set the engine reads: 2x where the canvas's pixels want it (and the site has it).
-    const bool dense =
-        engine::TextureCache::wantsHighDensity(engine::Size(host.view.width * ratio, host.view.height * ratio));
+    const bool dense = engine::TextureCache::wantsHighDensity(
+        engine::Size(host.view.width * ratio, host.view.height * ratio), game::designSize());
     EM_ASM({ window.crapsPictures.start($0 ? '2' : '1'); }, dense ? 1 : 0);
   }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
@@ -435,7 +437,7 @@ int start(WebHost& host, int argc, char** argv) {
   host.layout();
   emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
 
-  host.app = game::createApplication();
+  host.app = game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
   if (!host.app->run()) return fail("the game did not launch");
   host.pacer = std::make_unique<sdlhost::FramePacer>(engine::Director::shared().getAnimationInterval());
   if (!commands.empty()) {

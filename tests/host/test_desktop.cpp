@@ -31,9 +31,11 @@ std::string desktopEnv(const std::string& dir) {
 
 // Runs the game under a virtual X server of `screen` ("WxH") on the script `dir`/`script`, with
 // its settings in `dir` and `dir` as the working folder (where the script's dumps and shots go).
+// Its frames follow each other without waiting for the clock: the game steps the same 1/60 s a
+// frame either way (the pacer has a test of its own, and the first test below runs at the clock).
 host_tests::RunResult runScript(const std::string& dir, const std::string& script, const std::string& screen) {
-  return host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", CRAPS_DESKTOP_BIN, "--settings",
-                          dir + "/settings.plist", "--script", dir + "/" + script},
+  return host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", CRAPS_DESKTOP_BIN, "--pace", "fixed",
+                          "--settings", dir + "/settings.plist", "--script", dir + "/" + script},
                          "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
 }
 
@@ -103,6 +105,8 @@ TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
       {{"--seconds", "1"}, 2, "craps: unknown option --seconds"},
       {{"--assets", dir}, 2, "craps: unknown option --assets"},
       {{"--script", dir + "/folder"}, 2, "craps: " + dir + "/folder: cannot read the script: it is a folder"},
+      {{"--pace", "slow"}, 2, "craps: --pace wants 'clock' or 'fixed'; got 'slow'"},
+      {{"--start", "menu"}, 2, "craps: --start wants 'splash' or 'table'; got 'menu'"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{CRAPS_DESKTOP_BIN};
@@ -423,11 +427,11 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << "wait 100000\n";
   // The shell under the virtual X server starts the game, waits (at most 60 s) for the dump
   // written once the notice is open, sends SIGTERM and reports how the game ended.
-  const std::string shell = "cd " + host_tests::shellQuote(dir) + " || exit 1; " +
-                            host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
-                            " --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] "
-                            "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
-                            "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
+  const std::string shell =
+      "cd " + host_tests::shellQuote(dir) + " || exit 1; " + host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+      " --pace fixed --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] "
+      "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
+      "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
   const host_tests::RunResult r =
       host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, desktopEnv(dir));
   EXPECT_TRUE(host_tests::dumpShowsNotice(readFile(dir + "/open.json"), "You have not enough coin.")) << r.output;

@@ -117,11 +117,7 @@ struct Script {
 // Seven rounds of bets on kinds that win and lose on different totals, with chips left pending.
 Script scriptedPlay() {
   Script s;
-  s.wait(270);  // the loading screen, then the main menu
-  s.say("down 221 200");
-  s.wait(1);
-  s.say("up 221 200");
-  s.wait(60);
+  s.wait(5);  // at the table (--start table: no splash, no menu)
   const struct {
     int key, x, y;
   } bets[] = {{3, 550, 197}, {2, 525, 341}, {1, 100, 417}, {2, 848, 338}, {3, 434, 512}, {1, 100, 178}, {2, 63, 371}};
@@ -142,7 +138,7 @@ Script scriptedPlay() {
 TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
   const std::string dir = host_tests::scratchFolder("interrupt");
   const Script script = scriptedPlay();
-  const long playStart = 340, playEnd = script.frames;
+  const long playStart = 10, playEnd = script.frames;
 
   // A hundred seeded kill frames over the play.
   std::mt19937 rng(2026);
@@ -158,8 +154,8 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
     std::ofstream(dir + "/reference.txt") << script.text(dumps);
     std::remove((dir + "/reference.plist").c_str());
     const host_tests::RunResult r =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings", dir + "/reference.plist", "--script",
-                         dir + "/reference.txt", "--dump-scene", dir + "/end.json"});
+        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--start", "table", "--settings", dir + "/reference.plist",
+                         "--script", dir + "/reference.txt", "--dump-scene", dir + "/end.json"});
     ASSERT_EQ(r.status, 0) << r.output;
   }
   std::vector<long long> quietOwned;
@@ -169,8 +165,7 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
   ASSERT_NE(quietOwned.front(), quietOwned.back()) << "the rolls paid or took something";
 
   std::ofstream(dir + "/play.txt") << script.text({});
-  std::ofstream(dir + "/restart.txt") << "wait 270\ndown 221 200\nwait 1\nup 221 200\nwait 2\ndump " << dir
-                                      << "/restored.json\n";
+  std::ofstream(dir + "/restart.txt") << "wait 3\ndump " << dir << "/restored.json\n";
   int shown = 0, inFlight = 0;
   for (long n : kills) {
     SCOPED_TRACE("killed after frame " + std::to_string(n));
@@ -178,12 +173,12 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
     for (const char* f : {"/settings.plist", "/settings.plist.bad", "/table.plist", "/table.plist.bad"})
       std::remove((dir + f).c_str());
     const host_tests::RunResult killed =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings", settings, "--script", dir + "/play.txt",
-                         "--kill-at-frame", std::to_string(n)});
+        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--start", "table", "--settings", settings, "--script",
+                         dir + "/play.txt", "--kill-at-frame", std::to_string(n)});
     // Killed: no exit status of its own (or the shell's 128 + SIGKILL).
     ASSERT_TRUE(killed.status == -1 || killed.status == 128 + 9) << killed.status << " " << killed.output;
-    const host_tests::RunResult restarted =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "5", "--settings", settings, "--script", dir + "/restart.txt"});
+    const host_tests::RunResult restarted = host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "5", "--start", "table",
+                                                             "--settings", settings, "--script", dir + "/restart.txt"});
     ASSERT_EQ(restarted.status, 0) << restarted.output;
     EXPECT_EQ(restarted.output.find("damaged"), std::string::npos) << restarted.output;
 

@@ -47,7 +47,7 @@ void startup(HostServices services) {
     Random::seedFromSystem();
   Files::setAssetRoot(services.assetRoot);
   const Size drawable = services.drawableSize.width > 0 ? services.drawableSize : services.viewSize;
-  TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable));
+  TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable, services.designSize));
   Settings::shared().open(services.settingsPath);
   Audio::shared().setBackend(std::move(services.audio));
   setMessageBoxBackend(std::move(services.messageBox));

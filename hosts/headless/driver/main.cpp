@@ -57,6 +57,7 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Screenshot, "write a PNG of the last frame at the end"},
     {host::Option::Draw, "frames drawn through GL with pictures: needed (default) or every (same pictures)"},
     {host::Option::KillAtFrame, "the process kills itself (SIGKILL) after frame N, as a crash would (tests)"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
 };
 
 // The offscreen context and the GL renderer, made only when a run takes screenshots.
@@ -166,6 +167,7 @@ int main(int argc, char** argv) {
   options.seed = *args.seed;
   options.settingsPath = args.settings;
   options.assetRoot = args.assets;
+  options.designSize = game::designSize();
 
   // The context is made first and closed last: the renderer's objects live in it.
   Pixels pixels;
@@ -196,7 +198,8 @@ int main(int argc, char** argv) {
       if (host.viewSize() != host.windowSize()) renderer->setFramebufferSize(args.width, args.height);
       host.setRenderer(std::move(renderer));
     }
-    const std::unique_ptr<engine::Application> app = game::createApplication();
+    const std::unique_ptr<engine::Application> app =
+        game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
     if (!host.launch(*app)) {
       std::fprintf(stderr, "craps-headless: the game did not launch\n");
       return 1;
