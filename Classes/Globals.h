@@ -4,38 +4,8 @@
 // on the engine's single thread, so nothing is locked.
 #pragma once
 
+#include "BetKinds.h"
 #include "TableLayout.h"
-
-/// The 24 bet kinds; the value is the kind's code (it indexes every per-kind table).
-enum BetKind {
-  kBetNone = 0,
-  kBetPassLine = 1,
-  kBetDontPass = 2,
-  kBetField = 3,
-  kBetCome = 4,
-  kBetDontComeBar = 5,
-  kBetBig6 = 6,
-  kBetBig8 = 7,
-  kBetRec4 = 8,
-  kBetRec5 = 9,
-  kBetRec6 = 10,
-  kBetRec8 = 11,
-  kBetRec9 = 12,
-  kBetRec10 = 13,
-  kBet7to1 = 14,
-  kBet7to1_1 = 15,
-  kBet9to1 = 16,
-  kBet9to1_1 = 17,
-  kBet15to1 = 18,
-  kBet15to1_1 = 19,
-  kBet30to1 = 20,
-  kBet30to1_1 = 21,
-  kBetSeuen = 22,
-  kBetCraps = 23,
-  kBetCE = 24,
-};
-
-constexpr int kBetKindCount = 24;
 
 /// The balance (bankroll) in coins.
 extern int g_nYourCoin;
@@ -72,10 +42,8 @@ extern int g_nCEBets;
 extern bool g_bClickDlgBet;
 extern bool g_bClickDlgRemoveBet;
 
-/// When a kind's area takes bets.
-enum class BetAccepts { Always, NoPoint, PointOn };
-
-/// Everything the game knows of one bet kind, in one row (where its pictures go: kindPlaces).
+/// Everything the game knows of one bet kind, in one row: its rules (from kKindRules) and its
+/// ledger counter (where its pictures go: kindPlaces).
 struct BetKindInfo {
   const char* key;   // the kind's name stem in scene dumps, e.g. "PassLine"
   const char* name;  // the name the player reads, e.g. "PASS LINE"

@@ -155,8 +155,7 @@ void PlayLayer::hideAllAreas() {
 
 bool PlayLayer::areaAcceptsNow(int k) const {
   if (k < 1 || k > kBetKindCount || m_nState != kGameStateBet) return false;
-  const BetAccepts accepts = betKind(k).accepts;
-  return !((accepts == BetAccepts::NoPoint && m_bPointOn) || (accepts == BetAccepts::PointOn && !m_bPointOn));
+  return kindAccepts(k, m_bPointOn);
 }
 
 bool PlayLayer::isContainPoint(float x, float y) {
@@ -176,8 +175,7 @@ bool PlayLayer::isContainPoint(float x, float y) {
     if (first->getTag() == kTagTouchProbe && second->getTag() >= 1 && second->getTag() <= kBetKindCount) area = second;
     if (!area) return false;
     const int k = area->getTag();
-    const BetAccepts accepts = betKind(k).accepts;
-    if ((accepts == BetAccepts::NoPoint && m_bPointOn) || (accepts == BetAccepts::PointOn && !m_bPointOn)) return false;
+    if (!kindAccepts(k, m_bPointOn)) return false;
     if (m_bTouchMoved) {
       m_pBetAreas[k]->setVisible(true);
       g_betType = k;

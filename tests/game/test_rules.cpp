@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CrapsRules.h"
+#include "Globals.h"
 
 namespace {
 

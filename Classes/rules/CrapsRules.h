@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Globals.h"
+#include "BetKinds.h"
 
 /// The line point and the come point (shared by Come and Don't Come Bar).
 struct PointState {

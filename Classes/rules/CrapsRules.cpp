@@ -160,7 +160,7 @@ void decideRoll(const Stakes& stakes, const PointState& points, int left, int ri
       r.credited = 0;
       switch (d.outcome) {
         case BetOutcome::Win:
-          r.credited = static_cast<long long>(stake) * betKind(k).multiplier;
+          r.credited = static_cast<long long>(stake) * kindRules(k).multiplier;
           out.credited += r.credited;
           out.net += r.credited - stake;
           out.standing[k] = 0;

@@ -11,8 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "BetKinds.h"
 #include "CrapsRules.h"
-#include "Globals.h"
 
 /// The table after one roll's resolution.
 struct RollOutcome {
