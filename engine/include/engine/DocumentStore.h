@@ -88,6 +88,17 @@ class DocumentStore {
   /// after each write watches it).
   static int writesOfAllStores();
 
+  /// A fork of a process whose stores write: call `beforeFork` just before fork() (no store's
+  /// bookkeeping is then half-changed; the writer may be in the middle of a file), then in the
+  /// process that goes on `afterForkInParent`, or in the new one `afterForkInChild`: the writer
+  /// thread is not copied by a fork, so the child removes the parent's temporary files, starts a
+  /// writer of its own and hands it, for every open store, the last snapshot handed over, so that
+  /// the files become the child's. Tests that fork
+  /// the game at a frame use it; a build without threads has nothing to do.
+  static void beforeFork();
+  static void afterForkInParent();
+  static void afterForkInChild();
+
  private:
   struct Writer;
   void startWriter();
@@ -108,6 +119,7 @@ class DocumentStore {
 
   // Guarded by the writer's mutex.
   Snapshot m_pending;
+  Snapshot m_last;    // the snapshot handed over last (written again after a fork)
   Snapshot m_failed;  // the snapshot whose write failed last, until one succeeds
   bool m_writing = false;
   int m_writes = 0;

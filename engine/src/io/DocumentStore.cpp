@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -160,6 +161,7 @@ struct DocumentStore::Writer {
   std::condition_variable idle;
   std::deque<DocumentStore*> queue;     // stores with a snapshot waiting, each once
   std::vector<DocumentStore*> failing;  // open stores whose last write failed, kept for a retry
+  std::vector<DocumentStore*> writing;  // the stores that write to a file
   std::thread thread;
   int users = 0;
   bool stop = false;
@@ -217,6 +219,7 @@ void DocumentStore::save(Snapshot snapshot) {
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     if (!m_pending) w.queue.push_back(this);
+    m_last = snapshot;
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
     w.requeueFailing(this);
   }
@@ -262,7 +265,9 @@ void DocumentStore::startWriter() {
   m_writeFailing = false;
   m_writeError = 0;
   m_failed = nullptr;
+  m_last = nullptr;
   if (!kWriterThread) return;
+  w.writing.push_back(this);
   if (w.users++ == 0) {
     w.stop = false;
     w.thread = std::thread([&w] { w.loop(); });
@@ -277,13 +282,46 @@ void DocumentStore::stopWriter() {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.failing.erase(std::remove(w.failing.begin(), w.failing.end(), this), w.failing.end());
     m_failed = nullptr;
+    m_last = nullptr;
     if (!kWriterThread) return;
+    w.writing.erase(std::remove(w.writing.begin(), w.writing.end(), this), w.writing.end());
     if (--w.users > 0) return;
     w.stop = true;
     finished = std::move(w.thread);
   }
   w.wake.notify_one();
   if (finished.joinable()) finished.join();
+}
+
+void DocumentStore::beforeFork() {
+  if (kWriterThread) Writer::shared().mutex.lock();
+}
+
+void DocumentStore::afterForkInParent() {
+  if (kWriterThread) Writer::shared().mutex.unlock();
+}
+
+void DocumentStore::afterForkInChild() {
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  // Only the thread that forked is here: the parent's writer, and whatever it waited on, is not.
+  // The mutex (locked by beforeFork) and the condition variables are made anew, the thread
+  // handle forgotten (it names a thread of the parent).
+  new (&w.mutex) std::mutex();
+  new (&w.wake) std::condition_variable();
+  new (&w.idle) std::condition_variable();
+  new (&w.thread) std::thread();
+  std::lock_guard<std::mutex> lock(w.mutex);
+  w.queue.clear();
+  for (DocumentStore* store : w.writing) {
+    // The parent's write of it, if one was under way, is not ours; its temporary file is a leftover.
+    store->m_writing = false;
+    Files::removeTemporaryFiles(store->m_path);
+    store->m_pending = store->m_last ? store->m_last : store->m_failed;
+    if (store->m_pending) w.queue.push_back(store);
+  }
+  w.stop = false;
+  if (w.users > 0) w.thread = std::thread([&w] { w.loop(); });
 }
 
 // Writes one snapshot; the caller's thread in a build without threads, else the writer's.
