@@ -238,6 +238,12 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
        "cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
       {{"--settings", dir + "/folder"}, 1, "cannot write the settings file " + dir + "/folder: it is a folder"},
       {{"--start", "menu"}, 2, "--start wants 'splash' or 'table'; got 'menu'"},
+      {{"--fork-kills", "9,5"},
+       2,
+       "--fork-kills wants frame numbers from 1 to 100000000, ascending, separated by commas"},
+      {{"--fork-kills", "5,,9"}, 2, "--fork-kills wants frame numbers"},
+      {{"--fork-kills", "0"}, 2, "--fork-kills wants frame numbers"},
+      {{"--fork-kills", "5"}, 2, "--fork-kills needs a settings file"},
       {{"--pace", "fixed"}, 2, "unknown option --pace"},  // headless frames never wait for the clock
   };
   for (const auto& c : cases) {
