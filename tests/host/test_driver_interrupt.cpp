@@ -3,8 +3,9 @@
 // frame of the kill. The account comes from the run the kills share, dumped at the same frames and
 // before every throw: at each kill frame it forks, the process is killed (SIGKILL) and its copy
 // keeps the files as the kill left them, then plays on (--fork-kills), so no kill replays the play
-// before it. A roll counts as shown once the dice stopped (the dump after the throw is no longer in
-// the roll state), and a roll thrown but not shown comes back still rolling.
+// before it. (Such a kill falls between two files of the writer; kills inside a file are
+// WholeGame.KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads's.) A roll counts as shown once the dice stopped (the
+// dump after the throw is no longer in the roll state), and a roll thrown but not shown comes back still rolling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -165,6 +166,7 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
     ASSERT_NE(r.output.find("craps-headless: " + std::to_string(script.frames + 1) + " frames"), std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find("cannot"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ERROR: "), std::string::npos) << "a sanitizer's report in the copies\n" << r.output;
   }
   std::vector<long long> quietOwned;
   for (size_t i = 0; i < script.quiet.size(); ++i)

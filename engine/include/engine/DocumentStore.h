@@ -88,13 +88,13 @@ class DocumentStore {
   /// after each write watches it).
   static int writesOfAllStores();
 
-  /// A fork of a process whose stores write: call `beforeFork` just before fork() (no store's
-  /// bookkeeping is then half-changed; the writer may be in the middle of a file), then in the
-  /// process that goes on `afterForkInParent`, or in the new one `afterForkInChild`: the writer
-  /// thread is not copied by a fork, so the child removes the parent's temporary files, starts a
-  /// writer of its own and hands it, for every open store, the last snapshot handed over, so that
-  /// the files become the child's. Tests that fork
-  /// the game at a frame use it; a build without threads has nothing to do.
+  /// A fork of a process whose stores write: call `beforeFork` just before fork() (it waits until
+  /// the writer has finished the file it was writing and keeps it from taking the next snapshot,
+  /// so a snapshot handed over may still be waiting), then in the process that goes on
+  /// `afterForkInParent`, or in the new one `afterForkInChild`: a fork copies no thread, so the
+  /// child starts a writer of its own and hands it, for every open store, the last snapshot handed
+  /// over, so that the files become the child's. Tests that fork the game at a frame use it; a
+  /// build without threads has nothing to do.
   static void beforeFork();
   static void afterForkInParent();
   static void afterForkInChild();

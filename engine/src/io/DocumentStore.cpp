@@ -165,6 +165,8 @@ struct DocumentStore::Writer {
   std::thread thread;
   int users = 0;
   bool stop = false;
+  bool paused = false;   // takes no new snapshot (a fork is coming)
+  bool started = false;  // the thread has come into its loop
 
   static Writer& shared() {
     static Writer* writer = new Writer();  // never destroyed: stores may close during exit
@@ -173,8 +175,10 @@ struct DocumentStore::Writer {
 
   void loop() {
     std::unique_lock<std::mutex> lock(mutex);
+    started = true;
+    idle.notify_all();
     for (;;) {
-      wake.wait(lock, [this] { return !queue.empty() || stop; });
+      wake.wait(lock, [this] { return (!queue.empty() && !paused) || stop; });
       if (queue.empty()) break;  // stopping with nothing left to write
       DocumentStore* store = queue.front();
       queue.pop_front();
@@ -294,11 +298,24 @@ void DocumentStore::stopWriter() {
 }
 
 void DocumentStore::beforeFork() {
-  if (kWriterThread) Writer::shared().mutex.lock();
+  if (!kWriterThread) return;
+  // The writer finishes the file it is writing and takes no other: a fork copies no thread, and a
+  // thread in the middle of a write may hold locks of the memory allocator the child then needs.
+  Writer& w = Writer::shared();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  w.paused = true;
+  w.idle.wait(lock, [&w] {
+    return std::none_of(w.writing.begin(), w.writing.end(), [](DocumentStore* s) { return s->m_writing; });
+  });
+  lock.release();  // held across the fork
 }
 
 void DocumentStore::afterForkInParent() {
-  if (kWriterThread) Writer::shared().mutex.unlock();
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  w.paused = false;
+  w.mutex.unlock();
+  w.wake.notify_one();
 }
 
 void DocumentStore::afterForkInChild() {
@@ -311,17 +328,21 @@ void DocumentStore::afterForkInChild() {
   new (&w.wake) std::condition_variable();
   new (&w.idle) std::condition_variable();
   new (&w.thread) std::thread();
-  std::lock_guard<std::mutex> lock(w.mutex);
+  std::unique_lock<std::mutex> lock(w.mutex);
   w.queue.clear();
   for (DocumentStore* store : w.writing) {
-    // The parent's write of it, if one was under way, is not ours; its temporary file is a leftover.
     store->m_writing = false;
-    Files::removeTemporaryFiles(store->m_path);
     store->m_pending = store->m_last ? store->m_last : store->m_failed;
     if (store->m_pending) w.queue.push_back(store);
   }
   w.stop = false;
-  if (w.users > 0) w.thread = std::thread([&w] { w.loop(); });
+  w.paused = false;
+  if (w.users == 0) return;
+  // Once the thread is in its loop, it is past starting up (which allocates): the next fork may
+  // then come at once.
+  w.started = false;
+  w.thread = std::thread([&w] { w.loop(); });
+  w.idle.wait(lock, [&w] { return w.started; });
 }
 
 // Writes one snapshot; the caller's thread in a build without threads, else the writer's.

@@ -134,11 +134,13 @@ class DriverScript : public host::ScriptTarget {
   bool m_failed = false;
 };
 
-// A kill that the run outlives: the process forks after frame `n` and kills itself (SIGKILL), its
-// writer wherever it was, as --kill-at-frame does. The copy waits until it is gone, copies the
-// files of the settings folder as the kill left them into `folder`/killed-N, and goes on with a
-// writer of its own, which writes its stores' latest snapshots again. So one run gives the files
-// of many kills, each after the same frames as a run killed there.
+// A kill that the run outlives: the process forks after frame `n` and kills itself (SIGKILL), as
+// --kill-at-frame does; its writer has finished the file it was on (a thread in the middle of one
+// may hold the allocator's locks, which the copy needs), and a snapshot handed over may still wait,
+// lost with the process. The copy waits until it is gone, copies the files of the settings folder
+// as the kill left them into `folder`/killed-N, and goes on with a writer of its own, which writes
+// its stores' latest snapshots again. So one run gives the files of many kills, each after the
+// same frames as a run killed there.
 bool forkKill(long n, const std::string& folder) {
   std::fflush(nullptr);
   engine::DocumentStore::beforeFork();
