@@ -4,8 +4,11 @@
 // The rules themselves are in CrapsRules; this file does the sequencing and the bookkeeping. A
 // sequence that is running sets m_bAdding, so the next kind waits for a later pass; the resolution
 // ends one pass after the last sequence finished.
+#include <algorithm>
+
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "ScreenControls.h"
 #include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
@@ -20,6 +23,7 @@ void PlayLayer::addingCoin() {
   if (firstPass) {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
+    showRollCall(pointBefore);
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
   }
   for (int k : kResolutionOrder) {
@@ -37,7 +41,7 @@ void PlayLayer::addingCoin() {
         break;
       case BetOutcome::Win:
         noteSettledStake(k);
-        stats.noteWin(k);
+        stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
         startPayout(k);
         break;
       case BetOutcome::Lose:
@@ -55,7 +59,6 @@ void PlayLayer::addingCoin() {
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();
   }
-  if (firstPass) showRollCall(pointBefore);
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
     m_nState = kGameStateBet;
@@ -71,6 +74,8 @@ void PlayLayer::addingCoin() {
   if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
+    showPassEndLabels();
+    if (m_bHaveRoll) announce(rollAnnouncement(m_rollRecord, m_nSpokenBankroll));
   }
 }
 
@@ -79,6 +84,7 @@ void PlayLayer::startPayout(int k) {
   m_bAdding = true;
   m_nPayingKind = k;
   m_bPayingMultiplied = false;
+  showResultLabel(k);
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
       MoveTo::create(paced(0.5), m_ptBetSpots[k]),
@@ -97,6 +103,7 @@ void PlayLayer::startLoss(int k) {
   int* counter = betCounter(k);
   const int stake = *counter;
   m_bAdding = true;
+  showResultLabel(k);
   *counter = 0;
   m_nLoseCoin = addCoinsCapped(m_nLoseCoin, stake);
   // A stake whose stack is not drawn yet (its chip still flying) is settled all the same, on the

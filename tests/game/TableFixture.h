@@ -57,10 +57,10 @@ struct TableFixture {
     }
     computeScreenMetrics();
     GameSetting::shared()->load();
-    if (options.tableRecord) {
-      recordOpen = true;
-      TableRecord::shared()->open(documentBesideSettings(options.settingsPath, "table"));
-    }
+    // Without a file the record is kept in memory, afresh: nothing of an earlier table (its roll
+    // history) comes into this one.
+    recordOpen = true;
+    TableRecord::shared()->open(options.tableRecord ? documentBesideSettings(options.settingsPath, "table") : "");
     startFrame = engine::Director::shared().frameCount();
     engine::Scene* scene = PlayLayer::scene();
     table = static_cast<PlayLayer*>(scene->getChildren().front());
