@@ -93,6 +93,10 @@ class DriverMessageBox : public engine::RecordingMessageBox {
     record(title, text);
     game::showNotice(title, text, std::move(onDismiss));
   }
+  void noteShownByGame(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    record(title, text);
+  }
 };
 
 bool dump(const std::string& path) {
@@ -192,6 +196,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!args.forkKills.empty() && args.settings.empty()) return refused("--fork-kills needs a settings file");
+  if (!game::holdsPictures(assets)) {
+    std::fprintf(stderr, "craps-headless: no pictures of the game in the asset folder %s\n", assets.c_str());
+    return 1;
+  }
   if (!args.settings.empty() && !host::settingsWritable(args.settings, error)) {
     std::fprintf(stderr, "craps-headless: cannot write the settings file %s: %s\n", args.settings.c_str(),
                  error.c_str());
