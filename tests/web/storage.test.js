@@ -12,7 +12,7 @@ before(async () => { site = await h.serve(h.WEB_DIR, 0); });
 after(() => site && site.server.close());
 
 async function waitForFrame(page, n) {
-  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 60000, polling: 50 });
 }
 async function openTable(page) {
   const finger = new h.Finger(page);

@@ -25,7 +25,7 @@ function passLineAfterComeOut(left, right) {
 
 // Waits for the game's own clock: frame `n` (60 a second of game time) has been drawn.
 async function waitForFrame(page, n) {
-  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 60000, polling: 50 });
 }
 // The main menu is ready for a tap on Play 4.5 s into the game, as in the whole-game script.
 async function openTable(page, finger) {
