@@ -129,8 +129,8 @@ TEST(ScreenControls, OnlyWhatAFingerReachesIsListedAndAStaleActionDoesNothing) {
   EXPECT_EQ(t.view().pending, 0);
   const bool wasOn = fast->checked;
   press(t, "Fast payouts");
-  const game::ScreenControls now = game::describeControls();  // kept: `after` points into it
-  const game::Control* after = find(now, "Fast payouts");
+  const game::ScreenControls afterPress = game::describeControls();
+  const game::Control* after = find(afterPress, "Fast payouts");
   ASSERT_NE(after, nullptr);
   EXPECT_NE(after->checked, wasOn);
 
