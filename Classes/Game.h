@@ -62,6 +62,12 @@ struct TableDescription {
   int point = 0;
   bool comePointOn = false;
   int comePoint = 0;
+  /// The guided roll's step while one runs (`lessonOn`): its name, "tap", "drag" or "wait", where
+  /// a drag starts and where the tap or drop goes (box points), and its sentence.
+  bool lessonOn = false;
+  std::string lessonStep, lessonAction, lessonText;
+  bool lessonHasFrom = false, lessonHasTarget = false;
+  float lessonFrom[2] = {0, 0}, lessonTarget[2] = {0, 0};
 };
 /// Whether `node` is the table screen's layer.
 bool isTable(const engine::Node& node);

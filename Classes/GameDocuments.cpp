@@ -1,8 +1,10 @@
 // GameDocuments.cpp
 #include "GameDocuments.h"
 
+#include "GameSetting.h"
 #include "Globals.h"
 #include "HighScores.h"
+#include "TableFile.h"
 #include "TableRecord.h"
 #include "TableStats.h"
 #include "engine/Settings.h"
@@ -27,6 +29,7 @@ void openGameDocuments() {
   TableRecord::shared()->open(engine::Settings::shared().writesToFile() ? documentBesideSettings(settings, "table")
                                                                         : std::string());
   TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
+  if (GameSetting::shared()->m_bFirstStart) TableFile::shared()->startFreshStore();
 }
 
 void flushGameDocuments() {

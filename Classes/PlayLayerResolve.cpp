@@ -6,6 +6,7 @@
 // ends one pass after the last sequence finished.
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "TableFile.h"
 #include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
@@ -21,6 +22,7 @@ void PlayLayer::addingCoin() {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
+    if (!m_bLesson) TableFile::shared()->countRoll();
   }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);

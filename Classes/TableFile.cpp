@@ -5,6 +5,11 @@ using engine::PlistValue;
 
 namespace {
 const char* const kFastPayouts = "fastPayouts";
+// "offered" until the offer is answered, then "yes" or "no"; absent on a store from before it.
+const char* const kGuidedRoll = "guidedRoll";
+const char* const kNextRollLine = "nextRollLine";
+// The rolls of a fresh store, counted up to the line's default length.
+const char* const kFreshRolls = "freshRolls";
 }
 
 TableFile* TableFile::shared() {
@@ -33,6 +38,36 @@ bool TableFile::fastPayouts() const {
 void TableFile::setFastPayouts(bool on) {
   m_root.set(kFastPayouts, PlistValue::makeBool(on));
   save();
+}
+
+bool TableFile::guidedRollOffered() const {
+  const PlistValue* v = m_root.find(kGuidedRoll);
+  return v && v->type() == PlistValue::Type::String && v->asString() == "offered";
+}
+
+void TableFile::setGuidedRollAnswered(bool yes) { setEntry(kGuidedRoll, PlistValue::makeString(yes ? "yes" : "no")); }
+
+void TableFile::startFreshStore() {
+  m_root.set(kGuidedRoll, PlistValue::makeString("offered"));
+  m_root.set(kFreshRolls, PlistValue::makeInteger(0));
+  save();
+}
+
+bool TableFile::nextRollLine() const {
+  const PlistValue* v = m_root.find(kNextRollLine);
+  if (v && v->type() == PlistValue::Type::Bool) return v->asBool();
+  const PlistValue* rolls = m_root.find(kFreshRolls);
+  return rolls && rolls->type() == PlistValue::Type::Integer && rolls->asInt() >= 0 &&
+         rolls->asInt() < kNextRollDefaultRolls;
+}
+
+void TableFile::setNextRollLine(bool on) { setEntry(kNextRollLine, PlistValue::makeBool(on)); }
+
+void TableFile::countRoll() {
+  const PlistValue* rolls = m_root.find(kFreshRolls);
+  if (!rolls || rolls->type() != PlistValue::Type::Integer) return;
+  const int n = rolls->asInt();
+  if (n >= 0 && n < kNextRollDefaultRolls) setEntry(kFreshRolls, PlistValue::makeInteger(n + 1));
 }
 
 void TableFile::setEntry(const std::string& key, PlistValue value, std::function<void()> serialized) {

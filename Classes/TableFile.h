@@ -1,5 +1,5 @@
 // TableFile.h - the game's own file of the table beside the settings ("table.plist"): the
-// player's switches of the table (Fast payouts).
+// player's switches of the table (Fast payouts, the next-roll line) and the guided roll's offer.
 //
 // A DocumentStore like the scores and the statistics (write-behind, atomic replace, a damaged file
 // set aside), so that the settings file keeps its format. The file is one dictionary; entries it
@@ -26,6 +26,20 @@ class TableFile {
   /// Settlements and the dice's tumble run three times as fast (off unless switched on).
   bool fastPayouts() const;
   void setFastPayouts(bool on);
+
+  /// The guided roll's offer: made on the next Play until it is answered. A fresh store (the
+  /// settings were seeded at this launch) starts with it unanswered and with the next-roll line
+  /// on for its first rolls.
+  bool guidedRollOffered() const;
+  void setGuidedRollAnswered(bool yes);
+  void startFreshStore();
+  /// The next-roll line: the player's choice once switched, otherwise on for the first
+  /// kNextRollDefaultRolls rolls of a fresh store.
+  static constexpr int kNextRollDefaultRolls = 10;
+  bool nextRollLine() const;
+  void setNextRollLine(bool on);
+  /// A roll at the table (counted while it decides the line's default).
+  void countRoll();
 
   /// One entry of the file (null when absent), and setting one (written behind). The table's
   /// record (TableRecord) is the entry "table".

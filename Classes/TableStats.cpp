@@ -103,7 +103,7 @@ void TableStats::flush() { m_store.waitUntilWritten(); }
 
 void TableStats::beginRoll(int left, int right, int point) {
   const int total = left + right;
-  if (total < 2 || total > 12) return;
+  if (m_bMuted || total < 2 || total > 12) return;
   m_bRollOpen = true;
   countOne(m_data.totals[total]);
   Roll r;
@@ -119,11 +119,11 @@ void TableStats::beginRoll(int left, int right, int point) {
 }
 
 void TableStats::noteWin(int kind) {
-  if (kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].wins);
+  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].wins);
 }
 
 void TableStats::noteLoss(int kind) {
-  if (kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].losses);
+  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].losses);
 }
 
 void TableStats::endRoll(int pointAfter, int bankroll) {

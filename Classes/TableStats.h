@@ -65,6 +65,8 @@ class TableStats {
   void noteLoss(int kind);
   /// The pass ended with this line point and bankroll.
   void endRoll(int pointAfter, int bankroll);
+  /// While muted (a guided roll's play money) the rolls are not counted.
+  void setMuted(bool muted) { m_bMuted = muted; }
 
   const Data& data() const { return m_data; }
   /// The bankroll at the session's start and after each roll since.
@@ -107,5 +109,6 @@ class TableStats {
   std::vector<int> m_session;
   Session m_summary;
   bool m_bRollOpen = false;
+  bool m_bMuted = false;
   engine::DocumentStore m_store;
 };

@@ -87,7 +87,16 @@ void writeTable(const game::TableDescription& v, const std::string& in, std::str
     out += std::string(k > 0 ? ", " : "") + quoted(v.ledger[k].first) + ": " + std::to_string(v.ledger[k].second);
   out += "},\n";
   out += field + "\"point\": " + (v.pointOn ? std::to_string(v.point) : "null") + ",\n";
-  out += field + "\"comePoint\": " + (v.comePointOn ? std::to_string(v.comePoint) : "null") + "\n";
+  out += field + "\"comePoint\": " + (v.comePointOn ? std::to_string(v.comePoint) : "null") + ",\n";
+  out += field + "\"lesson\": ";
+  if (!v.lessonOn) {
+    out += "null\n";
+  } else {
+    out += "{\"step\": " + quoted(v.lessonStep) + ", \"action\": " + quoted(v.lessonAction) +
+           ", \"from\": " + (v.lessonHasFrom ? pair(v.lessonFrom[0], v.lessonFrom[1]) : "null") +
+           ", \"target\": " + (v.lessonHasTarget ? pair(v.lessonTarget[0], v.lessonTarget[1]) : "null") +
+           ", \"text\": " + quoted(v.lessonText) + "}\n";
+  }
   out += in + "},\n";
 }
 
