@@ -74,6 +74,11 @@ MenuItemImage* wordButton(const std::string& word, MenuItem::Callback callback) 
   return item;
 }
 
+Lesson::~Lesson() {
+  // The draws of a table after it are its own again.
+  if (m_answered[0]) Random::clearAnswers();
+}
+
 Lesson* Lesson::create(PlayLayer* table) { return initAndAutorelease(new Lesson(table)); }
 
 bool Lesson::init() {
@@ -114,7 +119,7 @@ bool Lesson::init() {
 void Lesson::enter(Step step) {
   m_step = step;
   m_throws = 0;
-  m_bWasThrown = false;
+  m_bWasThrown = m_table->view().diceThrown;  // the last step's throw is not this step's
   m_flash = 0;
   if (step == kPassLineWon) {
     // What the table paid, from the rules it settles with.
@@ -138,6 +143,9 @@ void Lesson::enter(Step step) {
 }
 
 bool Lesson::waiting() const {
+  // A step whose throws are all made waits for their settlement, then moves on.
+  if ((m_step == kThrow && m_throws >= 1) || ((m_step == kMakePoint || m_step == kOneRollThrows) && m_throws >= 2))
+    return true;
   const PlayLayer::TableView v = m_table->view();
   if (v.settling || v.chipInFlight || v.placementsWaiting > 0) return true;
   if (v.state == kGameStateResult) return true;
@@ -287,13 +295,19 @@ bool Lesson::claimTouch(Touch* touch) {
 void Lesson::answerDice() {
   const PlayLayer::TableView v = m_table->view();
   if (v.diceThrown) return;  // the throw in the air keeps the faces it was answered
-  Faces f{0, 0};
-  if (m_step == kPickUp || m_step == kThrow) f = kComeOut;
-  if (m_step == kMakePoint && m_throws < 2) f = kPointRolls[m_throws];
-  if (m_step == kOneRollThrows && m_throws < 2) f = kOneRollFaces[m_throws];
-  if (f.left == 0) return;
+  // The faces of the next throw the lesson makes.
+  Faces f = kComeOut;
+  if (m_step >= kPoint) f = kPointRolls[0];
+  if (m_step == kMakePoint) f = kPointRolls[std::min(m_throws, 1)];
+  if (m_step >= kPassLineWon) f = kOneRollFaces[0];
+  if (m_step >= kOneRollThrows) f = kOneRollFaces[std::min(m_throws, 1)];
+  if (f.left == m_answered[0] && f.right == m_answered[1]) return;
+  // Answers queue up: the ones asked for before are dropped first.
+  Random::clearAnswers();
   Random::answer(kDrawLeftFace, {static_cast<uint32_t>(f.left - 1)});
   Random::answer(kDrawRightFace, {static_cast<uint32_t>(f.right - 1)});
+  m_answered[0] = f.left;
+  m_answered[1] = f.right;
 }
 
 void Lesson::update(float dt) {

@@ -72,6 +72,7 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   static Lesson* create(PlayLayer* table);
   bool init() override;
   void update(float dt) override;
+  ~Lesson() override;
 
   Step step() const { return m_step; }
   Guide guide() const;
@@ -108,6 +109,7 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   int m_throws = 0;
   bool m_bWasThrown = false;
   int m_repeats = 0;
+  int m_answered[2] = {0, 0};  // the faces the draws answer now
   float m_flash = 0.f;
   bool m_bFinished = false;
   std::string m_wonText;

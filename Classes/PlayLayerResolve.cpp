@@ -22,7 +22,12 @@ void PlayLayer::addingCoin() {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
-    if (!m_bLesson) TableFile::shared()->countRoll();
+    if (!m_bLesson) {
+      // The next-roll line's default runs out after a fresh store's first rolls.
+      TableFile::shared()->countRoll();
+      m_bNextRoll = TableFile::shared()->nextRollLine();
+      m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
+    }
   }
   for (int k : kResolutionOrder) {
     int* counter = betCounter(k);
