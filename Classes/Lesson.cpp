@@ -63,10 +63,12 @@ Rect grown(const Rect& r, float by) {
 
 int Lesson::oneRollKind() { return kBetSeuen; }
 
-MenuItemImage* wordButton(const std::string& word, MenuItem::Callback callback) {
+MenuItemImage* wordButton(const std::string& word, float scale, MenuItem::Callback callback) {
   MenuItemImage* item = MenuItemImage::createWith(Tools::imageName("Button_plain1"), Tools::imageName("Button_plain2"),
                                                   std::move(callback));
-  Label* label = Label::create(word, "Arial Rounded MT Bold", 24);
+  // The table's base font size on screen (one the loading screen prepared), whatever the scale.
+  Label* label = Label::create(word, "Arial Rounded MT Bold", 20 * g_rSMin);
+  label->setScale(1 / scale);
   label->setColor(kIvory);
   const Size s = item->getContentSize();
   label->setPosition(s.width / 2, s.height / 2);
@@ -88,24 +90,25 @@ bool Lesson::init() {
     dim->setVisible(false);
     addChild(dim, 0);
   }
-  m_pText = Label::create(" ", "Arial Rounded MT Bold", 24 * g_rSMin);
+  m_pText = Label::create(" ", "Arial Rounded MT Bold", 20 * g_rSMin);
   m_pText->setColor(kIvory);
   addChild(m_pText, 1);
 
-  m_pSkip = wordButton("Skip", [this](Ref*) {
+  const float scale = g_rSMin * 0.8f;
+  m_pSkip = wordButton("Skip", scale, [this](Ref*) {
     play_effect(nullptr);
     finish(true);
   });
   m_pSkip->setPosition(g_winSize.width * 0.5f, g_winSize.height - 34 * g_rY);
-  m_pLeave = wordButton("Leave", [this](Ref*) {
+  m_pLeave = wordButton("Leave", scale, [this](Ref*) {
     play_effect(nullptr);
     finish(false);
   });
-  m_pRealTable = wordButton("Real table", [this](Ref*) {
+  m_pRealTable = wordButton("Real table", scale, [this](Ref*) {
     play_effect(nullptr);
     finish(true);
   });
-  for (MenuItemImage* item : {m_pSkip, m_pLeave, m_pRealTable}) item->setScale(g_rSMin);
+  for (MenuItemImage* item : {m_pSkip, m_pLeave, m_pRealTable}) item->setScale(scale);
   m_pLeave->setPosition(g_winSize.width * 0.5f - 120 * g_rSMin, g_winSize.height * 0.42f);
   m_pRealTable->setPosition(g_winSize.width * 0.5f + 120 * g_rSMin, g_winSize.height * 0.42f);
   m_pMenu = Menu::create({m_pSkip, m_pLeave, m_pRealTable});

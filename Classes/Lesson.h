@@ -122,15 +122,14 @@ class Lesson : public engine::Node, public engine::TouchTarget {
 };
 
 /// A button of the plain picture with its word written over it (the word is the item's label),
-/// at scale 1.
-engine::MenuItemImage* wordButton(const std::string& word, engine::MenuItem::Callback callback = nullptr);
+/// for an item drawn at `scale` (the caller sets it, on the item or on the toggle holding it).
+engine::MenuItemImage* wordButton(const std::string& word, float scale, engine::MenuItem::Callback callback = nullptr);
 
 /// The guided roll's offer over the table: its question and the Yes and No buttons. It takes no
-/// touch but its buttons'; a touch elsewhere (the player plays on) puts it away, which counts as
-/// No when `ignoredIsNo`.
+/// touch but its buttons'; a touch elsewhere (the player plays on) puts it away unanswered.
 class GuidedOffer : public engine::Node, public engine::TouchTarget {
  public:
-  static GuidedOffer* create(PlayLayer* table, bool ignoredIsNo);
+  static GuidedOffer* create(PlayLayer* table);
   bool init() override;
   const engine::MenuItemImage* yesButton() const { return m_pYes; }
   const engine::MenuItemImage* noButton() const { return m_pNo; }
@@ -140,10 +139,9 @@ class GuidedOffer : public engine::Node, public engine::TouchTarget {
   bool claimTouch(engine::Touch* touch) override;
 
  private:
-  GuidedOffer(PlayLayer* table, bool ignoredIsNo) : m_table(table), m_bIgnoredIsNo(ignoredIsNo) {}
+  explicit GuidedOffer(PlayLayer* table) : m_table(table) {}
   void answer(bool yes);
   PlayLayer* m_table;
-  bool m_bIgnoredIsNo;
   engine::MenuItemImage* m_pYes = nullptr;
   engine::MenuItemImage* m_pNo = nullptr;
 };

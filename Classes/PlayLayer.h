@@ -158,8 +158,8 @@ class PlayLayer : public engine::Layer {
 
   // The guided roll and the next-roll line (PlayLayerLesson.cpp).
   void createLessonParts();
-  /// Shows the guided roll's offer (`ignoredIsNo`: the first Play's, which playing on answers No).
-  void offerGuidedRoll(bool ignoredIsNo);
+  /// Shows the guided roll's offer.
+  void offerGuidedRoll();
   void closeGuidedOffer();
   /// Leaves this table for the guided roll; the next table screen brings it back as it is.
   void startGuidedRoll();

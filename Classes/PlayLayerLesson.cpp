@@ -55,9 +55,7 @@ std::string nextRollLine(const Stakes& stakes, const PointState& points) {
 
 // ---- the offer ----
 
-GuidedOffer* GuidedOffer::create(PlayLayer* table, bool ignoredIsNo) {
-  return initAndAutorelease(new GuidedOffer(table, ignoredIsNo));
-}
+GuidedOffer* GuidedOffer::create(PlayLayer* table) { return initAndAutorelease(new GuidedOffer(table)); }
 
 bool GuidedOffer::init() {
   if (!Node::init()) return false;
@@ -68,14 +66,14 @@ bool GuidedOffer::init() {
   panel->setScale(s);
   addChild(panel, 0);
   const float top = panel->getPositionY() + 125 * s;
-  Label* question = Label::create("First time at this table? Play a guided roll", "Arial Rounded MT Bold", 24 * s);
+  Label* question = Label::create("First time at this table? Play a guided roll", "Arial Rounded MT Bold", 20 * s);
   question->setColor(Color3B(233, 185, 73));
   question->setPosition(W * 0.5f, top - 70 * s);
   const float room = 440 * s, width = question->getContentSize().width;
   if (width > room) question->setScale(room / width);
   addChild(question, 1);
-  m_pYes = wordButton("Yes", [this](Ref*) { answer(true); });
-  m_pNo = wordButton("No", [this](Ref*) { answer(false); });
+  m_pYes = wordButton("Yes", s * 0.8f, [this](Ref*) { answer(true); });
+  m_pNo = wordButton("No", s * 0.8f, [this](Ref*) { answer(false); });
   m_pYes->setScale(s * 0.8f);
   m_pNo->setScale(s * 0.8f);
   m_pYes->setPosition(W * 0.5f - 95 * s, top - 170 * s);
@@ -88,7 +86,6 @@ bool GuidedOffer::init() {
 
 bool GuidedOffer::claimTouch(Touch*) {
   // Its buttons' menu took the touches on them; any other means the player plays on.
-  if (m_bIgnoredIsNo) TableFile::shared()->setGuidedRollAnswered(false);
   m_table->closeGuidedOffer();
   return false;
 }
@@ -122,11 +119,11 @@ void PlayLayer::createLessonParts() {
 
   // On the pause overlay, between Resume and Statistics: Guided roll and the line's switch.
   const float y = H * 0.5f - 168 * g_rY, s = g_rSMin * 0.85f;
-  m_pGuidedItem = wordButton("Guided roll", [this](Ref* sender) { onClickGuidedRoll(sender); });
+  m_pGuidedItem = wordButton("Guided roll", s, [this](Ref* sender) { onClickGuidedRoll(sender); });
   m_pGuidedItem->setScale(s);
   m_pGuidedItem->setPosition(W * 0.5f - 92 * g_rSMin, y);
   m_pNextRollItem = MenuItemToggle::create(this, &PlayLayer::onClickNextRoll,
-                                           {wordButton("Next roll: off"), wordButton("Next roll: on")});
+                                           {wordButton("Next roll: off", s), wordButton("Next roll: on", s)});
   m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
   m_pNextRollItem->setScale(s);
   m_pNextRollItem->setPosition(W * 0.5f + 92 * g_rSMin, y);
@@ -142,14 +139,15 @@ void PlayLayer::createLessonParts() {
     m_pLesson = Lesson::create(this);
     addChild(m_pLesson, 40);
   } else if (TableFile::shared()->guidedRollOffered()) {
-    offerGuidedRoll(true);
+    TableFile::shared()->noteGuidedRollOfferShown();
+    offerGuidedRoll();
   }
 }
 
-void PlayLayer::offerGuidedRoll(bool ignoredIsNo) {
+void PlayLayer::offerGuidedRoll() {
   if (m_bLesson) return;
   closeGuidedOffer();
-  m_pOffer = GuidedOffer::create(this, ignoredIsNo);
+  m_pOffer = GuidedOffer::create(this);
   addChild(m_pOffer, 30);
 }
 
@@ -180,7 +178,7 @@ void PlayLayer::endLesson(bool toRealTable) {
 void PlayLayer::onClickGuidedRoll(Ref*) {
   play_effect(nullptr);
   onClickResume(nullptr);
-  offerGuidedRoll(false);
+  offerGuidedRoll();
 }
 
 void PlayLayer::onClickNextRoll(Ref*) {

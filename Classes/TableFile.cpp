@@ -26,6 +26,7 @@ void TableFile::close() {
   if (m_store.writesToFile()) save();
   m_store.close();
   m_root = PlistValue::makeDict();
+  m_bOfferShown = false;
 }
 
 void TableFile::flush() { m_store.waitUntilWritten(); }
@@ -42,7 +43,7 @@ void TableFile::setFastPayouts(bool on) {
 
 bool TableFile::guidedRollOffered() const {
   const PlistValue* v = m_root.find(kGuidedRoll);
-  return v && v->type() == PlistValue::Type::String && v->asString() == "offered";
+  return !m_bOfferShown && v && v->type() == PlistValue::Type::String && v->asString() == "offered";
 }
 
 void TableFile::setGuidedRollAnswered(bool yes) { setEntry(kGuidedRoll, PlistValue::makeString(yes ? "yes" : "no")); }

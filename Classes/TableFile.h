@@ -27,10 +27,12 @@ class TableFile {
   bool fastPayouts() const;
   void setFastPayouts(bool on);
 
-  /// The guided roll's offer: made on the next Play until it is answered. A fresh store (the
-  /// settings were seeded at this launch) starts with it unanswered and with the next-roll line
-  /// on for its first rolls.
+  /// The guided roll's offer: made on the first Play of each launch until it is answered (a
+  /// player who plays on without answering sees it again next time). A fresh store (the settings
+  /// were seeded at this launch) starts with it unanswered and with the next-roll line on for its
+  /// first rolls.
   bool guidedRollOffered() const;
+  void noteGuidedRollOfferShown() { m_bOfferShown = true; }
   void setGuidedRollAnswered(bool yes);
   void startFreshStore();
   /// The next-roll line: the player's choice once switched, otherwise on for the first
@@ -59,4 +61,5 @@ class TableFile {
 
   engine::PlistValue m_root;
   engine::DocumentStore m_store;
+  bool m_bOfferShown = false;  // in this run (not stored)
 };

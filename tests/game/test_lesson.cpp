@@ -91,7 +91,7 @@ struct LessonTest : ::testing::Test {
 
 // Opens the offer on the table and presses Yes; returns the lesson's table.
 PlayLayer* startLesson(TableFixture& f) {
-  f.table->offerGuidedRoll(false);
+  f.table->offerGuidedRoll();
   f.host.frame();
   EXPECT_NE(f.view().offer, nullptr);
   if (!f.view().offer) return nullptr;
@@ -277,7 +277,7 @@ TEST_F(LessonTest, TheFirstPlayOffersItOnceAndNoIsRememberedAcrossARestart) {
   EXPECT_EQ(file.find("guidedRoll")->asString(), "no");
 }
 
-TEST_F(LessonTest, PlayingOnPutsTheFirstOfferAwayAndCountsAsNo) {
+TEST_F(LessonTest, PlayingOnPutsTheOfferAwayUntilTheNextLaunch) {
   TableFile::shared()->startFreshStore();
   TableFixture f;
   ASSERT_NE(f.view().offer, nullptr);
@@ -293,7 +293,10 @@ TEST_F(LessonTest, PlayingOnPutsTheFirstOfferAwayAndCountsAsNo) {
   f.host.frames(40);
   EXPECT_EQ(f.view().offer, nullptr);
   EXPECT_EQ(f.view().pending, 25) << "the press went on to the chip";
-  EXPECT_FALSE(TableFile::shared()->guidedRollOffered());
+  EXPECT_FALSE(TableFile::shared()->guidedRollOffered()) << "once a launch";
+  const engine::PlistValue* stored = TableFile::shared()->entry("guidedRoll");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->asString(), "offered") << "not answered: offered again at the next launch";
 }
 
 // ---- the next-roll line ----
