@@ -1,7 +1,9 @@
 // InstructionLayer.cpp
 #include "InstructionLayer.h"
 
+#include "Lesson.h"
 #include "MainMenuLayer.h"
+#include "PlayLayer.h"
 #include "Tools.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -138,6 +140,16 @@ void InstructionLayer::onClickNext(Ref*) {
   m_pDoneItem->setVisible(true);
   m_pDoneItem->setPosition(buttonPoint(page.doneX, page.dy));
   showText(m_nPage);
+  if (m_nPage == 6) {
+    // In Next's place on the last page: the table, offering the guided roll.
+    m_pGuidedItem = wordButton("Guided roll", g_rSMin, [](Ref*) {
+      play_effect(nullptr);
+      Director::shared().replaceScene(PlayLayer::sceneOfferingGuidedRoll());
+    });
+    m_pGuidedItem->setScale(g_rSMin);
+    m_pGuidedItem->setPosition(buttonPoint(201, page.dy));
+    m_pDoneItem->getParent()->addChild(m_pGuidedItem);
+  }
 }
 
 void InstructionLayer::onClickDone(Ref*) {

@@ -90,9 +90,13 @@ bool Lesson::init() {
     dim->setVisible(false);
     addChild(dim, 0);
   }
+  for (Sprite*& back : m_pTextBack) {
+    back = Sprite::create(Tools::imageName("Pause_mask"));
+    addChild(back, 1);
+  }
   m_pText = Label::create(" ", "Arial Rounded MT Bold", 20 * g_rSMin);
   m_pText->setColor(kIvory);
-  addChild(m_pText, 1);
+  addChild(m_pText, 2);
 
   const float scale = g_rSMin * 0.8f;
   m_pSkip = wordButton("Skip", scale, [this](Ref*) {
@@ -113,7 +117,7 @@ bool Lesson::init() {
   m_pRealTable->setPosition(g_winSize.width * 0.5f + 120 * g_rSMin, g_winSize.height * 0.42f);
   m_pMenu = Menu::create({m_pSkip, m_pLeave, m_pRealTable});
   m_pMenu->setPosition(0, 0);
-  addChild(m_pMenu, 2);
+  addChild(m_pMenu, 3);
   enter(kChip);
   scheduleUpdate();
   return true;
@@ -126,8 +130,6 @@ void Lesson::enter(Step step) {
   m_flash = 0;
   if (step == kPassLineWon) {
     // What the table paid, from the rules it settles with.
-    const PlayLayer::TableView v = m_table->view();
-    (void)v;
     Stakes stakes{};
     stakes[kBetPassLine] = kChipValue;
     PointState points;
@@ -379,16 +381,15 @@ void Lesson::layOut() {
     parts[2] = Rect(0, hole.minY(), std::max(0.f, hole.minX()), hole.size.height);
     parts[3] = Rect(hole.maxX(), hole.minY(), std::max(0.f, W - hole.maxX()), hole.size.height);
   }
-  for (int i = 0; i < 4; ++i) {
-    Sprite* dim = m_pDims[i];
-    const Rect& r = parts[i];
-    dim->setVisible(!isEmpty(r));
-    if (isEmpty(r)) continue;
-    const Size c = dim->getContentSize();
-    dim->setPosition(middle(r));
-    dim->setScaleX(r.size.width / std::max(1.f, c.width));
-    dim->setScaleY(r.size.height / std::max(1.f, c.height));
-  }
+  auto cover = [](Sprite* sprite, const Rect& r) {
+    sprite->setVisible(!isEmpty(r));
+    if (isEmpty(r)) return;
+    const Size c = sprite->getContentSize();
+    sprite->setPosition(middle(r));
+    sprite->setScaleX(r.size.width / std::max(1.f, c.width));
+    sprite->setScaleY(r.size.height / std::max(1.f, c.height));
+  };
+  for (int i = 0; i < 8; ++i) cover(m_pDims[i], parts[i % 4]);
   // The sentence, away from the hole.
   const std::string text = sentence();
   if (m_pText->getString() != text) m_pText->setString(text);
@@ -400,6 +401,9 @@ void Lesson::layOut() {
   const float room = W - 40 * g_rSMin, width = m_pText->getContentSize().width;
   if (width > room) m_pText->setScale(room / width);
   m_pText->setColor(m_flash > 0 ? kGold : kIvory);
+  const Size t = m_pText->getContentSize();
+  const float tw = t.width * m_pText->getScaleX() + 24 * g_rSMin, th = t.height * m_pText->getScaleY() + 12 * g_rSMin;
+  for (Sprite* back : m_pTextBack) cover(back, Rect(W * 0.5f - tw / 2, y - th / 2, tw, th));
   m_pLeave->setVisible(m_step == kLeave);
   m_pRealTable->setVisible(m_step == kLeave);
 }

@@ -113,7 +113,9 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   float m_flash = 0.f;
   bool m_bFinished = false;
   std::string m_wonText;
-  engine::Sprite* m_pDims[4] = {};
+  // Each dim is two layers of the overlay's mask (one alone lets too much through).
+  engine::Sprite* m_pDims[8] = {};
+  engine::Sprite* m_pTextBack[2] = {};
   engine::Label* m_pText = nullptr;
   engine::Menu* m_pMenu = nullptr;
   engine::MenuItemImage* m_pSkip = nullptr;

@@ -87,6 +87,8 @@ class PlayLayer : public engine::Layer {
   /// The table for a guided roll (Lesson.h): a bankroll of its own, nothing stored, the real
   /// table left as it was.
   static engine::Scene* lessonScene();
+  /// The table with the guided roll's offer showing.
+  static engine::Scene* sceneOfferingGuidedRoll();
   ~PlayLayer() override;
 
   // The frame step, the creation sequence, the drawing hook and touches.

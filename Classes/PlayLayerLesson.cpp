@@ -106,6 +106,13 @@ Scene* PlayLayer::lessonScene() {
   return scene;
 }
 
+Scene* PlayLayer::sceneOfferingGuidedRoll() {
+  Scene* scene = PlayLayer::scene();
+  if (!scene->getChildren().empty())
+    if (auto* table = dynamic_cast<PlayLayer*>(scene->getChildren().front())) table->offerGuidedRoll();
+  return scene;
+}
+
 void PlayLayer::createLessonParts() {
   const float W = g_winSize.width, H = g_winSize.height;
   // The next-roll line, in the top bar beside the meter.
@@ -135,6 +142,8 @@ void PlayLayer::createLessonParts() {
     TableRecord::shared()->flush();
     s_realCoins = GameSetting::shared()->getCoins();
     g_nYourCoin = Lesson::kBankroll;
+    m_nCoinShown = g_nYourCoin;
+    m_pCoinLabel->setString(format("%d", m_nCoinShown));
     TableStats::shared()->setMuted(true);
     m_pLesson = Lesson::create(this);
     addChild(m_pLesson, 40);
