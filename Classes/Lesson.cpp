@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 
 const char* const kStepNames[Lesson::kStepCount] = {
-    "chip",        "passLine",   "pickUp",   "throw",   "point",         "makePoint",
+    "chip",        "passLine",   "pickUp",     "throw",   "point",         "makePoint",
     "passLineWon", "openDialog", "readDialog", "oneRoll", "oneRollThrows", "leave",
 };
 
@@ -23,7 +23,7 @@ const char* const kStepNames[Lesson::kStepCount] = {
 struct Faces {
   int left, right;
 };
-const Faces kComeOut = {2, 4};                   // sets the point, 6
+const Faces kComeOut = {2, 4};                    // sets the point, 6
 const Faces kPointRolls[2] = {{2, 3}, {4, 2}};    // a 5 keeps it, then the 6 the easy way
 const Faces kOneRollFaces[2] = {{3, 4}, {4, 5}};  // Any Seven wins, then loses
 
@@ -140,9 +140,10 @@ void Lesson::enter(Step step) {
     long long back = 0;
     for (const RollDecision& d : roll)
       if (d.kind == kBetPassLine) back = d.credited;
-    m_wonText = back == kChipValue
-                    ? format("The Pass Line won: your %d comes back. At this table a win returns the stake.", kChipValue)
-                    : format("The Pass Line won: %lld comes back for your %d.", back, kChipValue);
+    m_wonText =
+        back == kChipValue
+            ? format("The Pass Line won: your %d comes back. At this table a win returns the stake.", kChipValue)
+            : format("The Pass Line won: %lld comes back for your %d.", back, kChipValue);
   }
   layOut();
 }
@@ -271,8 +272,7 @@ Rect Lesson::allowedRect() const {
     case kMakePoint:
     case kOneRollThrows:
       if (v.state == kGameStateRoll) return unite(sceneBox(v.throwButton), around(v.throwHandle, dice));
-      if (m_step == kOneRollThrows && m_throws == 1 && v.ledger[oneRollKind()] == 0)
-        return sceneBox(v.rebetButton);
+      if (m_step == kOneRollThrows && m_throws == 1 && v.ledger[oneRollKind()] == 0) return sceneBox(v.rebetButton);
       return around(v.diceHome, dice);
     case kOpenDialog:
       return around(v.spots[oneRollKind()], 30 * g_rSMin);

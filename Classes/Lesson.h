@@ -26,7 +26,6 @@
 #include <string>
 
 #include "CrapsRules.h"
-
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Node.h"

@@ -383,9 +383,9 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemToggle* fastSwitch = nullptr;
     const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
     bool fastPayouts = false;
-    const Lesson* lesson = nullptr;          ///< the guided roll running on this table
-    const GuidedOffer* offer = nullptr;      ///< the guided roll's offer, while it shows
-    const engine::Label* nextRoll = nullptr;  ///< the next-roll line
+    const Lesson* lesson = nullptr;                           ///< the guided roll running on this table
+    const GuidedOffer* offer = nullptr;                       ///< the guided roll's offer, while it shows
+    const engine::Label* nextRoll = nullptr;                  ///< the next-roll line
     const engine::MenuItemImage* guidedRollButton = nullptr;  ///< on the pause overlay
     const engine::MenuItemToggle* nextRollSwitch = nullptr;
     bool nextRollOn = false;

@@ -10,7 +10,7 @@ const char* const kGuidedRoll = "guidedRoll";
 const char* const kNextRollLine = "nextRollLine";
 // The rolls of a fresh store, counted up to the line's default length.
 const char* const kFreshRolls = "freshRolls";
-}
+}  // namespace
 
 TableFile* TableFile::shared() {
   static TableFile* instance = new TableFile();

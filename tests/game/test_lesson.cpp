@@ -56,7 +56,6 @@ Followed followLesson(TableFixture& f, const std::string& stopAt = "") {
     if (out.steps.empty() || out.steps.back() != d.lessonStep) out.steps.push_back(d.lessonStep);
     out.repeats = table->lesson()->repeats();
     if (d.lessonStep == stopAt) return out;
-    if (getenv("LESSON_TRACE")) fprintf(stderr, "%s %s %.0f,%.0f dialog=%d kind=%d rep=%d\n", d.lessonStep.c_str(), d.lessonAction.c_str(), d.lessonTarget[0], d.lessonTarget[1], table->view().dialog != nullptr, table->view().dialogKind, table->lesson()->repeats());
     if (d.lessonAction == "wait" || !d.lessonHasTarget) {
       f.host.frame();
       continue;
@@ -102,9 +101,9 @@ PlayLayer* startLesson(TableFixture& f) {
   return lesson;
 }
 
-const std::vector<std::string> kAllSteps = {"chip",        "passLine",   "pickUp",     "throw",
-                                            "point",       "makePoint",  "passLineWon", "openDialog",
-                                            "readDialog",  "oneRoll",    "oneRollThrows", "leave"};
+const std::vector<std::string> kAllSteps = {"chip",       "passLine",  "pickUp",        "throw",
+                                            "point",      "makePoint", "passLineWon",   "openDialog",
+                                            "readDialog", "oneRoll",   "oneRollThrows", "leave"};
 
 }  // namespace
 
