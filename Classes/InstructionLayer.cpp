@@ -141,13 +141,13 @@ void InstructionLayer::onClickNext(Ref*) {
   m_pDoneItem->setPosition(buttonPoint(page.doneX, page.dy));
   showText(m_nPage);
   if (m_nPage == 6) {
-    // In Next's place on the last page: the table, offering the guided roll.
+    // On the last page, between Done and where Next stood: the table, offering the guided roll.
     m_pGuidedItem = wordButton("Guided roll", g_rSMin, [](Ref*) {
       play_effect(nullptr);
       Director::shared().replaceScene(PlayLayer::sceneOfferingGuidedRoll());
     });
     m_pGuidedItem->setScale(g_rSMin);
-    m_pGuidedItem->setPosition(buttonPoint(201, page.dy));
+    m_pGuidedItem->setPosition(buttonPoint(0, page.dy));
     m_pDoneItem->getParent()->addChild(m_pGuidedItem);
   }
 }
