@@ -59,6 +59,23 @@ Rect grown(const Rect& r, float by) {
   return isEmpty(r) ? r : Rect(r.origin.x - by, r.origin.y - by, r.size.width + 2 * by, r.size.height + 2 * by);
 }
 
+// What a stake on `kind` alone gets back from the roll `f` (the line point on 6 for the Pass Line).
+long long creditOf(int kind, int stake, const Faces& f) {
+  Stakes stakes{};
+  stakes[kind] = stake;
+  PointState points;
+  if (kind == kBetPassLine) {
+    points.pointOn = true;
+    points.point = kComeOut.left + kComeOut.right;
+  }
+  RollDecisions roll;
+  decideRoll(stakes, points, f.left, f.right, roll);
+  long long back = 0;
+  for (const RollDecision& d : roll)
+    if (d.kind == kind) back += d.credited;
+  return back;
+}
+
 }  // namespace
 
 int Lesson::oneRollKind() { return kBetSeuen; }
@@ -130,20 +147,10 @@ void Lesson::enter(Step step) {
   m_flash = 0;
   if (step == kPassLineWon) {
     // What the table paid, from the rules it settles with.
-    Stakes stakes{};
-    stakes[kBetPassLine] = kChipValue;
-    PointState points;
-    points.pointOn = true;
-    points.point = kComeOut.left + kComeOut.right;
-    RollDecisions roll;
-    decideRoll(stakes, points, kPointRolls[1].left, kPointRolls[1].right, roll);
-    long long back = 0;
-    for (const RollDecision& d : roll)
-      if (d.kind == kBetPassLine) back = d.credited;
-    m_wonText =
-        back == kChipValue
-            ? format("The Pass Line won: your %d comes back. At this table a win returns the stake.", kChipValue)
-            : format("The Pass Line won: %lld comes back for your %d.", back, kChipValue);
+    const long long back = creditOf(kBetPassLine, kChipValue, kPointRolls[1]);
+    m_wonText = back == kChipValue
+                    ? format("The Pass Line won: your %d comes back, as a win here returns the stake.", kChipValue)
+                    : format("The Pass Line won: %lld comes back for your %d.", back, kChipValue);
   }
   layOut();
 }
@@ -180,7 +187,7 @@ std::string Lesson::sentence() const {
       return format("The puck shows ON at %d: a %d before a 7 wins the Pass Line.", v.point, v.point);
     case kMakePoint:
       return m_throws == 0 ? format("Pick up the dice and throw until a %d comes; a 7 would lose.", v.point)
-                           : format("That changes nothing: the point is still %d. Throw again.", v.point);
+                           : format("A %d changes nothing: throw again.", v.leftFace + v.rightFace);
     case kPassLineWon:
       return m_wonText;
     case kOpenDialog:
@@ -192,10 +199,12 @@ std::string Lesson::sentence() const {
     case kOneRollThrows:
       if (m_throws == 0) return "Pick up the dice and throw: Any Seven wins on a 7 only.";
       if (v.ledger[oneRollKind()] == 0 && v.state == kGameStateBet && !v.settling)
-        return "A 7: Any Seven paid 4 for the coin. Press Rebet to bet it again.";
+        return format("Any Seven paid %lld for its coin: press Rebet to bet it again.",
+                      creditOf(oneRollKind(), 1, kOneRollFaces[0]));
       return "Throw again.";
     case kLeave:
-      return "Not a 7: Any Seven lost its coin. Leave the lesson, or play at the real table.";
+      return format("The %d lost Any Seven its coin: leave, or play at the real table.",
+                    kOneRollFaces[1].left + kOneRollFaces[1].right);
     case kStepCount:
       break;
   }
