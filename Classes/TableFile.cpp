@@ -1,6 +1,8 @@
 // TableFile.cpp
 #include "TableFile.h"
 
+#include <utility>
+
 using engine::PlistValue;
 
 namespace {
@@ -49,6 +51,11 @@ bool TableFile::guidedRollOffered() const {
 void TableFile::setGuidedRollAnswered(bool yes) { setEntry(kGuidedRoll, PlistValue::makeString(yes ? "yes" : "no")); }
 
 void TableFile::startFreshStore() {
+  // A switch left by other settings is not this player's choice.
+  PlistValue root = PlistValue::makeDict();
+  for (const auto& [key, value] : m_root.entries())
+    if (key != kNextRollLine) root.set(key, value);
+  m_root = std::move(root);
   m_root.set(kGuidedRoll, PlistValue::makeString("offered"));
   m_root.set(kFreshRolls, PlistValue::makeInteger(0));
   save();

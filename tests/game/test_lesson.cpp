@@ -371,6 +371,7 @@ TEST_F(LessonTest, TheLineShowsBeforeEachThrowAndItsSwitchIsKept) {
 }
 
 TEST_F(LessonTest, AFreshStoreHasTheLineOnForItsFirstTenRolls) {
+  TableFile::shared()->setNextRollLine(false);  // left in the file by other settings
   TableFile::shared()->startFreshStore();
   TableFile::shared()->setGuidedRollAnswered(false);
   TableFixture f;
