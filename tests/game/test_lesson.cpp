@@ -205,18 +205,18 @@ TEST_F(LessonTest, AWrongTouchShowsTheSentenceAgainAndDoesNothingElse) {
 }
 
 TEST_F(LessonTest, SkipEndsItAtAnyStepAndTheRealTableComesBackAsItWas) {
-  const std::string settings = testing_support::scratchPath("settings.plist");
-  const std::string tableFile = testing_support::scratchPath("table.plist");
-  std::remove(settings.c_str());
-  std::remove(tableFile.c_str());
-  for (const char* at : {"chip", "makePoint", "readDialog", "oneRollThrows"}) {
+  for (const std::string at : {"chip", "makePoint", "readDialog", "oneRollThrows"}) {
     SCOPED_TRACE(at);
+    const std::string settings = testing_support::scratchPath(at + ".plist");
+    const std::string tableFile = documentBesideSettings(settings, "table");
+    std::remove(settings.c_str());
+    std::remove(tableFile.c_str());
     TableOptions o;
     o.settingsPath = settings;
     o.tableRecord = true;
     TableFixture f(o);
     f.book(kBetPassLine, 100);
-    PlayLayer::TableView real = f.view();
+    const PlayLayer::TableView real = f.view();
     ASSERT_NE(startLesson(f), nullptr);
     ASSERT_EQ(followLesson(f, at).steps.back(), at);
 
@@ -236,11 +236,6 @@ TEST_F(LessonTest, SkipEndsItAtAnyStepAndTheRealTableComesBackAsItWas) {
     EXPECT_EQ(back->view().balance, real.balance);
     EXPECT_EQ(back->view().ledger[kBetPassLine], 100);
     EXPECT_NE(back->view().stacks[kBetPassLine], nullptr);
-    // Leave it empty for the next round.
-    f.table = back;
-    f.host.frames(2);
-    back->forfeitTable();
-    back->saveTable(true);
   }
 }
 
