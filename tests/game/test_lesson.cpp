@@ -88,10 +88,13 @@ struct LessonTest : ::testing::Test {
   }
 };
 
-// Opens the offer on the table and presses Yes; returns the lesson's table.
+// Opens the offer from the pause overlay's Guided roll and presses Yes; returns the lesson's table.
 PlayLayer* startLesson(TableFixture& f) {
-  f.table->offerGuidedRoll();
+  f.tapNode(f.view().pauseButton);
   f.host.frame();
+  f.tapNode(f.view().guidedRollButton);
+  f.host.frame();
+  EXPECT_FALSE(f.view().paused) << "the offer shows over the table";
   EXPECT_NE(f.view().offer, nullptr);
   if (!f.view().offer) return nullptr;
   f.tapNode(f.view().offer->yesButton());
