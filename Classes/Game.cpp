@@ -9,6 +9,7 @@
 #include "NoticeLayer.h"
 #include "PlayLayer.h"
 #include "Tools.h"
+#include "engine/Label.h"
 
 namespace game {
 
@@ -61,6 +62,12 @@ bool describeTable(const engine::Node& node, TableDescription& out) {
   out.point = v.point;
   out.comePointOn = v.comePointOn;
   out.comePoint = v.comePoint;
+  out.history = *v.history;
+  out.shownResults.clear();
+  for (const auto& [kind, backing] : v.resultLabels)
+    for (const engine::Node* child : backing->getChildren())
+      if (const auto* label = dynamic_cast<const engine::Label*>(child))
+        out.shownResults.emplace_back(kindRules(kind).key, label->getString());
   out.lessonOn = v.lesson != nullptr;
   if (v.lesson) {
     const Lesson::Guide g = v.lesson->guide();

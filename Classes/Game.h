@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "RollRecord.h"
 #include "engine/Host.h"
 
 namespace engine {
@@ -62,6 +63,9 @@ struct TableDescription {
   int point = 0;
   bool comePointOn = false;
   int comePoint = 0;
+  RollHistory history;  ///< the last rolls' records, oldest first
+  /// The result labels on screen: each kind's name stem and the label's text.
+  std::vector<std::pair<const char*, std::string>> shownResults;
   /// The guided roll's step while one runs (`lessonOn`): its name, "tap", "drag" or "wait", where
   /// a drag starts and where the tap or drop goes (box points), and its sentence.
   bool lessonOn = false;

@@ -57,6 +57,9 @@ bool PlayLayer::init() {
   createPauseOverlay();
   createRemoveRollAndThrowRoll();
   createRebetButton();
+  // The history strip: the rolls kept with the table's record.
+  m_history = TableRecord::shared()->history();
+  drawHistoryStrip();
   createLessonParts();
   // A game interrupted at the table (not left through Main Menu) comes back as it was.
   TableRecord::Table interrupted;
@@ -397,6 +400,21 @@ void PlayLayer::update(float dt) {
     m_pCoinLabel->setString(format("%d", m_nCoinShown));
   }
   refreshExpectedMeter();
+  if (m_bRollCallFading && m_pRollCall) {
+    // Betting started: the call fades out in a third of a second.
+    const int opacity = static_cast<int>(m_pRollCall->getOpacity()) - static_cast<int>(dt * 600);
+    if (opacity <= 0) {
+      hideRollCall();
+    } else {
+      // The backing thins out; the words go towards the felt's green with it.
+      m_pRollCall->setOpacity(static_cast<uint8_t>(opacity));
+      const float t = 1.f - static_cast<float>(opacity) / 200.f;
+      auto mix = [t](int from, int to) { return static_cast<uint8_t>(static_cast<float>(from) + (to - from) * t); };
+      for (Node* child : m_pRollCall->getChildren())
+        if (auto* label = dynamic_cast<Label*>(child))
+          label->setColor(Color3B(mix(233, 30), mix(185, 100), mix(73, 45)));
+    }
+  }
 
   // 8. Betting.
   if (m_nState == kGameStateBet) {
@@ -608,6 +626,13 @@ PlayLayer::TableView PlayLayer::view() const {
   v.bubble = m_pDlgBubble;
   v.pointPuck = m_pPointPuck;
   v.rollCall = m_pRollCall;
+  v.roll = m_bHaveRoll ? &m_rollRecord : nullptr;
+  v.history = &m_history;
+  for (const auto& [kind, label] : m_resultLabels) v.resultLabels.emplace_back(kind, label);
+  v.historyEntries.assign(m_historyEntries.begin(), m_historyEntries.end());
+  v.historyRecord = m_pHistoryRecord;
+  v.historyOpen = m_nHistoryOpen;
+  v.expectedNote = m_pExpectedNote;
   v.leftDie = m_pLDice;
   v.rightDie = m_pRDice;
   v.leftLitFace = m_pLDiceOn;

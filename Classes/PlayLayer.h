@@ -20,10 +20,12 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "CrapsRules.h"
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
+#include "RollRecord.h"
 #include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -238,9 +240,32 @@ class PlayLayer : public engine::Layer {
   static std::string rollCall(int total, int pointBefore, int pointAfter);
   /// Puts the amount tag on a stack (replacing its tag; none below 1), at its lower right or above it.
   void tagStack(engine::Sprite* stack, int amount, bool above = false);
+  /// Text on a dark backing (the label is the backing's only child), `fontSize` in window points.
+  static engine::Sprite* backedText(const std::string& text, float fontSize, const engine::Color3B& ink, float padX,
+                                    float padY);
   /// Shows the settled roll's call for a while (until the next throw at the latest).
   void showRollCall(int pointBefore);
   void hideRollCall();
+
+  // The roll's record, its labels at the stacks and the roll history strip (PlayLayerHistory.cpp).
+  /// Makes the record of the roll the dice show from its decisions (once, when the dice stop) and
+  /// adds it to the history; everything that tells the roll reads it.
+  void recordShownRoll(const RollDecisions& roll);
+  /// Kind k's result label at its stack (its payout or loss sequence starts).
+  void showResultLabel(int k);
+  /// The labels of the kinds that set a point or wait for the next roll (the roll's passes ended).
+  void showPassEndLabels();
+  void hideResultLabels();
+  /// The roll call fades out (the player starts betting).
+  void fadeRollCall();
+  /// Draws the history strip again from the history.
+  void drawHistoryStrip();
+  /// A tap on the strip, the record it opened, the meter or its note; true when it took the tap.
+  bool tellingTouch(const engine::Point& p);
+  /// Opens roll `index` of the history (oldest 0) under the strip; -1 closes it.
+  void openHistoryRecord(int index);
+  /// The one-sentence note under the meter, shown or not.
+  void showExpectedNote(bool shown);
 
   // The per-kind families: each is one member taking the kind's code, and touches only that
   // kind's counter and stack. A sequence runs one as a call step with the kind bound (kindCall).
@@ -362,7 +387,15 @@ class PlayLayer : public engine::Layer {
     const engine::Sprite* bubble = nullptr;
     const engine::Sprite* pointPuck = nullptr;
     const engine::Sprite* rollCall = nullptr;  ///< the roll's call on its backing (its label is the child)
-    const engine::Sprite* leftDie = nullptr;   ///< the dice (their plain faces)
+    const RollRecord* roll = nullptr;          ///< the record of the last roll shown in this visit (or null)
+    const RollHistory* history = nullptr;      ///< the last rolls' records, oldest first
+    /// The result labels on show, each with its kind, on their backings (the label is the child).
+    std::vector<std::pair<int, const engine::Sprite*>> resultLabels;
+    std::vector<const engine::Sprite*> historyEntries;  ///< the strip's entries, oldest first
+    const engine::Sprite* historyRecord = nullptr;      ///< an entry's record, opened by a tap
+    int historyOpen = -1;                               ///< the opened entry (-1: none)
+    const engine::Sprite* expectedNote = nullptr;       ///< the meter's note, opened by a tap
+    const engine::Sprite* leftDie = nullptr;            ///< the dice (their plain faces)
     const engine::Sprite* rightDie = nullptr;
     const engine::Sprite* leftLitFace = nullptr;
     const engine::Sprite* rightLitFace = nullptr;
@@ -515,8 +548,19 @@ class PlayLayer : public engine::Layer {
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
-  /// The settled roll's call, while it shows.
+  /// The settled roll's call, while it shows; it fades once betting starts.
   engine::Sprite* m_pRollCall = nullptr;
+  bool m_bRollCallFading = false;
+  /// The last roll's record (m_bHaveRoll: one was made), the history, the labels on show, the
+  /// strip, the opened record and the meter's note.
+  RollRecord m_rollRecord;
+  bool m_bHaveRoll = false;
+  RollHistory m_history;
+  std::vector<std::pair<int, engine::Sprite*>> m_resultLabels;
+  std::vector<engine::Sprite*> m_historyEntries;
+  engine::Sprite* m_pHistoryRecord = nullptr;
+  int m_nHistoryOpen = -1;
+  engine::Sprite* m_pExpectedNote = nullptr;
   /// The one-roll stakes the last roll settled, by kind; the Rebet button; the place in the
   /// resolution order of the next Rebet flight (-1: none running).
   std::array<int, kBetKindCount + 1> m_lastOneRoll{};

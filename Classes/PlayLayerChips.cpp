@@ -183,6 +183,7 @@ void PlayLayer::pressCoin(int d, int rackIndex) {
     return;
   }
   tableSound("addingCoin.mp3");
+  fadeRollCall();
   g_nYourCoin -= d;
   m_nTmpBet = addCoinsCapped(m_nTmpBet, d);
   moveToPosToBet(d, m_pCoinItems[rackIndex]->getPosition(), Point(0, 0), false);

@@ -142,6 +142,8 @@ void PlayLayer::createLessonParts() {
     TableRecord::shared()->flush();
     s_realCoins = GameSetting::shared()->getCoins();
     g_nYourCoin = Lesson::kBankroll;
+    m_history = RollHistory();  // the real table's rolls are not the lesson's
+    drawHistoryStrip();
     m_nCoinShown = g_nYourCoin;
     m_pCoinLabel->setString(format("%d", m_nCoinShown));
     TableStats::shared()->setMuted(true);

@@ -9,7 +9,7 @@ using namespace engine;
 
 void PlayLayer::createExpectedMeter() {
   // On the top bar, right of the bankroll box: no printed part of the felt is under it.
-  m_pExpectedLabel = Label::create("Expected: 0.0", "Arial Rounded MT Bold", 20 * g_rSMin * 4 / 5);
+  m_pExpectedLabel = Label::create("Expected: 0.0 coins", "Arial Rounded MT Bold", 20 * g_rSMin * 4 / 5);
   m_pExpectedLabel->setAnchorPoint(Point(0, 0.5f));
   m_pExpectedLabel->setPosition(m_fBankrollRight + 16 * g_rSMin, m_ptBankroll.y);
   m_pExpectedLabel->setColor(Color3B(251, 244, 220));
@@ -37,5 +37,5 @@ void PlayLayer::refreshExpectedMeter() {
   m_nExpectedPoints = points;
   double expected = expectedNet(pointState(), stakes);
   if (expected > -0.05 && expected < 0.05) expected = 0;  // no "-0.0"
-  m_pExpectedLabel->setString(format("Expected: %.1f", expected));
+  m_pExpectedLabel->setString(format("Expected: %.1f coins", expected));
 }

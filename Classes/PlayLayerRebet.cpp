@@ -60,6 +60,7 @@ bool PlayLayer::canRebet() const {
 void PlayLayer::onClickRebet(Ref*) {
   if (!canRebet()) return;
   play_effect(nullptr);
+  fadeRollCall();
   // Once per roll: the stakes go to the running Rebet, the button until the next roll settles.
   m_rebetStakes = m_lastOneRoll;
   m_lastOneRoll.fill(0);

@@ -21,6 +21,7 @@ void PlayLayer::addingCoin() {
   if (firstPass) {
     m_lastOneRoll.fill(0);
     m_bRollRecorded = true;
+    showRollCall(pointBefore);
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
     if (!m_bLesson) {
       // The next-roll line's default runs out after a fresh store's first rolls.
@@ -44,7 +45,7 @@ void PlayLayer::addingCoin() {
         break;
       case BetOutcome::Win:
         noteSettledStake(k);
-        stats.noteWin(k);
+        stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
         startPayout(k);
         break;
       case BetOutcome::Lose:
@@ -62,7 +63,6 @@ void PlayLayer::addingCoin() {
     if (d.clearLinePoint) clearLinePoint();
     if (d.clearComePoint) clearComePoint();
   }
-  if (firstPass) showRollCall(pointBefore);
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
     m_nState = kGameStateBet;
@@ -78,6 +78,7 @@ void PlayLayer::addingCoin() {
   if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
+    showPassEndLabels();
   }
 }
 
@@ -86,6 +87,7 @@ void PlayLayer::startPayout(int k) {
   m_bAdding = true;
   m_nPayingKind = k;
   m_bPayingMultiplied = false;
+  showResultLabel(k);
   createTmpLoseCoin(stake);
   m_pTmpLoseCoin->runAction(Sequence::create({
       MoveTo::create(paced(0.5), m_ptBetSpots[k]),
@@ -104,6 +106,7 @@ void PlayLayer::startLoss(int k) {
   int* counter = betCounter(k);
   const int stake = *counter;
   m_bAdding = true;
+  showResultLabel(k);
   *counter = 0;
   m_nLoseCoin = addCoinsCapped(m_nLoseCoin, stake);
   // A stake whose stack is not drawn yet (its chip still flying) is settled all the same, on the

@@ -43,7 +43,8 @@ void PlayLayer::settleShownRollAtOnce() {
   points.comePoint = m_nComePoint;
   int comeKind = m_nComePointKind;
   const long long credited = settleRollAtOnce(stakes, points, m_nLDice, m_nRDice, [&](int k, BetOutcome outcome) {
-    if (outcome == BetOutcome::Win && m_bRollRecorded) stats.noteWin(k);
+    if (outcome == BetOutcome::Win && m_bRollRecorded)
+      stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
     if (outcome == BetOutcome::Lose && m_bRollRecorded) stats.noteLoss(k);
     if (outcome == BetOutcome::EstablishComePoint) comeKind = k;
   });
@@ -120,6 +121,7 @@ TableRecord::Table PlayLayer::tableNow() const {
   }
   t.payingKind = m_nPayingKind;
   t.payingMultiplied = m_nPayingKind && m_bPayingMultiplied;
+  t.history = m_history;
   return t;
 }
 

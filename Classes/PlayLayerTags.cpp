@@ -3,7 +3,8 @@
 //
 // A stack is one picture for its whole amount (a 55 stack is one "50" chip), so each stack carries
 // a tag with the amount on a dark backing; the tag is the stack's child and moves, slides and goes
-// with it. The call ("7 - Seven out", "Point is 9") shows for a while at the top of the felt.
+// with it. The call ("7 - Winner: +50", "Point is 9: even") shows at the top of the felt until the
+// next throw, and fades once the player starts betting.
 #include "PlayLayer.h"
 #include "Tools.h"
 #include "engine/Action.h"
@@ -13,12 +14,13 @@ using namespace engine;
 
 namespace {
 constexpr int kTagAmount = 41;  // the tag among a stack's children
-constexpr float kCallSeconds = 1.5f;
 const Color3B kTagInk(251, 244, 220);
 const Color3B kCallInk(233, 185, 73);
 
+}  // namespace
+
 // A label on a dark rounded-off backing, the backing a tinted plain picture.
-Sprite* backedLabel(const std::string& text, float fontSize, const Color3B& ink, float padX, float padY) {
+Sprite* PlayLayer::backedText(const std::string& text, float fontSize, const Color3B& ink, float padX, float padY) {
   Sprite* backing = Sprite::create(Tools::imageName("Page_pixel"));
   Label* label = Label::create(text, "Arial Rounded MT Bold", fontSize);
   label->setColor(ink);
@@ -38,7 +40,6 @@ Sprite* backedLabel(const std::string& text, float fontSize, const Color3B& ink,
   backing->addChild(label, 1);
   return backing;
 }
-}  // namespace
 
 std::string PlayLayer::rollCall(int total, int pointBefore, int pointAfter) {
   if (pointBefore != 0) {
@@ -67,7 +68,7 @@ void PlayLayer::tagStack(Sprite* stack, int amount, bool above) {
   // In window points the tag is 2/3 of the table's base size (20 points at 1024 x 768); the stack
   // is scaled by g_rSMin, so the tag's own size is given in the stack's points.
   const float scale = g_rSMin > 0 ? g_rSMin : 1;
-  Sprite* tag = backedLabel(format("%d", amount), 20 * scale * 2 / 3, kTagInk, 4 * scale, 1 * scale);
+  Sprite* tag = backedText(format("%d", amount), 20 * scale * 2 / 3, kTagInk, 4 * scale, 1 * scale);
   const Size chip = stack->getContentSize();
   // Over the stack's lower right edge, so that the stacks keep their spots and their neighbours;
   // above it for the pending stack, which waits at the window's bottom edge.
@@ -83,12 +84,33 @@ void PlayLayer::tagStack(Sprite* stack, int amount, bool above) {
 
 void PlayLayer::showRollCall(int pointBefore) {
   hideRollCall();
-  const std::string text = rollCall(m_nLDice + m_nRDice, pointBefore, m_bPointOn ? m_nPoint : 0);
-  m_pRollCall = backedLabel(text, 20 * g_rSMin, kCallInk, 14 * g_rSMin, 4 * g_rSMin);
-  m_pRollCall->setPosition(512 * g_rX, 670 * g_rY);
+  const int pointAfter =
+      m_bHaveRoll ? (m_rollRecord.after.pointOn ? m_rollRecord.after.point : 0) : (m_bPointOn ? m_nPoint : 0);
+  std::string text = rollCall(m_nLDice + m_nRDice, pointBefore, pointAfter);
+  // The roll's net when it won or lost coins, and once the kinds it held back.
+  bool decided = false;
+  if (m_bHaveRoll)
+    for (const KindResult& r : m_rollRecord)
+      decided = decided || r.outcome == ResultOutcome::Win || r.outcome == ResultOutcome::Lose;
+  if (decided) text += ": " + netText(m_rollRecord.net);
+  if (m_bHaveRoll) {
+    const std::string held = heldLine(m_rollRecord);
+    if (!held.empty()) text += "\n" + held;
+  }
+  m_pRollCall = backedText(text, 20 * g_rSMin, kCallInk, 14 * g_rSMin, 4 * g_rSMin);
+  // Never wider than the felt's middle (a long line of held kinds is counted, but stay safe).
+  const float width = m_pRollCall->getContentSize().width * m_pRollCall->getScaleX(), most = 760 * g_rX;
+  if (width > most) {
+    m_pRollCall->setScaleX(m_pRollCall->getScaleX() * most / width);
+    m_pRollCall->setScaleY(m_pRollCall->getScaleY() * most / width);
+  }
+  // Its top edge stays where a one-line call's is: a second line grows it downwards.
+  const float lines = text.find('\n') == std::string::npos ? 1.f : 2.f;
+  m_pRollCall->setPosition(512 * g_rX, 670 * g_rY - (lines - 1) * 12 * g_rSMin);
   addChild(m_pRollCall, 6);
-  m_pRollCall->runAction(
-      Sequence::create({DelayTime::create(kCallSeconds), CallFunc::create(this, &PlayLayer::hideRollCall)}));
 }
 
-void PlayLayer::hideRollCall() { removeSprite(m_pRollCall); }
+void PlayLayer::hideRollCall() {
+  removeSprite(m_pRollCall);
+  m_bRollCallFading = false;
+}

@@ -31,6 +31,7 @@ void PlayLayer::touchesBegan(const TouchSet& touches) {
     endDrag();
     return;
   }
+  if (tellingTouch(p)) return;
 
   if (m_pDlgNode) {
     if (m_pDlgNode->m_rcTouch.containsPoint(p))
@@ -159,4 +160,5 @@ void PlayLayer::launchDice() {
   cutOffPlacements();
   m_nRebetNext = -1;  // the rest of a Rebet is not placed
   hideRollCall();
+  hideResultLabels();
 }

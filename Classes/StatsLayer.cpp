@@ -182,23 +182,26 @@ void StatsLayer::initBankroll() {
 
 void StatsLayer::initKinds() {
   const TableStats::Data& data = TableStats::shared()->data();
-  long long wins = 0, losses = 0;
+  long long wins = 0, stakeBacks = 0, losses = 0;
   int shown = 0;
   for (int k = 1; k <= kBetKindCount; ++k) {
     const TableStats::Kind& kind = data.kinds[k];
     wins += kind.wins;
+    stakeBacks += kind.stakeBacks;
     losses += kind.losses;
-    if (kind.rolls == 0 && kind.wins == 0 && kind.losses == 0) continue;
+    if (kind == TableStats::Kind()) continue;
     if (shown >= 3 * kKindsPerColumn) continue;
     const float x = 40 + kKindsColumnW * static_cast<float>(shown / kKindsPerColumn);
     const float y = kKindsRow + kKindsStep * static_cast<float>(shown % kKindsPerColumn);
     ++shown;
     m_kindLabels.push_back(addText(betKind(k).name, kPageTextFont, 14, x, y, Point(0, 0.5f), kPageIvory));
     m_kindLabels.push_back(
-        addText(format("%d", kind.rolls), kPageTextFont, 14, x + 182, y, Point(1, 0.5f), kPageIvory));
-    m_kindLabels.push_back(addText(format("%d", kind.wins), kPageTextFont, 14, x + 226, y, Point(1, 0.5f), kPageIvory));
+        addText(format("%d", kind.rolls), kPageTextFont, 14, x + 166, y, Point(1, 0.5f), kPageIvory));
+    m_kindLabels.push_back(addText(format("%d", kind.wins), kPageTextFont, 14, x + 202, y, Point(1, 0.5f), kPageIvory));
     m_kindLabels.push_back(
-        addText(format("%d", kind.losses), kPageTextFont, 14, x + 270, y, Point(1, 0.5f), kPageIvory));
+        addText(format("%d", kind.stakeBacks), kPageTextFont, 14, x + 238, y, Point(1, 0.5f), kPageIvory));
+    m_kindLabels.push_back(
+        addText(format("%d", kind.losses), kPageTextFont, 14, x + 274, y, Point(1, 0.5f), kPageIvory));
   }
   if (shown == 0)
     addText("No bets have stood through a roll yet.", kPageTextFont, 18, 480, kKindsRow + 60, Point(0.5f, 0.5f), kDim);
@@ -208,11 +211,12 @@ void StatsLayer::initKinds() {
   for (int col = 0; col < columns; ++col) {
     const float x = 40 + kKindsColumnW * static_cast<float>(col);
     m_columnHeads.push_back(addText("BET", kPageTextFont, 11, x, kHeadRow, Point(0, 0.5f), gold));
-    for (auto [head, dx] : {std::pair<const char*, float>("ROLLS", 182), {"WON", 226}, {"LOST", 270}})
+    // BACK: wins that returned the stake alone.
+    for (auto [head, dx] : {std::pair<const char*, float>("ROLLS", 166), {"WON", 202}, {"BACK", 238}, {"LOST", 274}})
       m_columnHeads.push_back(addText(head, kPageTextFont, 11, x + dx, kHeadRow, Point(1, 0.5f), gold));
   }
-  if (columns > 0) addBox(40, kHeadRow + 9, kKindsColumnW * static_cast<float>(columns - 1) + 270, 1, gold);
-  m_pSummaryLabel = addText(counted(data.rolls(), "roll", "rolls") + "   " + counted(wins, "win", "wins") + "   " +
-                                counted(losses, "loss", "losses"),
+  if (columns > 0) addBox(40, kHeadRow + 9, kKindsColumnW * static_cast<float>(columns - 1) + 274, 1, gold);
+  m_pSummaryLabel = addText(counted(data.rolls(), "roll", "rolls") + "   " + groupedDigits(wins) + " won   " +
+                                groupedDigits(stakeBacks) + " stake back   " + groupedDigits(losses) + " lost",
                             kPageTitleFont, 16, 920, kHeadRow - 26, Point(1, 0.5f), kPageIvory);
 }

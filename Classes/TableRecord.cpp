@@ -49,7 +49,7 @@ bool TableRecord::Table::operator==(const Table& o) const {
   return state == o.state && stakes == o.stakes && pending == o.pending && pointOn == o.pointOn && point == o.point &&
          comePointOn == o.comePointOn && comePoint == o.comePoint && comePointKind == o.comePointKind &&
          left == o.left && right == o.right && throwX == o.throwX && throwY == o.throwY && payingKind == o.payingKind &&
-         payingMultiplied == o.payingMultiplied;
+         payingMultiplied == o.payingMultiplied && history == o.history;
 }
 
 TableRecord* TableRecord::shared() {
@@ -104,8 +104,9 @@ void TableRecord::open(const std::string& path) {
         "starts empty",
         path.c_str(), read.generation, settingsGen);
   // The settings' bankroll stands; the record is written afresh at the next save, under a
-  // generation newer than both files.
+  // generation newer than both files. Its roll history tells what happened all the same.
   m_bHaveLast = false;
+  if (found) m_last.table.history = read.table.history;
   m_generation = readable && newer(read.generation, settingsGen) ? read.generation : settingsGen;
   m_onDisk = {settingsGen, g_nYourCoin};
 }
@@ -193,6 +194,107 @@ bool TableRecord::takeInterrupted(Table& out) {
 
 // ---- the file ----
 
+namespace {
+
+// The roll history: an array of rolls, oldest first, each with its dice, its points (0: off) and
+// its results by the kinds' name stems.
+PlistValue historyToPlist(const RollHistory& history) {
+  PlistValue rolls = PlistValue::makeArray();
+  for (const RollRecord& r : history) {
+    PlistValue roll = PlistValue::makeDict();
+    roll.set("left", PlistValue::makeInteger(r.left));
+    roll.set("right", PlistValue::makeInteger(r.right));
+    roll.set("pointBefore", PlistValue::makeInteger(r.before.pointOn ? r.before.point : 0));
+    roll.set("pointAfter", PlistValue::makeInteger(r.after.pointOn ? r.after.point : 0));
+    roll.set("comePointBefore", PlistValue::makeInteger(r.before.comePointOn ? r.before.comePoint : 0));
+    roll.set("comePointAfter", PlistValue::makeInteger(r.after.comePointOn ? r.after.comePoint : 0));
+    roll.set("net", PlistValue::makeInteger(r.net));
+    PlistValue results = PlistValue::makeArray();
+    for (const KindResult& k : r) {
+      PlistValue result = PlistValue::makeDict();
+      result.set("kind", PlistValue::makeString(kindRules(k.kind).key));
+      result.set("stake", PlistValue::makeInteger(k.stake));
+      result.set("outcome", PlistValue::makeString(outcomeWord(k.outcome)));
+      result.set("credited", PlistValue::makeInteger(k.credited));
+      result.set("net", PlistValue::makeInteger(k.net));
+      if (k.outcome == ResultOutcome::Establish) {
+        result.set("pointSet", PlistValue::makeInteger(k.pointSet));
+        result.set("comePoint", PlistValue::makeBool(k.comePoint));
+      }
+      results.push(std::move(result));
+    }
+    roll.set("results", std::move(results));
+    rolls.push(std::move(roll));
+  }
+  return rolls;
+}
+
+bool readWide(const PlistValue& root, const char* key, long long low, long long high, long long& out) {
+  const PlistValue* v = root.find(key);
+  if (!v || v->type() != PlistValue::Type::Integer) return false;
+  const double d = v->asDouble();
+  if (d < static_cast<double>(low) || d > static_cast<double>(high)) return false;
+  out = static_cast<long long>(d);
+  return true;
+}
+
+bool readPoint(const PlistValue& root, const char* key, bool come, bool& on, int& point) {
+  long long n = 0;
+  if (!readWide(root, key, 0, 12, n)) return false;
+  on = n != 0;
+  point = static_cast<int>(n);
+  return !on || isPointNumber(point) || (come && point == 12);
+}
+
+// One roll of the history; false when it is not one a table can make.
+bool rollFromPlist(const PlistValue& roll, RollRecord& r) {
+  if (!roll.isDict()) return false;
+  long long left = 0, right = 0;
+  if (!readWide(roll, "left", 1, 6, left) || !readWide(roll, "right", 1, 6, right)) return false;
+  r.left = static_cast<int>(left);
+  r.right = static_cast<int>(right);
+  if (!readPoint(roll, "pointBefore", false, r.before.pointOn, r.before.point) ||
+      !readPoint(roll, "pointAfter", false, r.after.pointOn, r.after.point) ||
+      !readPoint(roll, "comePointBefore", true, r.before.comePointOn, r.before.comePoint) ||
+      !readPoint(roll, "comePointAfter", true, r.after.comePointOn, r.after.comePoint))
+    return false;
+  constexpr long long kWide = 1LL << 40;  // a stake times the largest multiplier fits far below
+  if (!readWide(roll, "net", -kWide, kWide, r.net)) return false;
+  const PlistValue* results = roll.find("results");
+  if (!results || !results->isArray() || results->count() > static_cast<size_t>(kBetKindCount)) return false;
+  long long sum = 0;
+  uint32_t seen = 0;
+  for (size_t i = 0; i < results->count(); ++i) {
+    const PlistValue& e = *results->at(i);
+    if (!e.isDict()) return false;
+    KindResult& k = r.results[static_cast<size_t>(r.count++)];
+    const PlistValue* kind = e.find("kind");
+    const PlistValue* outcome = e.find("outcome");
+    if (!kind || kind->type() != PlistValue::Type::String || !outcome || outcome->type() != PlistValue::Type::String ||
+        !outcomeFromWord(outcome->asString(), k.outcome))
+      return false;
+    for (int code = 1; code <= kBetKindCount && !k.kind; ++code)
+      if (kind->asString() == kindRules(code).key) k.kind = code;
+    long long stake = 0;
+    if (!k.kind || (seen >> k.kind & 1) || !readWide(e, "stake", 1, 2147483647LL, stake) ||
+        !readWide(e, "credited", 0, kWide, k.credited) || !readWide(e, "net", -kWide, kWide, k.net))
+      return false;
+    seen |= uint32_t(1) << k.kind;
+    k.stake = static_cast<int>(stake);
+    if (k.outcome == ResultOutcome::Establish) {
+      long long n = 0;
+      const PlistValue* come = e.find("comePoint");
+      if (!readWide(e, "pointSet", 4, 12, n) || !come || come->type() != PlistValue::Type::Bool) return false;
+      k.pointSet = static_cast<int>(n);
+      k.comePoint = come->asBool();
+    }
+    sum += k.net;
+  }
+  return sum == r.net;
+}
+
+}  // namespace
+
 PlistValue TableRecord::toPlist(const Contents& c) {
   const Table& t = c.table;
   PlistValue root = PlistValue::makeDict();
@@ -221,6 +323,7 @@ PlistValue TableRecord::toPlist(const Contents& c) {
     root.set("payingKind", PlistValue::makeInteger(t.payingKind));
     root.set("payingMultiplied", PlistValue::makeBool(t.payingMultiplied));
   }
+  if (t.history.count > 0) root.set("history", historyToPlist(t.history));
   return root;
 }
 
@@ -296,6 +399,20 @@ bool TableRecord::fromPlist(const PlistValue& root, Contents& out) {
   if (const PlistValue* m = root.find("payingMultiplied")) {
     if (m->type() != PlistValue::Type::Bool) return false;
     t.payingMultiplied = m->asBool();
+  }
+  // The history only tells what happened: one that no table can make is left out alone.
+  if (const PlistValue* history = root.find("history")) {
+    RollHistory h;
+    bool sound = history->isArray();
+    for (size_t i = 0; sound && i < history->count(); ++i) {
+      RollRecord r;
+      sound = rollFromPlist(*history->at(i), r);
+      if (sound) h.push(r);
+    }
+    if (sound)
+      t.history = h;
+    else
+      engine::logDebug("table: the record's roll history is not one a table makes; left out");
   }
   out = std::move(c);
   return true;

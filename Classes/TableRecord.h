@@ -25,6 +25,7 @@
 #include <string>
 
 #include "Globals.h"
+#include "RollRecord.h"
 #include "engine/PropertyList.h"
 
 class TableRecord {
@@ -52,6 +53,9 @@ class TableRecord {
     /// already multiplied.
     int payingKind = 0;
     bool payingMultiplied = false;
+    /// The last rolls' records, oldest first (the table's history strip). Not part of what the
+    /// player has on the table: a table holding only a history is empty.
+    RollHistory history;
 
     /// Nothing on the table and nothing in progress.
     bool empty() const;
@@ -72,6 +76,9 @@ class TableRecord {
   /// last call, and the newest pair known to be written in the settings. `durable`: returns once
   /// both files hold this one; always so when the roll's state changed (thrown, shown, settled).
   void save(int balance, const Table& table, bool durable = false);
+
+  /// The roll history of the last record (read at `open` or handed over since), interrupted or not.
+  const RollHistory& history() const { return m_last.table.history; }
 
   /// The table an interrupted game left, handed once to the next table screen; false when the
   /// game was not interrupted at the table (or it was taken already).

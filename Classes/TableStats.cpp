@@ -118,8 +118,8 @@ void TableStats::beginRoll(int left, int right, int point) {
   save();
 }
 
-void TableStats::noteWin(int kind) {
-  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].wins);
+void TableStats::noteWin(int kind, bool paid) {
+  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount) countOne(paid ? m_data.kinds[kind].wins : m_data.kinds[kind].stakeBacks);
 }
 
 void TableStats::noteLoss(int kind) {
@@ -172,6 +172,7 @@ std::string TableStats::serialize(const Data& data) {
     PlistValue entry = PlistValue::makeDict();
     entry.set("rolls", PlistValue::makeInteger(kind.rolls));
     entry.set("wins", PlistValue::makeInteger(kind.wins));
+    if (kind.stakeBacks) entry.set("stakeBack", PlistValue::makeInteger(kind.stakeBacks));
     entry.set("losses", PlistValue::makeInteger(kind.losses));
     kinds.set(betKind(k).stem, std::move(entry));
   }
@@ -218,7 +219,9 @@ bool TableStats::deserialize(const char* bytes, size_t size, Data& out) {
     kind.rolls = entry.isDict() ? intOf(entry.find("rolls")) : -1;
     kind.wins = entry.isDict() ? intOf(entry.find("wins")) : -1;
     kind.losses = entry.isDict() ? intOf(entry.find("losses")) : -1;
-    if (!code || kind.rolls < 0 || kind.wins < 0 || kind.losses < 0) {
+    // Files from before the stake-back count have none: every win they hold stays a win.
+    kind.stakeBacks = entry.isDict() && entry.find("stakeBack") ? intOf(entry.find("stakeBack")) : 0;
+    if (!code || kind.rolls < 0 || kind.wins < 0 || kind.stakeBacks < 0 || kind.losses < 0) {
       engine::logDebug("statistics: bet entry \"%s\" is not a bet's counts; left out", stem.c_str());
       continue;
     }

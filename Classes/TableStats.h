@@ -39,8 +39,12 @@ class TableStats {
     }
   };
   struct Kind {
-    int rolls = 0, wins = 0, losses = 0;
-    bool operator==(const Kind& o) const { return rolls == o.rolls && wins == o.wins && losses == o.losses; }
+    /// Wins that paid more than the stake, wins that returned the stake alone (counted apart
+    /// since the file has "stakeBack"; a win stored before stays among `wins`), losses.
+    int rolls = 0, wins = 0, stakeBacks = 0, losses = 0;
+    bool operator==(const Kind& o) const {
+      return rolls == o.rolls && wins == o.wins && stakeBacks == o.stakeBacks && losses == o.losses;
+    }
   };
   /// Everything the file keeps.
   struct Data {
@@ -61,7 +65,8 @@ class TableStats {
   /// A roll's first resolution pass: the dice and the line point it was thrown for; the kinds
   /// holding coins in the ledger now stood through it.
   void beginRoll(int left, int right, int point);
-  void noteWin(int kind);
+  /// A win: `paid` when it credited more than the stake (the roll's record tells), else a stake back.
+  void noteWin(int kind, bool paid);
   void noteLoss(int kind);
   /// The pass ended with this line point and bankroll.
   void endRoll(int pointAfter, int bankroll);

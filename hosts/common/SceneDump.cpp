@@ -75,7 +75,8 @@ std::string className(const Node* node) {
   return name;
 }
 
-// The table screen's view: what the rules and the player see, without pixels or labels.
+// The table screen's view: what the rules and the player see, without pixels; the last rolls'
+// records and the words of the result labels on show.
 void writeTable(const game::TableDescription& v, const std::string& in, std::string& out) {
   const std::string field = in + "  ";
   out += in + "\"table\": {\n";
@@ -88,6 +89,30 @@ void writeTable(const game::TableDescription& v, const std::string& in, std::str
   out += "},\n";
   out += field + "\"point\": " + (v.pointOn ? std::to_string(v.point) : "null") + ",\n";
   out += field + "\"comePoint\": " + (v.comePointOn ? std::to_string(v.comePoint) : "null") + ",\n";
+  // The last rolls' records, one a line, and the result labels on screen.
+  auto point = [](bool on, int n) { return on ? std::to_string(n) : std::string("null"); };
+  out += field + "\"history\": [";
+  for (int i = 0; i < v.history.count; ++i) {
+    const RollRecord& r = v.history.rolls[static_cast<size_t>(i)];
+    out += std::string(i > 0 ? "," : "") + "\n" + field + "  {\"dice\": [" + std::to_string(r.left) + ", " +
+           std::to_string(r.right) + "], \"pointBefore\": " + point(r.before.pointOn, r.before.point) +
+           ", \"pointAfter\": " + point(r.after.pointOn, r.after.point) +
+           ", \"comePointBefore\": " + point(r.before.comePointOn, r.before.comePoint) +
+           ", \"comePointAfter\": " + point(r.after.comePointOn, r.after.comePoint) + ", \"results\": [";
+    for (int j = 0; j < r.count; ++j) {
+      const KindResult& k = r.results[static_cast<size_t>(j)];
+      out += std::string(j > 0 ? ", " : "") + "{\"kind\": " + quoted(kindRules(k.kind).key) +
+             ", \"stake\": " + std::to_string(k.stake) + ", \"outcome\": " + quoted(outcomeWord(k.outcome)) +
+             ", \"credited\": " + std::to_string(k.credited) + ", \"net\": " + std::to_string(k.net) + "}";
+    }
+    out += "], \"net\": " + std::to_string(r.net) + "}";
+  }
+  out += std::string(v.history.count > 0 ? "\n" + field : "") + "],\n";
+  out += field + "\"shownResults\": [";
+  for (size_t i = 0; i < v.shownResults.size(); ++i)
+    out += std::string(i > 0 ? ", " : "") + "{\"kind\": " + quoted(v.shownResults[i].first) +
+           ", \"text\": " + quoted(v.shownResults[i].second) + "}";
+  out += "],\n";
   out += field + "\"lesson\": ";
   if (!v.lessonOn) {
     out += "null\n";

@@ -4,7 +4,9 @@
 // (sprites and menu items: the one shown now), text (labels), position, world position, scaleX
 // and scaleY, rotation, anchor, content size, visible, z order and children, in drawing order.
 // The table screen's layer also has a "table" object: its play state, balance, pending amount,
-// the stake on each kind by the kind's name stem, and the line and come points (null when off).
+// the stake on each kind by the kind's name stem, the line and come points (null when off), the
+// records of the last 10 rolls ("history", oldest first) and the result labels on screen
+// ("shownResults").
 // Numbers are written with at most three decimals so that dumps of equal runs are equal bytes.
 #pragma once
 

@@ -35,6 +35,8 @@ struct TableOptions {
   bool tableRecord = false;
   /// The settings file is taken as stored (a restart) instead of being seeded with the values above.
   bool asStored = false;
+  /// Runs once the files are open, before the table is built (to set what the table reads).
+  std::function<void()> beforeTable;
 };
 
 inline headless::Options hostOptions(const TableOptions& o) {
@@ -55,10 +57,11 @@ struct TableFixture {
     }
     computeScreenMetrics();
     GameSetting::shared()->load();
-    if (options.tableRecord) {
-      recordOpen = true;
-      TableRecord::shared()->open(documentBesideSettings(options.settingsPath, "table"));
-    }
+    // Without a file the record is kept in memory, afresh: nothing of an earlier table (its roll
+    // history) comes into this one.
+    recordOpen = true;
+    TableRecord::shared()->open(options.tableRecord ? documentBesideSettings(options.settingsPath, "table") : "");
+    if (options.beforeTable) options.beforeTable();
     startFrame = engine::Director::shared().frameCount();
     engine::Scene* scene = PlayLayer::scene();
     table = static_cast<PlayLayer*>(scene->getChildren().front());

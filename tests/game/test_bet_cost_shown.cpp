@@ -95,20 +95,20 @@ TEST(BetCost, MeterShowsTheExpectedNetOfTheStakesAndFollowsThePoint) {
   TableFixture f;
   const Label* meter = f.view().expectedMeter;
   ASSERT_NE(meter, nullptr);
-  EXPECT_EQ(meter->getString(), "Expected: 0.0");
+  EXPECT_EQ(meter->getString(), "Expected: 0.0 coins");
   f.book(kBetPassLine, 25);
   // 25 (244/495 - 1) = -12.68
-  EXPECT_EQ(meter->getString(), "Expected: -12.7");
+  EXPECT_EQ(meter->getString(), "Expected: -12.7 coins");
   f.book(kBetField, 10);
   // Field is decided on the come-out whatever Pass Line does: 10 (16/36 - 1) = -5.56 more.
-  EXPECT_EQ(meter->getString(), "Expected: -18.2");
+  EXPECT_EQ(meter->getString(), "Expected: -18.2 coins");
   // A 6 sets the point and loses Field: 25 on a 6 before a 7, 25 (5/11 - 1) = -13.64.
   f.rollTo(2, 4);
   f.framesUntil([&] { return !f.view().settling; });
   f.host.frame();
   EXPECT_EQ(f.view().point, 6);
   EXPECT_EQ(f.view().ledger[kBetField], 0);
-  EXPECT_EQ(meter->getString(), "Expected: -13.6");
+  EXPECT_EQ(meter->getString(), "Expected: -13.6 coins");
 }
 
 TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
@@ -118,17 +118,17 @@ TEST(BetCost, MeterHoldsItsFigureWhileAWinIsPaid) {
   f.establishPoint(6);
   f.book(kBetRec6, 10);
   const Label* meter = f.view().expectedMeter;
-  EXPECT_EQ(meter->getString(), "Expected: -0.9");  // 10 (2 x 5/11 - 1)
+  EXPECT_EQ(meter->getString(), "Expected: -0.9 coins");  // 10 (2 x 5/11 - 1)
   f.rollTo(3, 3);
   bool doubled = false;
   for (int i = 0; i < 600 && (f.view().state != kGameStateBet || f.view().settling); ++i) {
     doubled = doubled || f.view().ledger[kBetRec6] == 20;
-    EXPECT_EQ(meter->getString(), "Expected: -0.9") << "frame " << i;
+    EXPECT_EQ(meter->getString(), "Expected: -0.9 coins") << "frame " << i;
     f.host.frame();
   }
   EXPECT_TRUE(doubled) << "the payout was seen";
   f.host.frame();  // the meter is refreshed before the resolution's step of a frame
-  EXPECT_EQ(meter->getString(), "Expected: 0.0");
+  EXPECT_EQ(meter->getString(), "Expected: 0.0 coins");
 }
 
 TEST(BetCost, MeterSitsOnTheTopBarClearOfTheFeltAndTheButtons) {
@@ -139,7 +139,7 @@ TEST(BetCost, MeterSitsOnTheTopBarClearOfTheFeltAndTheButtons) {
     TableFixture f(o);
     f.book(kBetPassLine, 20000);  // the whole first bankroll: a wide figure
     const PlayLayer::TableView v = f.view();
-    EXPECT_EQ(v.expectedMeter->getString(), "Expected: -10141.4");
+    EXPECT_EQ(v.expectedMeter->getString(), "Expected: -10141.4 coins");
     const Rect meter = box(v.expectedMeter);
     EXPECT_TRUE(inside(meter, Rect(0, 0, size.width, size.height)));
     EXPECT_FALSE(overlap(meter, box(v.felt)));

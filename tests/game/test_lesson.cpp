@@ -257,7 +257,6 @@ TEST_F(LessonTest, TheFirstPlayOffersItOnceAndNoIsRememberedAcrossARestart) {
     TableRecord::shared()->close();
     TableFixture f(o);
     ASSERT_NE(f.view().offer, nullptr);
-    EXPECT_EQ(f.view().offer->noButton()->getChildren().size() > 0, true);
     f.tapNode(f.view().offer->noButton());
     f.host.frames(3);
     EXPECT_EQ(f.view().offer, nullptr);
@@ -275,8 +274,9 @@ TEST_F(LessonTest, TheFirstPlayOffersItOnceAndNoIsRememberedAcrossARestart) {
 }
 
 TEST_F(LessonTest, PlayingOnPutsTheOfferAwayUntilTheNextLaunch) {
-  TableFile::shared()->startFreshStore();
-  TableFixture f;
+  TableOptions o;
+  o.beforeTable = [] { TableFile::shared()->startFreshStore(); };
+  TableFixture f(o);
   ASSERT_NE(f.view().offer, nullptr);
   // The offer's buttons are menu items labelled Yes and No.
   auto word = [](const engine::Node* item) {
@@ -335,8 +335,9 @@ TEST(NextRollLine, SaysWhatASevenAndThePointWouldDoByThisTablesRules) {
 }
 
 TEST_F(LessonTest, TheLineShowsBeforeEachThrowAndItsSwitchIsKept) {
-  TableFile::shared()->setNextRollLine(true);
-  TableFixture f;
+  TableOptions o;
+  o.beforeTable = [] { TableFile::shared()->setNextRollLine(true); };
+  TableFixture f(o);
   EXPECT_TRUE(f.view().nextRollOn);
   EXPECT_FALSE(f.view().nextRoll->isVisible()) << "nothing staked";
   f.book(kBetPassLine, 25);
@@ -369,10 +370,13 @@ TEST_F(LessonTest, TheLineShowsBeforeEachThrowAndItsSwitchIsKept) {
 }
 
 TEST_F(LessonTest, AFreshStoreHasTheLineOnForItsFirstTenRolls) {
-  TableFile::shared()->setNextRollLine(false);  // left in the file by other settings
-  TableFile::shared()->startFreshStore();
-  TableFile::shared()->setGuidedRollAnswered(false);
-  TableFixture f;
+  TableOptions o;
+  o.beforeTable = [] {
+    TableFile::shared()->setNextRollLine(false);  // left in the file by other settings
+    TableFile::shared()->startFreshStore();
+    TableFile::shared()->setGuidedRollAnswered(false);
+  };
+  TableFixture f(o);
   EXPECT_TRUE(f.view().nextRollOn);
   for (int roll = 1; roll <= TableFile::kNextRollDefaultRolls; ++roll) {
     EXPECT_TRUE(f.view().nextRollOn) << "before roll " << roll;

@@ -56,8 +56,9 @@ TEST(Statistics, RollsOfRealPlayAreRecordedAndKeptAcrossLaunches) {
     EXPECT_EQ(recorded.rolls(), 3);
     EXPECT_EQ(recorded.totals[4] + recorded.totals[7] + recorded.totals[11], 3);
     // Pass Line: stands on 4, loses on the seven, wins the come-out 11. Field: 4 and 11 win, 7 loses.
-    EXPECT_EQ(recorded.kinds[kBetPassLine], (TableStats::Kind{3, 1, 1}));
-    EXPECT_EQ(recorded.kinds[kBetField], (TableStats::Kind{3, 2, 1}));
+    // Both pay the stake back alone: their wins are stake backs.
+    EXPECT_EQ(recorded.kinds[kBetPassLine], (TableStats::Kind{3, 0, 1, 1}));
+    EXPECT_EQ(recorded.kinds[kBetField], (TableStats::Kind{3, 0, 2, 1}));
     EXPECT_EQ(stats.session(), bankrolls);
     stats.close();
   }
@@ -161,7 +162,7 @@ TEST(Statistics, ThePauseOverlayOpensThePageAndATapClosesIt) {
   EXPECT_EQ(page->m_pointMarks.size(), 1u) << "the 6 set the point";
   EXPECT_EQ(page->m_bars.size(), 11u);
   EXPECT_EQ(page->m_plotSegments.size(), 1u);
-  EXPECT_EQ(page->m_kindLabels.size(), 4u) << "one line: Pass Line";
+  EXPECT_EQ(page->m_kindLabels.size(), 5u) << "one line: Pass Line";
   EXPECT_EQ(page->m_kindLabels[0]->getString(), betKind(kBetPassLine).name);
 
   t.host.tap(100, 100);  // on the resume button's side of the window: the page takes it

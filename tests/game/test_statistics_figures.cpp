@@ -103,12 +103,12 @@ TEST(StatisticsFigures, ThePageReadsRightAfterOneRoll) {
   ASSERT_TRUE(StatsLayer::show());
   auto* page = dynamic_cast<StatsLayer*>(PageLayer::current());
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->m_pSummaryLabel->getString(), "1 roll   1 win   0 losses");
+  EXPECT_EQ(page->m_pSummaryLabel->getString(), "1 roll   0 won   1 stake back   0 lost");
   ASSERT_NE(page->m_pFairnessLabel, nullptr);
   EXPECT_EQ(page->m_pFairnessLabel->getString(), "1 roll: too few to judge the dice");
   ASSERT_NE(page->m_pSessionLabel, nullptr);
   EXPECT_EQ(page->m_pSessionLabel->getString(), "Net 0   Peak 20,000   Trough 20,000   Largest drop 0");
-  ASSERT_EQ(page->m_columnHeads.size(), 4u) << "BET, ROLLS, WON, LOST over the one column in use";
+  ASSERT_EQ(page->m_columnHeads.size(), 5u) << "BET, ROLLS, WON, BACK, LOST over the one column in use";
   EXPECT_EQ(page->m_columnHeads[0]->getString(), "BET");
   EXPECT_GE(page->m_scaleLabels.size(), 10u) << "counts and coins at the quarter rules, rolls below";
 

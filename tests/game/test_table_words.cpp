@@ -89,21 +89,27 @@ TEST(TableWords, ThePuckDrawsAboveAStakeOnThePoint) {
   EXPECT_GT(v.pointPuck->getZOrder(), v.stacks[kBetRec9]->getZOrder());
 }
 
-// The call shows when the dice stop, for 1.5 s; the next throw takes it away at once.
-TEST(TableWords, TheCallShowsForAWhileOrUntilTheNextThrow) {
+// The call shows when the dice stop with the roll's net (none for a roll that only set the point)
+// and stays until betting starts, when it fades, or the next throw takes it away at once.
+TEST(TableWords, TheCallStaysUntilBettingStartsOrTheNextThrow) {
   TableFixture t;
   t.book(kBetPassLine, 25);
   t.rollTo(4, 5);
   ASSERT_NE(t.view().rollCall, nullptr);
   EXPECT_EQ(tagText(t.view().rollCall), "Point is 9");
-  t.host.frames(80);
-  EXPECT_NE(t.view().rollCall, nullptr) << "1.33 s after the stop";
-  t.host.frames(12);
-  EXPECT_EQ(t.view().rollCall, nullptr) << "1.53 s after the stop";
+  t.host.frames(600);
+  EXPECT_NE(t.view().rollCall, nullptr) << "10 s after the stop";
+  t.pressChip(0);
+  t.host.frames(10);
+  EXPECT_NE(t.view().rollCall, nullptr) << "fading";
+  t.host.frames(30);
+  EXPECT_EQ(t.view().rollCall, nullptr) << "faded once a chip was pressed";
+  t.host.frames(40);
+  t.dragPendingTo(t.view().spots[kBetRec6]);
+  t.host.frames(30);
 
-  t.resolve();
   t.rollTo(1, 6);
-  EXPECT_EQ(tagText(t.view().rollCall), "7 - Seven out");
+  EXPECT_EQ(tagText(t.view().rollCall), "7 - Seven out: -26");
   t.resolve();
   t.host.frames(30);
   ASSERT_NE(t.view().rollCall, nullptr);

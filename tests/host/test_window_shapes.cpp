@@ -290,6 +290,37 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
     g.frames(30);
   }
 
+  // ---- a roll of every kind: its results at the stacks and its entry on the history strip ----
+  {
+    g.tap(table->view().diceHome);
+    for (int i = 0; i < 60 && table->view().state != kGameStateRoll; ++i) g.frames(1);
+    g.tap(ShapedGame::middle(table->view().throwButton));
+    for (int i = 0; i < 3000 && (table->view().state != kGameStateBet || table->view().settling); ++i) g.frames(1);
+    const PlayLayer::TableView v = table->view();
+    ASSERT_EQ(v.historyEntries.size(), 1u);
+    ASSERT_FALSE(v.resultLabels.empty()) << "every kind held coins";
+    std::vector<Part> told;
+    for (const auto& [kind, label] : v.resultLabels)
+      told.push_back({label, std::string("result of ") + betKind(kind).name});
+    told.push_back({v.rollCall, "roll call"});
+    expectHeld("table's words", Director::shared().getRunningScene(), told);
+    // Nor over a stake tag (two stacks on one number share a place, and so do their tags).
+    for (const auto& [kind, label] : v.resultLabels)
+      for (const Sprite* stack : v.stacks)
+        if (stack)
+          for (const Node* tag : stack->getChildren()) {
+            EXPECT_FALSE(overlap(worldBox(label), worldBox(tag)))
+                << "result of " << betKind(kind).name << " " << describe(worldBox(label)) << " covers a stake tag "
+                << describe(worldBox(tag));
+          }
+    expectHeld("top bar", Director::shared().getRunningScene(), {{v.historyEntries[0], "history entry"}});
+    for (const Node* other : {static_cast<const Node*>(v.expectedMeter), static_cast<const Node*>(v.bankrollLabel),
+                              static_cast<const Node*>(v.pauseButton), static_cast<const Node*>(felt)}) {
+      EXPECT_FALSE(overlap(worldBox(v.historyEntries[0]), worldBox(other)))
+          << "the history entry " << describe(worldBox(v.historyEntries[0])) << " covers " << describe(worldBox(other));
+    }
+  }
+
   // ---- the bet dialog, opened by a tap on the Field and on Hard 6 (a rule of four lines) as printed ----
   for (const int kind : {kBetField, kBet9to1}) {
     SCOPED_TRACE(betKind(kind).name);
