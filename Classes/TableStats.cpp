@@ -119,7 +119,8 @@ void TableStats::beginRoll(int left, int right, int point) {
 }
 
 void TableStats::noteWin(int kind, bool paid) {
-  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount) countOne(paid ? m_data.kinds[kind].wins : m_data.kinds[kind].stakeBacks);
+  if (!m_bMuted && kind >= 1 && kind <= kBetKindCount)
+    countOne(paid ? m_data.kinds[kind].wins : m_data.kinds[kind].stakeBacks);
 }
 
 void TableStats::noteLoss(int kind) {
