@@ -115,11 +115,12 @@ Scene* PlayLayer::sceneOfferingGuidedRoll() {
 
 void PlayLayer::createLessonParts() {
   const float W = g_winSize.width, H = g_winSize.height;
-  // The next-roll line, in the top bar beside the meter.
+  // The next-roll line, on the felt's bottom edge right of the throw line (the top bar holds the
+  // meter and the history strip).
   m_bNextRoll = TableFile::shared()->nextRollLine();
   m_pNextRollLabel = Label::create(" ", "Arial Rounded MT Bold", 20 * g_rSMin * 4 / 5);
   m_pNextRollLabel->setColor(kIvory);
-  m_pNextRollLabel->setPosition(W * 0.62f, m_ptBankroll.y);
+  m_pNextRollLabel->setPosition(820 * g_rX, 112 * g_rY);
   m_pNextRollLabel->setVisible(false);
   addChild(m_pNextRollLabel, 2);
   m_nNextRollStakes[0] = 1;
