@@ -73,6 +73,38 @@ struct TableDescription {
   bool lessonHasFrom = false, lessonHasTarget = false;
   float lessonFrom[2] = {0, 0}, lessonTarget[2] = {0, 0};
 };
+/// One thing the player can do or read on the screen shown: what a host mirrors in its own
+/// accessible elements (the page's controls over the canvas, a Java host's accessibility tree).
+struct Control {
+  std::string role;                           ///< "button", "switch" (`checked` is its state) or "text"
+  std::string name;                           ///< what the player reads or hears
+  float x = 0, y = 0, width = 0, height = 0;  ///< its box in scene points (origin bottom-left)
+  bool enabled = true;
+  bool checked = false;
+  int action = 0;  ///< what performControl takes (0 for a text)
+};
+/// The screen shown and its controls in reading (and tab) order.
+struct ScreenControls {
+  std::string screen;           ///< "Loading", "Main Menu", "Instructions", "Table", "Bet", "Paused", ...
+  float width = 0, height = 0;  ///< the scene's size in points
+  std::vector<Control> controls;
+};
+/// What is on the screen now. The actions are valid while the list stays the same.
+ScreenControls describeControls();
+/// The list as one JSON object: {"screen", "width", "height", "controls": [{"role", "name",
+/// "box": [x, y, w, h], "enabled", "checked", "action"}]}.
+std::string controlsJson(const ScreenControls& screen);
+/// Does what a finger does on the control with `action` (the same touch dispatch, so the same
+/// rules): false, doing nothing, when the screen no longer has that control.
+bool performControl(int action);
+/// The name of the screen shown (a window title).
+std::string screenName();
+/// What the game has announced since the last call, oldest first: a roll's result, a notice.
+std::vector<std::string> takeAnnouncements();
+/// Before the application launches: the player asked for less motion (a system setting), so a
+/// table without a stored choice starts with Fast payouts on.
+void setReducedMotion(bool reduced);
+
 /// Whether `node` is the table screen's layer.
 bool isTable(const engine::Node& node);
 /// Fills `out` when `node` is the table screen's layer; false for any other node.

@@ -129,10 +129,14 @@ bool Lesson::init() {
     play_effect(nullptr);
     finish(true);
   });
-  for (MenuItemImage* item : {m_pSkip, m_pLeave, m_pRealTable}) item->setScale(scale);
+  m_pGoOn = wordButton("Go on", scale, [this](Ref*) {
+    play_effect(nullptr);
+    if (showsOnly()) enter(static_cast<Step>(m_step + 1));
+  });
+  for (MenuItemImage* item : {m_pSkip, m_pLeave, m_pRealTable, m_pGoOn}) item->setScale(scale);
   m_pLeave->setPosition(g_winSize.width * 0.5f - 120 * g_rSMin, g_winSize.height * 0.42f);
   m_pRealTable->setPosition(g_winSize.width * 0.5f + 120 * g_rSMin, g_winSize.height * 0.42f);
-  m_pMenu = Menu::create({m_pSkip, m_pLeave, m_pRealTable});
+  m_pMenu = Menu::create({m_pSkip, m_pLeave, m_pRealTable, m_pGoOn});
   m_pMenu->setPosition(0, 0);
   addChild(m_pMenu, 3);
   enter(kChip);
@@ -292,6 +296,14 @@ Rect Lesson::allowedRect() const {
   }
 }
 
+bool Lesson::wouldClaim(const Point& world) const {
+  if (m_bFinished) return false;
+  if (showsOnly() || waiting() || m_step == kLeave) return true;
+  return !allowedRect().containsPoint(world);
+}
+
+Rect Lesson::textBox() const { return sceneBox(m_pTextBack[0]); }
+
 bool Lesson::claimTouch(Touch* touch) {
   if (m_bFinished) return false;
   const Point p = touch->getLocation();
@@ -415,6 +427,9 @@ void Lesson::layOut() {
   for (Sprite* back : m_pTextBack) cover(back, Rect(W * 0.5f - tw / 2, y - th / 2, tw, th));
   m_pLeave->setVisible(m_step == kLeave);
   m_pRealTable->setVisible(m_step == kLeave);
+  // Go on: under the sentence, or above it when the sentence is low.
+  m_pGoOn->setVisible(showsOnly());
+  m_pGoOn->setPosition(W * 0.5f, y + (y < H * 0.5f ? 1 : -1) * 48 * g_rSMin);
 }
 
 void Lesson::finish(bool toRealTable) {

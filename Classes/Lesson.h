@@ -90,6 +90,10 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   engine::Node* touchNode() override { return this; }
   bool claimsTouches() const override { return !m_bFinished; }
   bool claimTouch(engine::Touch* touch) override;
+  /// What claimTouch would do, asked without doing it (the hosts' list of controls reads it).
+  bool wouldClaim(const engine::Point& world) const override;
+  /// The sentence on screen, in scene points.
+  engine::Rect textBox() const;
 
  private:
   explicit Lesson(PlayLayer* table) : m_table(table) {}
@@ -120,6 +124,7 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   engine::MenuItemImage* m_pSkip = nullptr;
   engine::MenuItemImage* m_pLeave = nullptr;
   engine::MenuItemImage* m_pRealTable = nullptr;
+  engine::MenuItemImage* m_pGoOn = nullptr;  ///< a show-only step's way on besides a tap anywhere
 };
 
 /// A button of the plain picture with its word written over it (the word is the item's label),
@@ -138,6 +143,8 @@ class GuidedOffer : public engine::Node, public engine::TouchTarget {
   engine::Node* touchNode() override { return this; }
   bool claimsTouches() const override { return true; }
   bool claimTouch(engine::Touch* touch) override;
+  /// It never claims a touch (a touch elsewhere goes on to the table).
+  bool wouldClaim(const engine::Point&) const override { return false; }
 
  private:
   explicit GuidedOffer(PlayLayer* table) : m_table(table) {}

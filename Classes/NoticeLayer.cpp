@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ScreenControls.h"
 #include "Tools.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
@@ -39,6 +40,7 @@ bool NoticeLayer::show(const std::string& title, const std::string& text, Dismis
   }
   if (NoticeLayer* open = current()) scene->removeChild(open, true);
   scene->addChild(create(title, text, std::move(onDismiss)), kZOrder, kTag);
+  announce(title + ". " + text);
   return true;
 }
 

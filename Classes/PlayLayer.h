@@ -82,6 +82,8 @@ void alertDialog();
 extern const char* const kNewBankrollTitle;
 extern const char* const kNewBankrollText;
 
+class ControlList;
+
 class PlayLayer : public engine::Layer {
  public:
   static engine::Scene* scene();
@@ -438,6 +440,12 @@ class PlayLayer : public engine::Layer {
   };
   TableView view() const;
 
+  /// The table's part of the screen's controls (ScreenControls.h) and which part shows.
+  void describeControls(ControlList& list);
+  std::string screenPart() const;
+  /// A roll said in words: the call, each kind's result, the point, the bankroll after it.
+  static std::string rollAnnouncement(const RollRecord& roll, int bankroll);
+
   // ---- state (zero at construction unless the creation sequence sets it) ----
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
@@ -575,6 +583,11 @@ class PlayLayer : public engine::Layer {
 
   // Bet areas and the dialog.
   engine::Sprite* m_pBetAreas[kBetKindCount + 1] = {};
+  /// Where a tap opens each kind's dialog (inside its outline only), found on first use.
+  engine::Point m_areaTapPoints[kBetKindCount + 1];
+  engine::Point areaTapPoint(int k);
+  /// The bankroll the roll on show leaves (said when its resolution ends).
+  int m_nSpokenBankroll = 0;
   engine::Point m_ptDlgPos[kBetKindCount + 1];
   engine::Point m_ptBubblePos[kBetKindCount + 1];
   DlgNode* m_pDlgNode = nullptr;

@@ -61,6 +61,8 @@ std::string rollTitle(const RollRecord& r) {
 void PlayLayer::recordShownRoll(const RollDecisions& roll) {
   m_rollRecord = makeRollRecord(roll);
   m_bHaveRoll = true;
+  // The bankroll once the roll is settled: the stakes left it before the throw, the wins add.
+  m_nSpokenBankroll = addCoinsCapped(g_nYourCoin, static_cast<int>(std::min<long long>(roll.credited, 2147483647LL)));
   m_history.push(m_rollRecord);
   drawHistoryStrip();
 }

@@ -4,8 +4,11 @@
 // The rules themselves are in CrapsRules; this file does the sequencing and the bookkeeping. A
 // sequence that is running sets m_bAdding, so the next kind waits for a later pass; the resolution
 // ends one pass after the last sequence finished.
+#include <algorithm>
+
 #include "CrapsRules.h"
 #include "PlayLayer.h"
+#include "ScreenControls.h"
 #include "TableFile.h"
 #include "TableStats.h"
 #include "Tools.h"
@@ -79,6 +82,7 @@ void PlayLayer::addingCoin() {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
     showPassEndLabels();
+    if (m_bHaveRoll) announce(rollAnnouncement(m_rollRecord, m_nSpokenBankroll));
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "ScreenControls.h"
+
 using engine::PlistValue;
 
 namespace {
@@ -34,8 +36,10 @@ void TableFile::close() {
 void TableFile::flush() { m_store.waitUntilWritten(); }
 
 bool TableFile::fastPayouts() const {
+  // No stored choice: on where the player asked the system for less motion.
   const PlistValue* v = m_root.find(kFastPayouts);
-  return v && v->type() == PlistValue::Type::Bool && v->asBool();
+  if (!v || v->type() != PlistValue::Type::Bool) return reducedMotionAsked();
+  return v->asBool();
 }
 
 void TableFile::setFastPayouts(bool on) {

@@ -190,6 +190,29 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeOnResume(JNIEnv*, jcla
   state().app->applicationWillEnterForeground();
 }
 
+// The screen's controls as JSON (game::controlsJson), for the host's accessibility tree.
+JNIEXPORT jstring JNICALL Java_table_host_NativeBridge_nativeControls(JNIEnv* env, jclass) {
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed || !state().app) return Jni::newString(env, "{\"screen\": \"\", \"controls\": []}");
+  return Jni::newString(env, game::controlsJson(game::describeControls()).c_str());
+}
+
+// Does what a finger does on a control of the last list; false when the screen changed since.
+JNIEXPORT jboolean JNICALL Java_table_host_NativeBridge_nativePerformControl(JNIEnv*, jclass, jint action) {
+  std::lock_guard<std::mutex> lock(state().frame);
+  if (state().closed || !state().app) return JNI_FALSE;
+  return game::performControl(static_cast<int>(action)) ? JNI_TRUE : JNI_FALSE;
+}
+
+// What the game announced since the last call, one announcement a line ("" for none).
+JNIEXPORT jstring JNICALL Java_table_host_NativeBridge_nativeTakeAnnouncements(JNIEnv* env, jclass) {
+  std::lock_guard<std::mutex> lock(state().frame);
+  std::string text;
+  if (!state().closed && state().app)
+    for (const std::string& line : game::takeAnnouncements()) text += line + "\n";
+  return Jni::newString(env, text.c_str());
+}
+
 JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   queue(TouchPhase::Began, id, x, y);
 }

@@ -277,6 +277,7 @@ int main(int argc, char** argv) {
     // before any frame is of the first one.
     Frame kept;
     std::vector<std::string> firstFrameShots;
+    std::string titledScreen;
     while (running) {
       if (scripted) player.step();
       for (const std::string& file : events.takeShots()) {
@@ -333,6 +334,15 @@ int main(int argc, char** argv) {
       if (!background) {
         director.mainLoop(director.getAnimationInterval());
         ++framesRun;
+        // The title bar names the screen (what a screen reader says of the window); looked at a
+        // few times a second.
+        if (framesRun % 10 == 1) {
+          const std::string screen = game::screenName();
+          if (screen != titledScreen) {
+            titledScreen = screen;
+            SDL_SetWindowTitle(window.window, screen.empty() ? "Craps Table" : ("Craps Table - " + screen).c_str());
+          }
+        }
         if (!gl.failure().empty()) {
           status = fail(gl.failure());
           break;

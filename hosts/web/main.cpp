@@ -435,6 +435,9 @@ int start(WebHost& host, int argc, char** argv) {
   host.layout();
   emscripten_set_visibilitychange_callback(nullptr, 0, onVisibility);
 
+  // The system's "reduce motion": a table with no stored choice starts with Fast payouts on.
+  game::setReducedMotion(
+      EM_ASM_INT({ return window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; }) != 0);
   host.app = game::createApplication();
   if (!host.app->run()) return fail("the game did not launch");
   host.pacer = std::make_unique<sdlhost::FramePacer>(engine::Director::shared().getAnimationInterval());
@@ -465,6 +468,24 @@ EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
   if (g_host && g_host->messages) g_host->messages->closed(box);
+}
+
+// The screen's controls for the page's accessible mirror (access.js), as JSON.
+EMSCRIPTEN_KEEPALIVE const char* web_controls() {
+  static std::string json;
+  json = game::controlsJson(game::describeControls());
+  return json.c_str();
+}
+
+// Does what a finger does on a control of the list; 0 when the list has changed since.
+EMSCRIPTEN_KEEPALIVE int web_perform_control(int action) { return game::performControl(action) ? 1 : 0; }
+
+// What the game announced since the last call, one per line.
+EMSCRIPTEN_KEEPALIVE const char* web_announcements() {
+  static std::string text;
+  text.clear();
+  for (const std::string& line : game::takeAnnouncements()) text += line + "\n";
+  return text.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* web_scene_dump() {

@@ -4,6 +4,7 @@
 // the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -385,4 +386,38 @@ TEST_F(LessonTest, AFreshStoreHasTheLineOnForItsFirstTenRolls) {
   }
   EXPECT_FALSE(f.view().nextRollOn);
   EXPECT_FALSE(TableFile::shared()->nextRollLine());
+}
+
+TEST_F(LessonTest, TheHostsListOfControlsHoldsTheSentenceTheTargetAndSkip) {
+  TableFixture f;
+  ASSERT_NE(startLesson(f), nullptr);
+  auto names = [] {
+    std::vector<std::string> out;
+    for (const game::Control& c : game::describeControls().controls) out.push_back(c.role + ":" + c.name);
+    return out;
+  };
+  auto has = [](const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  auto action = [](const std::string& name) {
+    for (const game::Control& c : game::describeControls().controls)
+      if (c.name == name) return c.action;
+    return 0;
+  };
+  // The first step: the sentence, the 25 chip and Skip; nothing the lesson would not let by.
+  std::vector<std::string> now = names();
+  EXPECT_TRUE(has(now, "text:" + describe(*runningTable()).lessonText));
+  EXPECT_TRUE(has(now, "button:Skip"));
+  EXPECT_FALSE(has(now, "button:Pause"));
+  int buttons = 0;
+  for (const std::string& n : now) buttons += n.rfind("button:", 0) == 0;
+  EXPECT_EQ(buttons, 2) << "the 25 chip and Skip";
+
+  // A step that only shows something goes on by its Go on button too.
+  ASSERT_EQ(followLesson(f, "point").steps.back(), "point");
+  now = names();
+  ASSERT_TRUE(has(now, "button:Go on"));
+  EXPECT_TRUE(game::performControl(action("Go on")));
+  f.host.frames(2);
+  EXPECT_EQ(runningTable()->lesson()->step(), Lesson::kMakePoint);
 }

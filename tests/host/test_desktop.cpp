@@ -586,3 +586,19 @@ TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt)
   EXPECT_GT(tableLit, 3 * (h / 5) * 2 / 3) << "the table is not drawn in the middle";
   std::filesystem::remove_all(dir);
 }
+
+// The window's title names the screen shown (what a screen reader says of the window): read off
+// the X server's window tree at the main menu.
+TEST(DesktopHost, TheTitleBarNamesTheScreen) {
+  const std::string dir = host_tests::scratchFolder("desktop-title");
+  std::ofstream(dir + "/menu.txt") << "wait 300\ndump menu.json\nwait 100000\n";
+  const std::string shell = "cd " + host_tests::shellQuote(dir) + " || exit 1; " +
+                            host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
+                            " --settings settings.plist --script menu.txt & game=$!; i=0; while [ ! -s menu.json ] "
+                            "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; sleep 0.5; "
+                            "xwininfo -root -tree | grep -o '\"Craps Table[^\"]*\"'; kill -TERM $game; wait $game";
+  const host_tests::RunResult r =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c", shell}, desktopEnv(dir));
+  EXPECT_NE(r.output.find("\"Craps Table - Main Menu\""), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}

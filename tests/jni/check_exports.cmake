@@ -7,6 +7,7 @@ if(NOT rc EQUAL 0)
 endif()
 set(missing "")
 foreach(name JNI_OnLoad JNI_OnUnload showLeaderboardJNI sendScoreJNI sendScoresJNI showMoregameJNI openUrlJNI
+             Java_table_host_NativeBridge_nativeControls Java_table_host_NativeBridge_nativePerformControl
              Java_table_host_NativeBridge_nativeInit Java_table_host_NativeBridge_nativeRender)
   if(NOT symbols MATCHES " T ${name}\n")
     list(APPEND missing ${name})

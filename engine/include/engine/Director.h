@@ -93,6 +93,10 @@ class Director {
   /// and then nothing is delivered: a key stands for its button, never for a touch of the screen
   /// under a hidden one.
   bool pressItem(Node* item);
+  /// The node of the target a touch beginning at `location` (scene points) would be claimed by now
+  /// (a menu, topmost first: a modal one claims every touch), or null when it would go on to the
+  /// touch-enabled layers. Nothing is delivered: it tells what a finger there would reach.
+  Node* claimerAt(const Point& location);
   /// Id of the touches `pressAt` makes (no host's finger has it).
   static constexpr intptr_t kPressTouch = -1;
 

@@ -126,6 +126,7 @@ class Menu : public Node, public TouchTarget {
   Node* touchNode() override { return this; }
   bool claimsTouches() const override { return m_enabled; }
   bool claimTouch(Touch* touch) override { return touchBegan(touch); }
+  bool wouldClaim(const Point& world) const override { return m_enabled && (m_modal || itemForTouch(world)); }
   void claimedTouchMoved(Touch* touch) override { touchMoved(touch); }
   void claimedTouchEnded(Touch* touch) override { touchEnded(touch); }
   void claimedTouchCancelled(Touch* touch) override { touchCancelled(touch); }

@@ -28,6 +28,12 @@ class TouchTarget {
   virtual void claimedTouchMoved(Touch* touch) { (void)touch; }
   virtual void claimedTouchEnded(Touch* touch) { (void)touch; }
   virtual void claimedTouchCancelled(Touch* touch) { (void)touch; }
+  /// Whether a touch beginning at `world` (scene points) would be claimed by this target now,
+  /// asked without touching anything (what a finger there would reach).
+  virtual bool wouldClaim(const Point& world) const {
+    (void)world;
+    return false;
+  }
   /// Whether a tap on `child` (one of its nodes) would press it now; the point it is at, in scene points.
   virtual bool pressable(const Node* child, Point& at) const {
     (void)child;

@@ -129,6 +129,20 @@ void Director::pressAt(const Point& location) {
   t->release();
 }
 
+Node* Director::claimerAt(const Point& location) {
+  Scene* scene = m_running;
+  if (!scene || m_fade.active) return nullptr;
+  std::vector<TouchTarget*> menus, layers;
+  collect(scene, menus, layers);
+  for (auto it = menus.rbegin(); it != menus.rend(); ++it) {
+    TouchTarget* menu = *it;
+    Node* node = menu->touchNode();
+    if (!visibleChain(node) || !menu->claimsTouches()) continue;
+    if (menu->wouldClaim(location)) return node;
+  }
+  return nullptr;
+}
+
 bool Director::pressItem(Node* item) {
   if (!item || !m_running || !inScene(item, m_running) || !visibleChain(item)) return false;
   auto* target = dynamic_cast<TouchTarget*>(item->getParent());

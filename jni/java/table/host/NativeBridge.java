@@ -24,6 +24,17 @@ public final class NativeBridge {
     /** The application is back on the screen. */
     public static native void nativeOnResume();
 
+    /** The screen shown and what can be done on it, as JSON: {"screen", "width", "height",
+     *  "controls": [{"role", "name", "box": [x, y, w, h] (scene points, origin bottom-left),
+     *  "enabled", "checked", "action"}]}; for the host's accessibility tree. */
+    public static native String nativeControls();
+
+    /** Does what a finger does on the control with this action; false when the screen changed since. */
+    public static native boolean nativePerformControl(int action);
+
+    /** What the game announced since the last call (a roll's result, a notice), one a line. */
+    public static native String nativeTakeAnnouncements();
+
     public static native void nativeTouchesBegin(int id, float x, float y);
     public static native void nativeTouchesEnd(int id, float x, float y);
     public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);

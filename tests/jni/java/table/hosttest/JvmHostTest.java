@@ -58,13 +58,15 @@ public final class JvmHostTest {
             surfaceOfAnotherShape(1280, 800);
         } else if (args.length == 1 && args[0].equals("upright-surface")) {
             surfaceOfAnotherShape(768, 1024);
+        } else if (args.length == 1 && args[0].equals("accessible-controls")) {
+            accessibleControls();
         } else if (args.length == 1 && args[0].equals("exit-during-frames")) {
             exitDuringFrames();
             return;  // the JVM ends with the main thread, the render thread still in its frames
         } else {
             System.err.println("usage: JvmHostTest check SCENARIO CLASSPATH | with-host-classes"
                     + " | without-host-classes | touches-from-another-thread | reload-in-one-process"
-                    + " | exit-during-frames | wide-surface | upright-surface");
+                    + " | exit-during-frames | wide-surface | upright-surface | accessible-controls");
             System.exit(2);
         }
         for (String f : failures) System.out.println("FAIL: " + f);
@@ -123,6 +125,67 @@ public final class JvmHostTest {
         System.clearProperty("craps.stub.throw");
         tap(moreGames());
         expectCalls("More Games after the exception", List.of("showMoregame()"));
+    }
+
+    /** A round played through the list of controls alone, as a Java host's accessibility tree
+     *  would play it: each screen's list printed, the roll's announcement printed. */
+    static void accessibleControls() throws IOException {
+        // A first start every run: no table left by an earlier run.
+        Path settings = firstStartFile();
+        String stem = settings.getFileName().toString().replaceAll("\\.plist$", "");
+        for (String suffix : new String[] {".plist", "-table.plist", "-stats.plist", "-scores.plist"})
+            Files.deleteIfExists(settings.resolveSibling(stem + suffix));
+        launchToMenu(settings);
+        String menu = controls();
+        System.out.println("controls: " + screenOf(menu));
+        for (String name : new String[] {"Play", "Chip 25", "Pass Line, no coins", "Bet"}) {
+            perform(name);
+            frames(name.equals("Play") ? 120 : 40);
+        }
+        if (screenOf(controls()).equals("Bet")) {
+            perform("Close");
+            frames(10);
+        }
+        String table = controls();
+        System.out.println("controls: " + screenOf(table));
+        expect("the stake on the Pass Line", table.contains("\"Pass Line, 25 coins\""), true);
+        perform("Pick up the dice");
+        frames(20);
+        perform("Throw");
+        String said = "";
+        for (int i = 0; i < 3000 && said.isEmpty(); ++i) {
+            frames(1);
+            said = NativeBridge.nativeTakeAnnouncements();
+        }
+        System.out.println("announced: " + said.trim());
+        expect("an announcement of the roll", said.contains("Bankroll "), true);
+    }
+
+    static String controls() {
+        String[] out = {""};
+        call(() -> out[0] = NativeBridge.nativeControls());
+        return out[0];
+    }
+
+    static String screenOf(String json) {
+        Matcher m = Pattern.compile("\"screen\": \"([^\"]*)\"").matcher(json);
+        return m.find() ? m.group(1) : "";
+    }
+
+    /** Presses the control named `name` of the screen shown through its action. */
+    static void perform(String name) {
+        String json = controls();
+        Matcher m = Pattern.compile("\"name\": \"" + Pattern.quote(name)
+                + "\", \"box\": \\[[^\\]]*\\], \"enabled\": true, \"checked\": (true|false), \"action\": (\\d+)")
+                .matcher(json);
+        if (!m.find()) {
+            failures.add("no control " + name + " on " + json);
+            return;
+        }
+        int action = Integer.parseInt(m.group(2));
+        boolean[] done = {false};
+        call(() -> done[0] = NativeBridge.nativePerformControl(action));
+        expect("pressing " + name, done[0], true);
     }
 
     /** A surface that is not 4:3: the game is laid out for its largest 4:3 box, centred, and a
@@ -492,6 +555,10 @@ public final class JvmHostTest {
                                                     : "jni: launching on a 768x1024 surface",
                     "D/game: Android : sendScore() start",
                     "D/game: Android : showLeaderboard() end");
+            forbidden = List.of("failed find class");
+        } else if (scenario.equals("accessible-controls")) {
+            expectedInOrder = List.of("jni: launching on a 1024x768 surface", "controls: Main Menu", "controls: Table",
+                    "announced: ");
             forbidden = List.of("failed find class");
         } else if (scenario.equals("exit-during-frames")) {
             expectedInOrder = List.of("jni: launching on a 1024x768 surface", "exiting during frames");
