@@ -139,6 +139,7 @@ class GuidedOffer : public engine::Node, public engine::TouchTarget {
   bool init() override;
   const engine::MenuItemImage* yesButton() const { return m_pYes; }
   const engine::MenuItemImage* noButton() const { return m_pNo; }
+  const engine::Label* question() const { return m_pQuestion; }
 
   engine::Node* touchNode() override { return this; }
   bool claimsTouches() const override { return true; }
@@ -152,6 +153,7 @@ class GuidedOffer : public engine::Node, public engine::TouchTarget {
   PlayLayer* m_table;
   engine::MenuItemImage* m_pYes = nullptr;
   engine::MenuItemImage* m_pNo = nullptr;
+  engine::Label* m_pQuestion = nullptr;
 };
 
 /// The next-roll line for the stakes on the table: what a 7 would do and what the point made the

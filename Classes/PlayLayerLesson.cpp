@@ -72,6 +72,7 @@ bool GuidedOffer::init() {
   const float room = 440 * s, width = question->getContentSize().width;
   if (width > room) question->setScale(room / width);
   addChild(question, 1);
+  m_pQuestion = question;
   m_pYes = wordButton("Yes", s * 0.8f, [this](Ref*) { answer(true); });
   m_pNo = wordButton("No", s * 0.8f, [this](Ref*) { answer(false); });
   m_pYes->setScale(s * 0.8f);

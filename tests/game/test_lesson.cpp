@@ -287,6 +287,10 @@ TEST_F(LessonTest, PlayingOnPutsTheOfferAwayUntilTheNextLaunch) {
   };
   EXPECT_EQ(word(f.view().offer->yesButton()), "Yes");
   EXPECT_EQ(word(f.view().offer->noButton()), "No");
+  // The hosts' list of controls reads the question, then Yes and No can be pressed.
+  const std::vector<game::Control> controls = game::describeControls().controls;
+  ASSERT_FALSE(controls.empty());
+  EXPECT_EQ(controls.front().role + ":" + controls.front().name, "text:First time at this table? Play a guided roll");
   f.pressChip(2);
   f.host.frames(40);
   EXPECT_EQ(f.view().offer, nullptr);
@@ -358,9 +362,13 @@ TEST_F(LessonTest, TheLineShowsBeforeEachThrowAndItsSwitchIsKept) {
   f.settleOn(1, 2);
   f.resolve();
 
-  // The switch on the pause overlay turns it off and is kept.
+  // The switch on the pause overlay turns it off and is kept; the hosts' list reads it as on.
   f.tapNode(f.view().pauseButton);
   f.host.frame();
+  bool listedOn = false;
+  for (const game::Control& c : game::describeControls().controls)
+    listedOn = listedOn || (c.role == "switch" && c.name == "Next roll: on" && c.checked);
+  EXPECT_TRUE(listedOn);
   f.tapNode(f.view().nextRollSwitch);
   f.host.frame();
   f.tapNode(f.view().resumeButton);
