@@ -2,6 +2,8 @@
 #include "DlgNode.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "BetOdds.h"
 #include "ClippingNode.h"
@@ -83,14 +85,33 @@ Label* addLabel(Node* parent, const std::string& text, const char* font, float s
 
 }  // namespace
 
-const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? betKind(k).name : ""; }
+const char* DlgNode::titleText(int k) { return k >= 1 && k <= kBetKindCount ? kindRules(k).name : ""; }
 const char* DlgNode::paysFormat(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].pays : ""; }
 const char* DlgNode::ruleText(int k) { return k >= 1 && k <= kBetKindCount ? kTexts[k].rule : ""; }
 
-std::string DlgNode::costText(int k, const PointState& points) {
+std::string DlgNode::costText(int k, const PointState& points, const Stakes& stakes) {
   if (k < 1 || k > kBetKindCount) return std::string();
   const double back = expectedReturn(k, points);
+  // One more coin here, worked out as the meter works out the table (expectedNet).
+  Stakes more = stakes;
+  if (more[k] < std::numeric_limits<int>::max()) ++more[k];
+  double change = expectedNet(points, more) - expectedNet(points, stakes);
+  if (std::fabs(change - (back - 1)) > 0.005) {
+    if (std::fabs(change) < 0.005) change = 0;  // no "-0.00"
+    return format("One more coin here: %.2f coins on average", change);
+  }
   return format("House edge %.1f%%: a coin staked here comes back as %.2f on average", 100 * (1 - back), back);
+}
+
+std::string DlgNode::twoLines(const std::string& text) {
+  const size_t middle = text.size() / 2;
+  size_t best = std::string::npos;
+  for (size_t i = text.find(' '); i != std::string::npos; i = text.find(' ', i + 1))
+    if (best == std::string::npos ||
+        (i > middle ? i - middle : middle - i) < (best > middle ? best - middle : middle - best))
+      best = i;
+  if (best == std::string::npos) return text;
+  return text.substr(0, best) + "\n" + text.substr(best + 1);
 }
 
 DlgNode* DlgNode::create(const PointState& points) {
@@ -130,7 +151,7 @@ bool DlgNode::init() {
   m_pClip->addChild(m_pContent, 10);
 
   const int ledger = k ? *betCounter(k) : 0;
-  const int multiplier = k ? betKind(k).multiplier : 0;
+  const int multiplier = k ? kindRules(k).multiplier : 0;
   const int amount = ledger > 0 ? ledger : 1;
   const int pays = ledger > 0 ? multiplyCoinsCapped(ledger, multiplier) : multiplier;
 
@@ -157,15 +178,15 @@ bool DlgNode::init() {
   m_pPaysLabel = addLabel(m_pContent, k ? format(paysFormat(k), pays) : std::string(), "Arial", F * 2 / 3,
                           Point(-W / 2 + 85 * g_rX, stripY - 10 * g_rY), Point(0, 0.5f), 11);
 
-  const float rollInfoY = H / 2 - 175 * g_rY;
+  const float rollInfoY = H / 2 - 171 * g_rY;
   m_pRollInfoLabel =
       addLabel(m_pContent, "Roll Info", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, rollInfoY), Point(0, 0.5f), 11);
   Sprite* ruleStrip = Sprite::create(Tools::imageName("dlg_bk2"));
-  ruleStrip->setPosition(0, rollInfoY - 60 * g_rY);
+  ruleStrip->setPosition(0, rollInfoY - 56 * g_rY);
   ruleStrip->setScale(1.3f * g_rSMin);
   m_pContent->addChild(ruleStrip, 11);
   m_pRuleLabel =
-      addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 60 * g_rY), Point(0.5f, 0.5f), 11);
+      addLabel(m_pContent, ruleText(k), "Arial", F * 2 / 3, Point(0, rollInfoY - 56 * g_rY), Point(0.5f, 0.5f), 11);
   // A rule of four lines (the hard ways') is shrunk to stay on its strip.
   const Size stripSize(ruleStrip->getContentSize().width * ruleStrip->getScaleX(),
                        ruleStrip->getContentSize().height * ruleStrip->getScaleY());
@@ -174,12 +195,16 @@ bool DlgNode::init() {
   if (ruleSize.height > room && ruleSize.height > 0) m_pRuleLabel->setScale(room / ruleSize.height);
 
   m_pActionLabel =
-      addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 300 * g_rY), Point(0, 0.5f), 11);
+      addLabel(m_pContent, "Action", ARB, F * 4 / 5, Point(-W / 2 + 10 * g_rX, H / 2 - 306 * g_rY), Point(0, 0.5f), 11);
 
-  // What a coin staked here costs: one line in the band between the rule strip and "Action",
-  // shrunk to the panel's width and to the band if need be.
+  // What a coin staked here costs: in the band between the rule strip and "Action", in the rule's
+  // own size, on two lines when one is wider than the panel (shrunk only should even they not fit).
   if (k) {
-    m_pCostLabel = addLabel(m_pContent, costText(k, m_points), "Arial", F * 2 / 3, Point(0, 0), Point(0.5f, 0.5f), 11);
+    Stakes stakes{};
+    for (int kind = 1; kind <= kBetKindCount; ++kind) stakes[kind] = *betCounter(kind);
+    const std::string text = costText(k, m_points, stakes);
+    m_pCostLabel = addLabel(m_pContent, text, "Arial", F * 2 / 3, Point(0, 0), Point(0.5f, 0.5f), 11);
+    if (m_pCostLabel->getContentSize().width > W - 20 * g_rX) m_pCostLabel->setString(twoLines(text));
     m_pCostLabel->setColor(Color3B(128, 0, 0));
     const float stripBottom =
         ruleStrip->getPositionY() - 0.5f * ruleStrip->getContentSize().height * ruleStrip->getScaleY();
@@ -193,7 +218,7 @@ bool DlgNode::init() {
   }
   MenuItemImage* remove =
       MenuItemImage::create(Tools::imageName("dlg_bk2"), Tools::imageName("dlg_bk2"), this, &DlgNode::onClickRemoveBet);
-  remove->setPosition(0, H / 2 - 350 * g_rY);
+  remove->setPosition(0, H / 2 - 353 * g_rY);
   remove->setScaleX(1.3f * g_rX);
   remove->setScaleY(1.3f * g_rY);
   m_pRemoveItem = remove;
@@ -201,7 +226,7 @@ bool DlgNode::init() {
   removeMenu->setPosition(0, 0);
   m_pContent->addChild(removeMenu, 11);
   Label* removeLabel =
-      addLabel(m_pContent, "Remove Bets", ARB, F * 4 / 5, Point(0, H / 2 - 350 * g_rY), Point(0.5f, 0.5f), 11);
+      addLabel(m_pContent, "Remove Bets", ARB, F * 4 / 5, Point(0, H / 2 - 353 * g_rY), Point(0.5f, 0.5f), 11);
   removeLabel->setColor(Color3B(0, 0, 255));
 
   scheduleUpdate();

@@ -34,8 +34,13 @@ class DlgNode : public engine::Layer {
   static const char* titleText(int k);
   static const char* paysFormat(int k);
   static const char* ruleText(int k);
-  /// What one coin staked on kind k alone from `points` comes back as on average, in words.
-  static std::string costText(int k, const PointState& points);
+  /// What a coin staked on kind k from `points` does on average, in words: what one coin there
+  /// alone comes back as, or, where the kinds already staked (`stakes`) make one more coin there
+  /// change the table's expected net result by something else (kinds sharing the line point or
+  /// the come point), that change.
+  static std::string costText(int k, const PointState& points, const Stakes& stakes);
+  /// `text` on two lines, broken at the space nearest its middle (as it is without a space).
+  static std::string twoLines(const std::string& text);
 
   engine::Sprite* m_pBackground = nullptr;
   engine::Label* m_pTitleLabel = nullptr;

@@ -1,6 +1,8 @@
 // Game.cpp - the hosts' face of the game, over its screens and singletons.
 #include "Game.h"
 
+#include <filesystem>
+
 #include "AndroidSocial.h"
 #include "AppDelegate.h"
 #include "GB2ShapeCache.h"
@@ -36,9 +38,34 @@ void installSocialHost(std::unique_ptr<SocialHost> host) { AndroidSocial::shared
 
 std::unique_ptr<SocialHost> localSocialHost(UrlOpener opener) { return makeLocalSocialHost(std::move(opener)); }
 
+namespace {
+std::function<void()>& fullScreenHolder() {
+  static std::function<void()> goFullScreen;
+  return goFullScreen;
+}
+}  // namespace
+
+void setFullScreenControl(std::function<void()> goFullScreen) { fullScreenHolder() = std::move(goFullScreen); }
+const std::function<void()>& fullScreenControl() { return fullScreenHolder(); }
+
+bool holdsPictures(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_regular_file(fs::path(folder) / "atlas.txt", ec)) return true;
+  const std::string suffix = Tools::imageName("");  // every picture's name ends so
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        it->is_regular_file(ec))
+      return true;
+  }
+  return false;
+}
+
 void releaseProcessState() {
   GB2ShapeCache::sharedGB2ShapeCache()->reset();
   AndroidSocial::shared()->setHost(nullptr);
+  setFullScreenControl(nullptr);
 }
 
 bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss) {
@@ -57,7 +84,7 @@ bool describeTable(const engine::Node& node, TableDescription& out) {
   out.balance = v.balance;
   out.pending = v.pending;
   out.ledger.clear();
-  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(betKind(k).key, v.ledger[k]);
+  for (int k = 1; k <= kBetKindCount; ++k) out.ledger.emplace_back(kindRules(k).key, v.ledger[k]);
   out.pointOn = v.pointOn;
   out.point = v.point;
   out.comePointOn = v.comePointOn;

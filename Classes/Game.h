@@ -50,6 +50,16 @@ void releaseProcessState();
 /// Shows the game's own notice over the running scene; false when no scene runs.
 bool showNotice(const std::string& title, const std::string& text, engine::Dismissed onDismiss = {});
 
+/// Whether `folder` holds any of the game's pictures: an atlas index or a picture file of its own.
+/// Hosts refuse a folder without (the game would run on, drawing nothing).
+bool holdsPictures(const std::string& folder);
+
+/// How the host goes full screen where it has no room for a control of its own beside the game's
+/// box (a page the box fills): while set, the pause panel shows a full-screen button that calls it.
+/// Empty (the default) shows none.
+void setFullScreenControl(std::function<void()> goFullScreen);
+const std::function<void()>& fullScreenControl();
+
 /// Writes a line to the game's log channel.
 void logLine(const std::string& line);
 

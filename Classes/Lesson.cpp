@@ -80,9 +80,7 @@ long long creditOf(int kind, int stake, const Faces& f) {
 
 int Lesson::oneRollKind() { return kBetSeuen; }
 
-MenuItemImage* wordButton(const std::string& word, float scale, MenuItem::Callback callback) {
-  MenuItemImage* item = MenuItemImage::createWith(Tools::imageName("Button_plain1"), Tools::imageName("Button_plain2"),
-                                                  std::move(callback));
+Label* putWord(MenuItem* item, const std::string& word, float scale) {
   // The table's base font size on screen (one the loading screen prepared), whatever the scale.
   Label* label = Label::create(word, "Arial Rounded MT Bold", 20 * g_rSMin);
   label->setScale(1 / scale);
@@ -90,6 +88,13 @@ MenuItemImage* wordButton(const std::string& word, float scale, MenuItem::Callba
   const Size s = item->getContentSize();
   label->setPosition(s.width / 2, s.height / 2);
   item->addChild(label, 2);
+  return label;
+}
+
+MenuItemImage* wordButton(const std::string& word, float scale, MenuItem::Callback callback) {
+  MenuItemImage* item = MenuItemImage::createWith(Tools::imageName("Button_plain1"), Tools::imageName("Button_plain2"),
+                                                  std::move(callback));
+  putWord(item, word, scale);
   return item;
 }
 

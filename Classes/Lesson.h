@@ -127,6 +127,8 @@ class Lesson : public engine::Node, public engine::TouchTarget {
   engine::MenuItemImage* m_pGoOn = nullptr;  ///< a show-only step's way on besides a tap anywhere
 };
 
+/// Writes `word` over a plain-picture item drawn at `scale` (the word is the item's label).
+engine::Label* putWord(engine::MenuItem* item, const std::string& word, float scale);
 /// A button of the plain picture with its word written over it (the word is the item's label),
 /// for an item drawn at `scale` (the caller sets it, on the item or on the toggle holding it).
 engine::MenuItemImage* wordButton(const std::string& word, float scale, engine::MenuItem::Callback callback = nullptr);

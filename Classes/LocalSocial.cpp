@@ -3,6 +3,7 @@
 
 #include "HighScores.h"
 #include "LeaderboardLayer.h"
+#include "NoticeLayer.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
 
@@ -27,9 +28,9 @@ class LocalSocial : public SocialHost {
   // There is one local board.
   void sendScores(int, long score) override { sendScore(score); }
   void showMoregame() override {
-    if (m_moreGamesUrl.empty()) return engine::messageBox(kNoMoreGamesTitle, kNoMoreGamesText);
+    if (m_moreGamesUrl.empty()) return NoticeLayer::showOwn(kNoMoreGamesTitle, kNoMoreGamesText);
     if (!open(m_moreGamesUrl))
-      engine::messageBox(kNoMoreGamesTitle, "The page " + m_moreGamesUrl + " cannot be opened.");
+      NoticeLayer::showOwn(kNoMoreGamesTitle, "The page " + m_moreGamesUrl + " cannot be opened.");
   }
   void openUrl(const char* url) override {
     engine::logDebug("===== Open web page ======");

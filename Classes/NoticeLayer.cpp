@@ -44,6 +44,12 @@ bool NoticeLayer::show(const std::string& title, const std::string& text, Dismis
   return true;
 }
 
+void NoticeLayer::showOwn(const std::string& title, const std::string& text, Dismissed onDismiss) {
+  if (!Director::shared().getRunningScene()) return messageBox(title, text, std::move(onDismiss));
+  messageBoxBackend().noteShownByGame(title, text);
+  show(title, text, std::move(onDismiss));
+}
+
 bool NoticeLayer::init() {
   if (!Layer::init()) return false;
   setKeyboardEnabled(true);

@@ -6,8 +6,11 @@
 #include <cmath>
 
 #include "DlgNode.h"
+#include "Game.h"
 #include "GameSetting.h"
 #include "MainMenuLayer.h"
+#include "NoticeLayer.h"
+#include "PauseNode.h"
 #include "StatsLayer.h"
 #include "TableFile.h"
 #include "Tools.h"
@@ -227,79 +230,111 @@ void PlayLayer::initLabel() {
 // ---- pause overlay ----
 
 void PlayLayer::createPauseOverlay() {
-  const float winW = g_winSize.width, winH = g_winSize.height;
   m_bPaused = false;
-  m_pPauseMask = Sprite::create(Tools::imageName("Pause_mask"));
-  m_pPauseMask->setPosition(winW * 0.5f, winH * 0.5f);
-  m_pPauseMask->setScaleX(g_rX);
-  m_pPauseMask->setScaleY(g_rY);
-  addChild(m_pPauseMask, 20);
+  m_pPause = PauseNode::create();
+  addChild(m_pPause, 20);
+  m_pPauseMask = m_pPause->mask();
+  m_pPauseBg = m_pPause->panel();
+  m_pPauseMenu = m_pPause->menu();
 
-  m_pPauseBg = Sprite::create(Tools::imageName("Pause_ba"));
-  m_pPauseBg->setPosition(winW * 0.5f, winH * 0.5f);
-  m_pPauseBg->setScale(g_rSMin);
-  addChild(m_pPauseBg, 20);
-
-  MenuItemImage* mainMenu =
-      MenuItemImage::create(Tools::imageName("Pause_btn_main menu1"), Tools::imageName("Pause_btn_main menu2"), this,
-                            &PlayLayer::onClickMainMenu);
-  mainMenu->setPosition(winW * 0.5f, winH * 0.5f + 20 * g_rY);
-  mainMenu->setScale(g_rSMin);
-  MenuItemImage* resume = MenuItemImage::create(Tools::imageName("Pause_btn_resume1"),
-                                                Tools::imageName("Pause_btn_resume2"), this, &PlayLayer::onClickResume);
-  resume->setPosition(winW * 0.5f, winH * 0.5f - 100 * g_rY);
-  resume->setScale(g_rSMin);
-  m_pResumeItem = resume;
-  // On the panel's lowest row, below the two buttons.
+  // The column, top to bottom: the Fast payouts switch (it shows the stored choice), the question
+  // a Main Menu press asks when coins are on the table, Main Menu, Resume and Statistics. The
+  // buttons are added in the order the menu has always held them.
+  auto call = [this](void (PlayLayer::*handler)(Ref*)) {
+    return [this, handler](Ref* sender) { (this->*handler)(sender); };
+  };
+  m_pMainMenuItem =
+      m_pPause->addButton(Tools::imageName("Pause_btn_main menu1"), Tools::imageName("Pause_btn_main menu2"),
+                          call(&PlayLayer::onClickMainMenu), -1, 77);
+  m_pResumeItem = m_pPause->addButton(Tools::imageName("Pause_btn_resume1"), Tools::imageName("Pause_btn_resume2"),
+                                      call(&PlayLayer::onClickResume), -1, 120);
   m_pStatisticsItem =
-      MenuItemImage::create(Tools::imageName("Pause_btn_statistics1"), Tools::imageName("Pause_btn_statistics2"), this,
-                            &PlayLayer::onClickStatistics);
-  m_pStatisticsItem->setPosition(winW * 0.5f, winH * 0.5f - 236 * g_rY);
-  m_pStatisticsItem->setScale(g_rSMin);
-  // The Fast payouts switch, on the panel's top row; it shows the stored choice.
+      m_pPause->addButton(Tools::imageName("Pause_btn_statistics1"), Tools::imageName("Pause_btn_statistics2"),
+                          call(&PlayLayer::onClickStatistics), -1, 136);
   m_bFastPayouts = TableFile::shared()->fastPayouts();
-  m_pFastItem = MenuItemToggle::create(
-      this, &PlayLayer::onClickFastPayouts,
-      {MenuItemImage::create(Tools::imageName("Pause_btn_fast_off"), Tools::imageName("Pause_btn_fast_off")),
-       MenuItemImage::create(Tools::imageName("Pause_btn_fast_on"), Tools::imageName("Pause_btn_fast_on"))});
-  m_pFastItem->setSelectedIndex(m_bFastPayouts ? 1 : 0);
-  m_pFastItem->setPosition(winW * 0.5f, winH * 0.5f + 164 * g_rY);
-  m_pFastItem->setScale(g_rSMin);
-  m_pPauseMenu = Menu::create({mainMenu, resume, m_pStatisticsItem, m_pFastItem});
-  m_pPauseMenu->setPosition(0, 0);
-  m_pPauseMenu->setVisible(false);
-  addChild(m_pPauseMenu, 20);
-
+  m_pFastItem = m_pPause->addSwitch(Tools::imageName("Pause_btn_fast_off"), Tools::imageName("Pause_btn_fast_on"),
+                                    m_bFastPayouts, call(&PlayLayer::onClickFastPayouts), 0, 0);
   const float F = 20 * g_rSMin;
-  // The question a Main Menu press asks when coins are on the table, above that button.
-  m_pLeaveQuestion = Label::create(" ", "Arial Rounded MT Bold", F * 4 / 5);
-  m_pLeaveQuestion->setColor(Color3B(240, 150, 120));
-  m_pLeaveQuestion->setPosition(winW * 0.5f, winH * 0.5f + 97 * g_rY);
-  m_pLeaveQuestion->setVisible(false);
-  addChild(m_pLeaveQuestion, 20);
+  m_pLeaveQuestion = m_pPause->addLine(" ", F * 4 / 5, Color3B(240, 150, 120), 1, 67);
+  // The keyboard's help, on the mask below the panel, in a size the loading screen rasterised;
+  // shown once a key has been pressed.
+  m_pKeysLabel = m_pPause->setKeysLine(kKeysHelp, F * 4 / 5, Color3B(251, 244, 220));
+  // Shown as the first frame step finds the table (refreshPause).
+}
 
-  // The keyboard's help, on the mask below the panel (shrunk to the window's width if need be), in
-  // a size the loading screen rasterised; shown once a key has been pressed.
-  m_pKeysLabel = Label::create(kKeysHelp, "Arial Rounded MT Bold", F * 4 / 5);
-  m_pKeysLabel->setColor(Color3B(251, 244, 220));
-  const float panelBottom = m_pPauseBg->getPosition().y - 0.5f * m_pPauseBg->getContentSize().height * g_rSMin;
-  m_pKeysLabel->setPosition(winW * 0.5f, std::max(12 * g_rSMin, panelBottom - 16 * g_rSMin));
-  const float room = winW - 20 * g_rSMin, width = m_pKeysLabel->getContentSize().width;
-  if (width > room) m_pKeysLabel->setScale(room / width);
-  m_pKeysLabel->setVisible(false);
-  addChild(m_pKeysLabel, 20);
+void PlayLayer::refreshPause() {
+  m_pPause->show(m_bPaused, Director::shared().keyboardUsed());
+  m_pLeaveQuestion->setVisible(m_bPaused && m_bLeaveAsked);
+  layOutLeaveQuestion();
+  if (m_bPaused) showFullScreenControl(true);
 }
 
 void PlayLayer::onClickPause(Ref*) {
   m_bPaused = true;
   endDrag();  // touches are ignored while paused: the held stack would stay where the finger was
   play_effect(nullptr);
+  refreshPause();
 }
 
 void PlayLayer::onClickResume(Ref*) {
   m_bPaused = false;
   m_bLeaveAsked = false;
   play_effect(nullptr);
+  refreshPause();
+}
+
+void PlayLayer::onClickStay(Ref*) {
+  m_bLeaveAsked = false;
+  play_effect(nullptr);
+  refreshPause();
+}
+
+// The Main Menu row: one button, or (while the question is open) Main Menu and Stay side by side,
+// each a little smaller so that both keep inside the panel. Stay joins the pause menu the first
+// time the question is asked.
+void PlayLayer::layOutLeaveQuestion() {
+  const float centreX = g_winSize.width * 0.5f;
+  const bool asked = m_bPaused && m_bLeaveAsked;
+  if (!m_pStayItem && !asked) return;
+  if (!m_pStayItem) {
+    m_pStayItem = MenuItemImage::create(Tools::imageName("Pause_btn_stay1"), Tools::imageName("Pause_btn_stay2"), this,
+                                        &PlayLayer::onClickStay);
+    m_pPauseMenu->addChild(m_pStayItem);
+  }
+  // The column's scale for its rows (less than full size when many rows press it together).
+  const float row = m_pResumeItem->getScaleX();
+  const float scale = asked ? 0.78f * row : row;
+  const float half = 104 * g_rSMin;
+  const float y = m_pMainMenuItem->getPosition().y;
+  m_pMainMenuItem->setScale(scale);
+  m_pMainMenuItem->setPosition(asked ? centreX - half : centreX, y);
+  m_pStayItem->setScale(scale);
+  m_pStayItem->setPosition(centreX + half, y);
+  m_pStayItem->setVisible(asked);
+}
+
+// The host's full-screen control, on the panel's lower right corner beside Statistics, while the
+// host has one for the game to show (game::setFullScreenControl).
+void PlayLayer::showFullScreenControl(bool paused) {
+  const bool wanted = paused && static_cast<bool>(game::fullScreenControl());
+  if (!m_pFullScreenItem) {
+    if (!wanted) return;
+    m_pFullScreenItem =
+        MenuItemImage::create(Tools::imageName("Pause_btn_fullscreen1"), Tools::imageName("Pause_btn_fullscreen2"),
+                              this, &PlayLayer::onClickFullScreen);
+    const Size panel = m_pPauseBg->getContentSize();
+    const Point corner =
+        m_pPauseBg->getPosition() + Point(0.5f * panel.width - 44, -0.5f * panel.height + 44) * g_rSMin;
+    m_pFullScreenItem->setPosition(corner);
+    m_pFullScreenItem->setScale(g_rSMin);
+    m_pPauseMenu->addChild(m_pFullScreenItem);
+  }
+  m_pFullScreenItem->setVisible(wanted);
+}
+
+void PlayLayer::onClickFullScreen(Ref*) {
+  play_effect(nullptr);
+  if (const std::function<void()>& go = game::fullScreenControl()) go();
 }
 
 void PlayLayer::onClickFastPayouts(Ref*) {
@@ -315,12 +350,19 @@ int PlayLayer::coinsOnTable() const {
   std::array<int, kBetKindCount + 1> stakes = t.stakes;
   if (t.payingKind) stakes[t.payingKind] = 0;
   if (t.state == kGameStateResult) {
-    PointState points;
-    points.pointOn = t.pointOn;
-    points.point = t.point;
-    points.comePointOn = t.comePointOn;
-    points.comePoint = t.comePoint;
-    settleRollAtOnce(stakes, points, t.left, t.right);
+    // What the roll on show leaves standing once its decisions have all run.
+    if (m_bRollDecided) {
+      stakes = m_roll.standing;
+    } else {
+      PointState points;
+      points.pointOn = t.pointOn;
+      points.point = t.point;
+      points.comePointOn = t.comePointOn;
+      points.comePoint = t.comePoint;
+      RollDecisions roll;
+      decideRoll(stakes, points, t.left, t.right, roll);
+      stakes = roll.standing;
+    }
   }
   long long coins = t.pending;
   for (int k = 1; k <= kBetKindCount; ++k)
@@ -343,6 +385,7 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
     m_bLeaveAsked = true;
     m_pLeaveQuestion->setString(coins == 1 ? std::string("Leave the table? The 1 coin on it is lost.")
                                            : format("Leave the table? The %d coins on it are lost.", coins));
+    refreshPause();
     return;
   }
   leaveTable(sender);
@@ -362,20 +405,16 @@ void PlayLayer::leaveTable(Ref*) {
 // ---- the frame step ----
 
 void PlayLayer::update(float dt) {
-  // 1. Pause.
-  if (m_bPaused) {
-    m_pPauseBg->setVisible(true);
-    m_pPauseMask->setVisible(true);
-    m_pPauseMenu->setVisible(true);
-    m_pKeysLabel->setVisible(Director::shared().keyboardUsed());
-    m_pLeaveQuestion->setVisible(m_bLeaveAsked);
-    return;
+  // 1. Pause. The overlay is shown and hidden as the table pauses and resumes; the first step
+  // shows it as the table is, and a key pressed or the host's full-screen control coming or going
+  // meanwhile shows it again.
+  const bool fullScreenWanted = static_cast<bool>(game::fullScreenControl());
+  if (!m_bPauseShown || (m_bPaused && (m_pPause->keysLineShown() != Director::shared().keyboardUsed() ||
+                                       fullScreenWanted != (m_pFullScreenItem && m_pFullScreenItem->isVisible())))) {
+    m_bPauseShown = true;
+    refreshPause();
   }
-  m_pPauseBg->setVisible(false);
-  m_pPauseMask->setVisible(false);
-  m_pPauseMenu->setVisible(false);
-  m_pKeysLabel->setVisible(false);
-  m_pLeaveQuestion->setVisible(false);
+  if (m_bPaused) return;
   m_bLeaveAsked = false;
 
   // 2. The random value the throw button aims with.
@@ -516,7 +555,7 @@ bool PlayLayer::isOutOfCoins() const {
 void PlayLayer::offerNewBankroll() {
   // The handler may run after this screen has gone (a page's box closed later): it touches only
   // the balance, the store and the sound, never the table.
-  messageBox(kNewBankrollTitle, kNewBankrollText, [] {
+  NoticeLayer::showOwn(kNewBankrollTitle, kNewBankrollText, [] {
     if (g_nYourCoin > 0) return;  // coins came back meanwhile
     g_nYourCoin = GameSetting::kFirstStartCoins;
     GameSetting::shared()->saveCoins();
@@ -649,7 +688,12 @@ PlayLayer::TableView PlayLayer::view() const {
   v.pauseButton = m_pPauseItem;
   v.pauseMenu = m_pPauseMenu;
   v.resumeButton = m_pResumeItem;
+  v.stayButton = m_pStayItem && m_pStayItem->isVisible() ? m_pStayItem : nullptr;
+  v.fullScreenButton = m_pFullScreenItem && m_pFullScreenItem->isVisible() ? m_pFullScreenItem : nullptr;
   v.pauseMask = m_pPauseMask;
+  v.pausePanel = m_pPauseBg;
+  v.statisticsButton = m_pStatisticsItem;
+  v.mainMenuButton = m_pMainMenuItem;
   v.keysLabel = m_pKeysLabel;
   v.fastSwitch = m_pFastItem;
   v.leaveQuestion = m_bPaused && m_bLeaveAsked ? m_pLeaveQuestion : nullptr;
@@ -668,6 +712,7 @@ PlayLayer::TableView PlayLayer::view() const {
   v.throwHandle = m_ptThrow;
   v.leftDieThrowPlace = m_ptLDiceThrow;
   v.pendingPlace = m_ptTmpBet;
+  v.world = m_pWorld;
   if (m_pTempBody) v.probe = Point(m_pTempBody->GetPosition().x, m_pTempBody->GetPosition().y);
   return v;
 }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "CrapsRules.h"
+#include "GameState.h"
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
 #include "RollRecord.h"
@@ -36,16 +37,10 @@
 class DlgNode;
 class GuidedOffer;
 class Lesson;
+class PauseNode;
 namespace engine {
 class CallFunc;
 }
-
-/// Play states, held in PlayLayer::m_nState.
-enum GameState {
-  kGameStateBet = 0,
-  kGameStateRoll = 1,
-  kGameStateResult = 2,
-};
 
 /// What the face timers' random draws are for (engine::Random::below), so that tests can answer them.
 enum DiceDraw {
@@ -120,6 +115,8 @@ class PlayLayer : public engine::Layer {
   void createPlist();
   void createPlistBody(const std::string& shapeFile, engine::Sprite* sprite, const std::string& stem);
   void createPauseOverlay();
+  void layOutLeaveQuestion();
+  void showFullScreenControl(bool paused);
   void createRemoveRollAndThrowRoll();
   void createRebetButton();
 
@@ -146,8 +143,14 @@ class PlayLayer : public engine::Layer {
   void clearComePoint();
 
   // Pause overlay.
+  /// Shows the overlay as the table is now: paused or not, the keys line, the leaving question.
+  void refreshPause();
+  /// The pause overlay, whose column takes further buttons and switches (PauseNode::addButton).
+  PauseNode* pauseOverlay() const { return m_pPause; }
   void onClickPause(engine::Ref* sender);
   void onClickResume(engine::Ref* sender);
+  void onClickStay(engine::Ref* sender);
+  void onClickFullScreen(engine::Ref* sender);
   /// Main Menu: with coins on the table (staked or pending) the first press asks whether to leave
   /// them; otherwise, and on the next press, leaveTable.
   void onClickMainMenu(engine::Ref* sender);
@@ -218,6 +221,9 @@ class PlayLayer : public engine::Layer {
   void increaseTmpBetCount();
 
   // Resolution.
+  /// The roll on show's decisions, from the stakes and points the dice find (a payout of the last
+  /// roll still under way excluded); the passes run them from the first.
+  void decideShownRoll();
   void addingCoin();
 
   // The roll on show settled at once, leaving, the table's record.
@@ -413,7 +419,12 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemImage* pauseButton = nullptr;
     const engine::Menu* pauseMenu = nullptr;  ///< the overlay's Resume and Main Menu
     const engine::MenuItemImage* resumeButton = nullptr;
+    const engine::MenuItemImage* mainMenuButton = nullptr;
+    const engine::MenuItemImage* stayButton = nullptr;        ///< shown beside Main Menu while it asks
+    const engine::MenuItemImage* fullScreenButton = nullptr;  ///< the host's, on the pause panel
     const engine::Sprite* pauseMask = nullptr;
+    const engine::Sprite* pausePanel = nullptr;  ///< the overlay's panel, holding its column
+    const engine::MenuItemImage* statisticsButton = nullptr;
     const engine::Label* keysLabel = nullptr;  ///< the overlay's line of keys
     const engine::MenuItemToggle* fastSwitch = nullptr;
     const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
@@ -435,8 +446,9 @@ class PlayLayer : public engine::Layer {
     engine::Point leftDieHome;
     engine::Point throwHandle;  ///< the middle of the dice in the hand (moves with the finger)
     engine::Point leftDieThrowPlace;
-    engine::Point pendingPlace;  ///< the pending stack's waiting place
-    engine::Point probe;         ///< the touch probe's body, in physics units
+    engine::Point pendingPlace;      ///< the pending stack's waiting place
+    engine::Point probe;             ///< the touch probe's body, in physics units
+    const b2World* world = nullptr;  ///< the physics world: the border, the probe, the areas' bodies
   };
   TableView view() const;
 
@@ -446,7 +458,12 @@ class PlayLayer : public engine::Layer {
   /// A roll said in words: the call, each kind's result, the point, the bankroll after it.
   static std::string rollAnnouncement(const RollRecord& roll, int bankroll);
 
-  // ---- state (zero at construction unless the creation sequence sets it) ----
+ protected:
+  explicit PlayLayer(bool lesson = false) : m_bLesson(lesson) {}
+
+ private:
+  // ---- state (zero at construction unless the creation sequence sets it); tests and the scene
+  // dump read it through view() ----
   engine::Sprite* m_pBetTable = nullptr;
   engine::Point m_ptBankroll;
   float m_fBankrollRight = 0.f;  // the right edge of the bankroll box
@@ -535,13 +552,19 @@ class PlayLayer : public engine::Layer {
   bool m_bDragging = false;
   bool m_bTouchMoved = false;
 
-  // Pause overlay.
+  // Pause overlay (its parts are the PauseNode's).
   bool m_bPaused = false;
+  PauseNode* m_pPause = nullptr;
+  /// The overlay was shown as the table is (by the first frame step; then on every change).
+  bool m_bPauseShown = false;
   engine::Sprite* m_pPauseMask = nullptr;
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
   engine::MenuItemImage* m_pResumeItem = nullptr;
+  engine::MenuItemImage* m_pMainMenuItem = nullptr;
+  engine::MenuItemImage* m_pStayItem = nullptr;
+  engine::MenuItemImage* m_pFullScreenItem = nullptr;
   /// The keyboard's help line on the pause overlay.
   engine::Label* m_pKeysLabel = nullptr;
   /// The new bankroll's notice was shown for the dead end the table is in.
@@ -556,6 +579,13 @@ class PlayLayer : public engine::Layer {
 
   /// The roll being resolved was reported to TableStats (its first pass ran).
   bool m_bRollRecorded = false;
+  /// The roll on show's decisions (valid from the dice's stop to the end of its resolution), the
+  /// stakes they were made from, the next decision to run and the next pass.
+  RollDecisions m_roll;
+  bool m_bRollDecided = false;
+  Stakes m_rollStakes{};
+  int m_nRollNext = 0;
+  int m_nRollPass = 0;
   /// The settled roll's call, while it shows; it fades once betting starts.
   engine::Sprite* m_pRollCall = nullptr;
   bool m_bRollCallFading = false;
@@ -603,16 +633,13 @@ class PlayLayer : public engine::Layer {
   GuidedOffer* m_pOffer = nullptr;
   engine::MenuItemImage* m_pGuidedItem = nullptr;
   engine::MenuItemToggle* m_pNextRollItem = nullptr;
+  engine::Label* m_pNextRollWord = nullptr;  ///< the switch's word, "Next roll: on" or "...: off"
   bool m_bNextRoll = false;
   engine::Label* m_pNextRollLabel = nullptr;
   // The stakes and points the line is for (entry 0 of the stakes: 1 before the first).
   std::array<int, kBetKindCount + 1> m_nNextRollStakes{};
   PointState m_nextRollPoints;
 
- protected:
-  explicit PlayLayer(bool lesson = false) : m_bLesson(lesson) {}
-
- private:
   void pressCoin(int d, int rackIndex);
   bool canServe(const Placement& p) const;
   void serve(const Placement& p);

@@ -100,7 +100,7 @@ void PlayLayer::slideBet(int k) {
 
 void PlayLayer::multiplyBet(int k) {
   int* counter = betCounter(k);
-  if (counter) *counter = multiplyCoinsCapped(*counter, betKind(k).multiplier);
+  if (counter) *counter = multiplyCoinsCapped(*counter, kindRules(k).multiplier);
   if (k == m_nPayingKind) m_bPayingMultiplied = true;
 }
 

@@ -174,15 +174,10 @@ void PlayLayer::rollStep() {
     setStateWithResult();
     m_nLDice = m_nRandLDice;
     m_nRDice = m_nRandRDice;
-    {
-      // The roll's record, from the stakes and points the dice find (a payout of the last roll
-      // still under way takes no part in it: its kind is credited before this roll's first pass).
-      Stakes stakes{};
-      for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = k == m_nPayingKind ? 0 : *betCounter(k);
-      RollDecisions roll;
-      decideRoll(stakes, pointState(), m_nLDice, m_nRDice, roll);
-      recordShownRoll(roll);
-    }
+    // The roll's decisions, once, from the stakes and points the dice find; its record is made
+    // from them.
+    decideShownRoll();
+    recordShownRoll(m_roll);
     const Point left = m_pLDice->getPosition(), right = m_pRDice->getPosition();
     replaceSprite(m_pLDice, Tools::imageName(format("Play_Dice%d_off", m_nLDice)), left, 5);
     replaceSprite(m_pRDice, Tools::imageName(format("Play_Dice%d_off", m_nRDice)), right, 5);

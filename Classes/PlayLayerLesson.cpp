@@ -5,6 +5,7 @@
 #include "GameSetting.h"
 #include "Lesson.h"
 #include "MainMenuLayer.h"
+#include "PauseNode.h"
 #include "PlayLayer.h"
 #include "TableFile.h"
 #include "TableRecord.h"
@@ -126,18 +127,12 @@ void PlayLayer::createLessonParts() {
   addChild(m_pNextRollLabel, 2);
   m_nNextRollStakes[0] = 1;
 
-  // On the pause overlay, between Resume and Statistics: Guided roll and the line's switch.
-  const float y = H * 0.5f - 168 * g_rY, s = g_rSMin * 0.85f;
-  m_pGuidedItem = wordButton("Guided roll", s, [this](Ref* sender) { onClickGuidedRoll(sender); });
-  m_pGuidedItem->setScale(s);
-  m_pGuidedItem->setPosition(W * 0.5f - 92 * g_rSMin, y);
-  m_pNextRollItem = MenuItemToggle::create(this, &PlayLayer::onClickNextRoll,
-                                           {wordButton("Next roll: off", s), wordButton("Next roll: on", s)});
-  m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
-  m_pNextRollItem->setScale(s);
-  m_pNextRollItem->setPosition(W * 0.5f + 92 * g_rSMin, y);
-  m_pPauseMenu->addChild(m_pGuidedItem);
-  m_pPauseMenu->addChild(m_pNextRollItem);
+  // Rows of the pause overlay's column, below Statistics: Guided roll and the line's switch.
+  const std::string plain1 = Tools::imageName("Button_plain1"), plain2 = Tools::imageName("Button_plain2");
+  m_pGuidedItem = m_pPause->addButton(plain1, plain2, [this](Ref* sender) { onClickGuidedRoll(sender); });
+  putWord(m_pGuidedItem, "Guided roll", g_rSMin);
+  m_pNextRollItem = m_pPause->addSwitch(plain1, plain1, m_bNextRoll, [this](Ref* sender) { onClickNextRoll(sender); });
+  m_pNextRollWord = putWord(m_pNextRollItem, m_bNextRoll ? "Next roll: on" : "Next roll: off", g_rSMin);
 
   if (m_bLesson) {
     // Play money: the real bankroll is what the store holds (written out first).
@@ -197,6 +192,7 @@ void PlayLayer::onClickGuidedRoll(Ref*) {
 void PlayLayer::onClickNextRoll(Ref*) {
   play_effect(nullptr);
   m_bNextRoll = m_pNextRollItem->getSelectedIndex() == 1;
+  m_pNextRollWord->setString(m_bNextRoll ? "Next roll: on" : "Next roll: off");
   TableFile::shared()->setNextRollLine(m_bNextRoll);
 }
 

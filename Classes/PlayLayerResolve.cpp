@@ -1,9 +1,10 @@
-// PlayLayerResolve.cpp - the resolution pass: one kind decided per pass, each with its payout or
-// loss sequence, until nothing is left to do.
+// PlayLayerResolve.cpp - the resolution passes: the roll's decisions, made once when the dice stop
+// (CrapsRules' decideRoll), run pass by pass, each win or loss with its payout or loss sequence,
+// until nothing is left to do.
 //
-// The rules themselves are in CrapsRules; this file does the sequencing and the bookkeeping. A
-// sequence that is running sets m_bAdding, so the next kind waits for a later pass; the resolution
-// ends one pass after the last sequence finished.
+// This file does the sequencing and the bookkeeping. A sequence that is running sets m_bAdding, so
+// the next pass waits for a later frame; the resolution ends one pass after the last sequence
+// finished.
 #include <algorithm>
 
 #include "CrapsRules.h"
@@ -15,6 +16,16 @@
 #include "engine/Action.h"
 
 using namespace engine;
+
+void PlayLayer::decideShownRoll() {
+  // A payout of the last roll still under way (it ran on into the bet state) is credited before
+  // this roll's first pass: its kind takes no part in this roll.
+  for (int k = 1; k <= kBetKindCount; ++k) m_rollStakes[k] = k == m_nPayingKind ? 0 : *betCounter(k);
+  decideRoll(m_rollStakes, pointState(), m_nLDice, m_nRDice, m_roll);
+  m_bRollDecided = true;
+  m_nRollNext = 0;
+  m_nRollPass = 0;
+}
 
 void PlayLayer::addingCoin() {
   // The statistics see the roll as the pass finds it; they change nothing here.
@@ -31,40 +42,49 @@ void PlayLayer::addingCoin() {
       TableFile::shared()->countRoll();
       m_bNextRoll = TableFile::shared()->nextRollLine();
       m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
+      m_pNextRollWord->setString(m_bNextRoll ? "Next roll: on" : "Next roll: off");
     }
   }
-  for (int k : kResolutionOrder) {
-    int* counter = betCounter(k);
-    if (*counter <= 0 || m_bAdding) continue;
-    PointState points;
-    points.pointOn = m_bPointOn;
-    points.point = m_nPoint;
-    points.comePointOn = m_bComePointOn;
-    points.comePoint = m_nComePoint;
-    const BetDecision d = decideBet(k, m_nLDice, m_nRDice, points);
-    const int total = m_nLDice + m_nRDice;
-    switch (d.outcome) {
-      case BetOutcome::Stand:
-        break;
-      case BetOutcome::Win:
-        noteSettledStake(k);
-        stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
-        startPayout(k);
-        break;
-      case BetOutcome::Lose:
-        noteSettledStake(k);
-        stats.noteLoss(k);
-        startLoss(k);
-        break;
-      case BetOutcome::EstablishLinePoint:
-        establishLinePoint(total);
-        break;
-      case BetOutcome::EstablishComePoint:
-        establishComePoint(total, k);
-        break;
+  // A pass runs once no payout or loss sequence holds it back; it makes the decisions the roll's
+  // list gives it, in their order.
+  if (!m_bAdding) {
+    if (m_nRollPass == 0) {
+      // The table the list was made from is the one the first pass finds (else it is made again).
+      bool same = m_bRollDecided;
+      for (int k = 1; same && k <= kBetKindCount; ++k) same = *betCounter(k) == m_rollStakes[k];
+      const PointState p = pointState(), &from = m_roll.before;
+      same = same && p.pointOn == from.pointOn && p.point == from.point && p.comePointOn == from.comePointOn &&
+             p.comePoint == from.comePoint && m_roll.left == m_nLDice && m_roll.right == m_nRDice;
+      if (!same) decideShownRoll();
     }
-    if (d.clearLinePoint) clearLinePoint();
-    if (d.clearComePoint) clearComePoint();
+    const int pass = m_nRollPass++;
+    const int total = m_nLDice + m_nRDice;
+    while (m_nRollNext < m_roll.count && m_roll.list[m_nRollNext].pass == pass) {
+      const RollDecision& d = m_roll.list[m_nRollNext++];
+      const int k = d.kind;
+      switch (d.outcome) {
+        case BetOutcome::Stand:
+          break;
+        case BetOutcome::Win:
+          noteSettledStake(k);
+          stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
+          startPayout(k);
+          break;
+        case BetOutcome::Lose:
+          noteSettledStake(k);
+          stats.noteLoss(k);
+          startLoss(k);
+          break;
+        case BetOutcome::EstablishLinePoint:
+          establishLinePoint(total);
+          break;
+        case BetOutcome::EstablishComePoint:
+          establishComePoint(total, k);
+          break;
+      }
+      if (m_bPointOn && !d.points.pointOn) clearLinePoint();
+      if (m_bComePointOn && !d.points.comePointOn) clearComePoint();
+    }
   }
 
   if (m_nTmpBetCount == m_nLastTmpBetCount && !m_bAdding) {
@@ -81,6 +101,7 @@ void PlayLayer::addingCoin() {
   if (m_nState != kGameStateResult) {
     stats.endRoll(m_bPointOn ? m_nPoint : 0, g_nYourCoin);
     m_bRollRecorded = false;
+    m_bRollDecided = false;
     showPassEndLabels();
     if (m_bHaveRoll) announce(rollAnnouncement(m_rollRecord, m_nSpokenBankroll));
   }

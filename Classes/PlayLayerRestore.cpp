@@ -32,25 +32,25 @@ void PlayLayer::settleShownRollAtOnce() {
   m_bAdding = false;
   if (m_nState != kGameStateResult) return;
 
-  // The passes still to come, at once (CrapsRules' settleRollAtOnce); the stacks of decided kinds
-  // go, the points end as the passes leave them.
-  std::array<int, kBetKindCount + 1> stakes{};
-  for (int k = 1; k <= kBetKindCount; ++k) stakes[k] = *betCounter(k);
-  PointState points;
-  points.pointOn = m_bPointOn;
-  points.point = m_nPoint;
-  points.comePointOn = m_bComePointOn;
-  points.comePoint = m_nComePoint;
+  // The decisions still to come, at once (a restored roll's are made now, from the table the
+  // record shows); the stacks of decided kinds go, the points end as the passes leave them.
+  if (!m_bRollDecided) decideShownRoll();
+  long long credited = 0;
   int comeKind = m_nComePointKind;
-  const long long credited = settleRollAtOnce(stakes, points, m_nLDice, m_nRDice, [&](int k, BetOutcome outcome) {
-    if (outcome == BetOutcome::Win && m_bRollRecorded)
-      stats.noteWin(k, m_rollRecord.find(k) && m_rollRecord.find(k)->net > 0);
-    if (outcome == BetOutcome::Lose && m_bRollRecorded) stats.noteLoss(k);
-    if (outcome == BetOutcome::EstablishComePoint) comeKind = k;
-  });
+  for (int i = m_nRollNext; i < m_roll.count; ++i) {
+    const RollDecision& d = m_roll.list[i];
+    credited += d.credited;
+    if (d.outcome == BetOutcome::Win && m_bRollRecorded)
+      stats.noteWin(d.kind, m_rollRecord.find(d.kind) && m_rollRecord.find(d.kind)->net > 0);
+    if (d.outcome == BetOutcome::Lose && m_bRollRecorded) stats.noteLoss(d.kind);
+    if (d.outcome == BetOutcome::EstablishComePoint) comeKind = d.kind;
+  }
+  m_nRollNext = m_roll.count;
+  m_bRollDecided = false;
+  const PointState points = m_roll.after;
   for (int k = 1; k <= kBetKindCount; ++k) {
-    *betCounter(k) = stakes[k];
-    if (stakes[k] <= 0) removeSprite(m_pBetStacks[k]);
+    *betCounter(k) = m_roll.standing[k];
+    if (m_roll.standing[k] <= 0) removeSprite(m_pBetStacks[k]);
   }
   g_nYourCoin = addCoinsCapped(g_nYourCoin, static_cast<int>(std::min<long long>(credited, 2147483647LL)));
   if (points.pointOn && (!m_bPointOn || m_nPoint != points.point))
@@ -88,6 +88,7 @@ void PlayLayer::forfeitTable() {
   removeSprite(m_pTempSprite);
   removeSprite(m_pTmpLoseCoin);
   clearBetLedger();
+  m_bRollDecided = false;
   m_nTmpBet = 0;
   m_nFlightKind = 0;
   m_bAdding = false;
@@ -142,7 +143,7 @@ void PlayLayer::restoreTable(const TableRecord::Table& t) {
     Point spot = m_ptBetSpots[k];
     if (t.comePointOn && k == t.comePointKind)
       if (const int n = numberKind(t.comePoint)) spot = m_ptBetSpots[n];
-    replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(t.stakes[k])), spot, 2);
+    tagStack(replaceSprite(m_pBetStacks[k], Tools::imageName(stackArtName(t.stakes[k])), spot, 2), t.stakes[k]);
   }
   createTmpBetSprite();
   m_nPayingKind = t.payingKind;

@@ -15,7 +15,7 @@ using namespace engine;
 namespace {
 // The ring: around the bottom centre of the screen, radius half the marker's picture width.
 bool insideRing(const PlayLayer& table, const Point& p) {
-  const float radius = table.m_pDiceRoll->getContentSize().width / 2;
+  const float radius = table.view().diceRing->getContentSize().width / 2;
   return p.distance(Point(g_winSize.width / 2, 0)) < radius;
 }
 }  // namespace

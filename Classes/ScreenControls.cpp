@@ -82,6 +82,7 @@ std::string pictureWords(std::string image) {
       {"Play_btn_throw dice", "Throw"},
       {"Play_btn_cancel roll", "Put the dice back"},
       {"Notice_btn_ok", "OK"},
+      {"Pause_btn_fullscreen", "Full screen"},
   };
   for (const auto& n : kNames)
     if (image.rfind(n.stem, 0) == 0) return n.name;

@@ -194,7 +194,7 @@ void StatsLayer::initKinds() {
     const float x = 40 + kKindsColumnW * static_cast<float>(shown / kKindsPerColumn);
     const float y = kKindsRow + kKindsStep * static_cast<float>(shown % kKindsPerColumn);
     ++shown;
-    m_kindLabels.push_back(addText(betKind(k).name, kPageTextFont, 14, x, y, Point(0, 0.5f), kPageIvory));
+    m_kindLabels.push_back(addText(kindRules(k).name, kPageTextFont, 14, x, y, Point(0, 0.5f), kPageIvory));
     m_kindLabels.push_back(
         addText(format("%d", kind.rolls), kPageTextFont, 14, x + 166, y, Point(1, 0.5f), kPageIvory));
     m_kindLabels.push_back(addText(format("%d", kind.wins), kPageTextFont, 14, x + 202, y, Point(1, 0.5f), kPageIvory));

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "GameSetting.h"
-#include "PlayLayer.h"
+#include "GameState.h"
 #include "TableFile.h"
 #include "engine/Log.h"
 #include "engine/PropertyList.h"

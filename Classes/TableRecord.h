@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 
+#include "GameState.h"
 #include "Globals.h"
 #include "RollRecord.h"
 #include "engine/PropertyList.h"

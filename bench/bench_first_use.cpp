@@ -178,16 +178,16 @@ struct Session {
       frame();
       if (k == 1)  // one drag over every area: each highlight lights under the finger
         for (int j = 1; j <= kBetKindCount; ++j) {
-          move(t->m_ptBetSpots[j]);
+          move(t->view().spots[j]);
           seconds(0.1);
         }
-      move(t->m_ptBetSpots[k]);
+      move(t->view().spots[k]);
       frame();
-      up(t->m_ptBetSpots[k]);
+      up(t->view().spots[k]);
       seconds(0.6);
     }
     // The dialog of an area, its quick bet, and closing it.
-    tap(t->m_ptBetSpots[3]);
+    tap(t->view().spots[3]);
     seconds(0.5);
     tapImage("dlg_btn_bet-ipad.png");
     seconds(1.0);
@@ -208,9 +208,9 @@ struct Session {
       seconds(0.5);
       down(pending);
       frame();
-      move(t->m_ptBetSpots[1 + roll % kBetKindCount]);
+      move(t->view().spots[1 + roll % kBetKindCount]);
       frame();
-      up(t->m_ptBetSpots[1 + roll % kBetKindCount]);
+      up(t->view().spots[1 + roll % kBetKindCount]);
       seconds(0.6);
     }
     // Pause, resume, pause and back to the main menu.

@@ -20,12 +20,14 @@
 #include "AppDelegate.h"
 #include "HeadlessHost.h"
 #include "engine/Director.h"
+#include "engine/Engine.h"
 #include "engine/GLRenderer.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/Offscreen.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/Texture.h"
 
 namespace {
 
@@ -144,6 +146,47 @@ static void BM_TableFrame(benchmark::State& state) {
   timeFrames(state, h, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_TableFrame)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The table while the drawable crosses the 2x threshold and back (engine::setDrawableSize): the
+// worst frame (CPU, as above, plus the rasterisation: an upload is the GPU's work too) while the
+// other set's pages stream in and the labels are rastered again, against the table's own frames.
+// Target: no frame over 16.7 ms.
+static void BM_TableFrameWhileSwitchingPictureSets(benchmark::State& state) {
+  GLHost h(headless::Options{});
+  AppDelegate app;
+  h.host.launch(app);
+  h.host.seconds(4.5);
+  h.host.tap(220, 201);  // Play
+  h.host.seconds(1.0);
+  double worst = 0, worstSteady = 0;
+  int framesToSwitch = 0;
+  for (auto _ : state) {
+    auto frame = [] {
+      const Clock::time_point t0 = Clock::now();
+      engine::Director::shared().mainLoop(headless::kFrame);
+      glFinish();
+      return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    };
+    for (int i = 0; i < 120; ++i) frame();  // what the first table frames upload
+    for (int i = 0; i < 60; ++i) worstSteady = std::max(worstSteady, frame());
+    for (const engine::Size drawable : {engine::Size(2048, 1536), engine::Size(1024, 768)}) {
+      engine::setDrawableSize(drawable);
+      int frames = 0;
+      while (engine::TextureCache::shared().switching() && frames < 600) {
+        const double ms = frame();
+        if (getenv("BENCH_VERBOSE")) std::fprintf(stderr, "switch frame %d: %.1f ms\n", frames, ms);
+        worst = std::max(worst, ms);
+        ++frames;
+      }
+      for (int i = 0; i < 30; ++i) worst = std::max(worst, frame());  // the labels' turns
+      framesToSwitch = std::max(framesToSwitch, frames);
+    }
+  }
+  state.counters["worst_frame_ms"] = worst;
+  state.counters["worst_steady_frame_ms"] = worstSteady;
+  state.counters["frames_to_switch"] = framesToSwitch;
+}
+BENCHMARK(BM_TableFrameWhileSwitchingPictureSets)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // From a fresh host to the first frame drawn: launch handler, loading screen, decoding and
 // uploading its pictures and glyphs, the frame itself and its rasterisation. Assets are warm

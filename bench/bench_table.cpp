@@ -30,12 +30,13 @@ struct Table : testing_support::TableFixture {
   }
   // One step of scripted play, chosen by the frame number.
   void play(int frame) {
-    if (table->m_nState == kGameStateBet) {
+    const PlayLayer::TableView v = table->view();
+    if (v.state == kGameStateBet) {
       if (frame % 97 == 0) table->onClickCoin25(nullptr);
-      if (frame % 131 == 0 && table->m_pTmpBetSprite) table->redrawBet(kBetField);
-      if (frame % 173 == 0 && table->m_pTmpBetSprite) table->redrawBet(kBetPassLine);
+      if (frame % 131 == 0 && v.pendingStack) table->redrawBet(kBetField);
+      if (frame % 173 == 0 && v.pendingStack) table->redrawBet(kBetPassLine);
       if (frame % 240 == 0) table->pickUpDice();
-    } else if (table->m_nState == kGameStateRoll && !table->m_bDiceThrown) {
+    } else if (v.state == kGameStateRoll && !v.diceThrown) {
       table->onClickThrowRoll(nullptr);
     }
   }
@@ -85,12 +86,17 @@ BENCHMARK(BM_TableFrame)->Iterations(10000)->Unit(benchmark::kMicrosecond);
 static void BM_HitTest(benchmark::State& state) {
   Table t("");
   PlayLayer* table = t.table;
+  const PlayLayer::TableView v = table->view();
+  // A finger held down and moved over the felt: the hit test is in highlight mode (no dialog).
+  t.host.touchDown(v.spots[kBetField].x, v.spots[kBetField].y);
+  t.host.frame();
+  t.host.touchMove(v.spots[kBetField].x + 5, v.spots[kBetField].y);
+  t.host.frame();
   int k = 0;
   for (auto _ : state) {
     k = k % kBetKindCount + 1;
-    const engine::Point p = table->m_ptBetSpots[k];
+    const engine::Point p = v.spots[k];
     table->moveProbeTo(p);
-    table->m_bTouchMoved = true;  // highlight mode: no dialog is built
     benchmark::DoNotOptimize(table->isContainPoint(p.x, p.y));
   }
 }

@@ -7,6 +7,8 @@
 //     when the last picture was in
 //   frame CPU in the page over busy play: the whole-game script in real time, the page's main
 //   thread task time (DevTools' TaskDuration) per frame, mean and the share of the 1/60 s budget
+//   a page turned across the 2x threshold and back: the main thread's time of every frame while
+//     the other set streams in and the engine switches                 (goal: none over 16.7 ms)
 //
 // Usage: node bench/web_figures.js [LOADS]   (after scripts/build-web and npm ci in tests/web;
 //                                             LOADS defaults to 9)
@@ -123,6 +125,26 @@ async function frameCpu(browser, url) {
   await context.close();
 }
 
+// A page loaded upright at a pixel ratio of 1.5 (the 1x set) and turned: the 2x set streams in and
+// the engine switches to it; then turned back. The main thread's time of every frame meanwhile.
+async function turned(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1.5, hasTouch: true });
+  try {
+    const { page } = await h.open(context, url);
+    await page.waitForFunction(() => window.crapsPictures.complete && window.crapsState.frames >= 400, null, { timeout: 60000 });
+    for (const [w, hh, set] of [[1024, 768, '2'], [768, 1024, '1']]) {
+      await page.evaluate(() => { window.crapsState.switchFrameMs = []; });
+      await page.setViewportSize({ width: w, height: hh });
+      await page.waitForFunction((s) => window.crapsState.pictureSet === s, set, { timeout: 60000 });
+      const ms = await page.evaluate(() => window.crapsState.switchFrameMs || []);
+      console.log(`turned to the ${set}x set: ${ms.length} frames, longest ${Math.max(...ms).toFixed(1)} ms, ` +
+                  `${ms.filter((m) => m > 16.7).length} over 16.7 ms (goal: none)`);
+    }
+  } finally {
+    await context.close();
+  }
+}
+
 (async () => {
   const runs = Math.max(1, Number(process.argv[2] || 9));
   const site = await h.serve(h.WEB_DIR, 0);
@@ -132,6 +154,7 @@ async function frameCpu(browser, url) {
     try {
       await loading(browser, site.url, runs);
       await frameCpu(browser, site.url);
+      await turned(browser, site.url);
     } finally {
       await browser.close();
     }

@@ -9,211 +9,167 @@
 //   E(s) = sum over rolls r leaving s of p(r) (net(r) + E(next(r))) / (1 - p(repeat s)).
 #include "BetOdds.h"
 
-#include <unordered_map>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
 constexpr double kRollProbability = 1.0 / 36.0;
 
-// Kinds are held as bits in resolution order: bit i for kResolutionOrder[i].
-struct Step {
-  uint32_t standing;  // the kinds still staked
-  PointState points;
-  int64_t net;
+// The rules read the total and whether the dice are a pair: one roll of each kind stands for the
+// rest, with the number of ways to throw it.
+struct RollClass {
+  int left, right, ways;
 };
-
-// The point states the table can be in: the line point off or on 4, 5, 6, 8, 9 or 10; the come
-// point off or on those or 12. Index -1 for any other (then the rules are asked directly).
-int lineIndex(const PointState& p) {
-  static const int8_t kIndex[16] = {-1, -1, -1, -1, 1, 2, 3, -1, 4, 5, 6, -1, -1, -1, -1, -1};
-  if (!p.pointOn) return p.point == 0 ? 0 : -1;
-  return p.point >= 0 && p.point < 16 ? kIndex[p.point] : -1;
-}
-int comeIndex(const PointState& p) {
-  static const int8_t kIndex[16] = {-1, -1, -1, -1, 1, 2, 3, -1, 4, 5, 6, -1, 7, -1, -1, -1};
-  if (!p.comePointOn) return p.comePoint == 0 ? 0 : -1;
-  return p.comePoint >= 0 && p.comePoint < 16 ? kIndex[p.comePoint] : -1;
-}
-
-// decideBet for every roll, point state and kind, asked once: the chain asks the same questions
-// many thousand times.
-class Decisions {
- public:
-  Decisions() {
-    for (int roll = 0; roll < 36; ++roll) {
-      for (int line = 0; line < 7; ++line) {
-        for (int come = 0; come < 8; ++come) {
-          PointState p;
-          p.pointOn = line > 0;
-          p.point = line ? kLine[line - 1] : 0;
-          p.comePointOn = come > 0;
-          p.comePoint = come ? kCome[come - 1] : 0;
-          Cell& cell = m_cells[roll][line][come];
-          for (int i = 0; i < kBetKindCount; ++i) {
-            cell.decisions[i] = decideBet(kResolutionOrder[i], roll / 6 + 1, roll % 6 + 1, p);
-            if (cell.decisions[i].outcome != BetOutcome::Stand) cell.acting |= uint32_t(1) << i;
-          }
-        }
-      }
-    }
-  }
-  struct Cell {
-    uint32_t acting = 0;  // the kinds this roll does something to
-    BetDecision decisions[kBetKindCount];
-  };
-  const Cell& cell(int left, int right, int line, int come) const {
-    return m_cells[(left - 1) * 6 + right - 1][line][come];
-  }
-
- private:
-  static constexpr int kLine[6] = {4, 5, 6, 8, 9, 10};
-  static constexpr int kCome[7] = {4, 5, 6, 8, 9, 10, 12};
-  Cell m_cells[36][7][8];
+constexpr RollClass kRollClasses[] = {
+    {1, 1, 1}, {1, 2, 2}, {1, 3, 2}, {2, 2, 1}, {1, 4, 4}, {1, 5, 4}, {3, 3, 1}, {1, 6, 6},
+    {2, 6, 4}, {4, 4, 1}, {3, 6, 4}, {4, 6, 2}, {5, 5, 1}, {5, 6, 2}, {6, 6, 1},
 };
-
-const Decisions& decisions() {
-  static const Decisions table;
-  return table;
-}
-
-// One roll's resolution over the kinds in `standing` (their stakes in `stakes`).
-//
-// A pass walks the order and stops at the first kind it decides (that kind's sequence holds the
-// rest back); the next pass walks the order again. Kinds the last pass found standing stand again
-// when the points have not changed (the same dice, the same points, the same rule), so the next
-// pass carries on after the decided kind unless that kind cleared a point. A pass that
-// establishes a point goes on with the new point to its end and is the roll's last.
-Step resolve(uint32_t standing, const PointState& points, int left, int right, const Stakes& stakes) {
-  Step t{standing, points, 0};
-  const int total = left + right;
-  const Decisions& table = decisions();
-  const bool dice = left >= 1 && left <= 6 && right >= 1 && right <= 6;
-  int start = 0;
-  for (;;) {
-    bool decided = false, established = false, cleared = false;
-    int i = 0;
-    uint32_t ahead = t.standing & ~((uint32_t(1) << start) - 1);
-    for (;;) {
-      const int line = lineIndex(t.points), come = comeIndex(t.points);
-      const bool known = dice && line >= 0 && come >= 0;
-      const Decisions::Cell* cell = known ? &table.cell(left, right, line, come) : nullptr;
-      const uint32_t candidates = ahead & (known ? cell->acting : ~uint32_t(0));
-      if (!candidates) break;
-      i = __builtin_ctz(candidates);
-      ahead &= ~((uint32_t(2) << i) - 1);
-      const int k = kResolutionOrder[i];
-      const BetDecision d = known ? cell->decisions[i] : decideBet(k, left, right, t.points);
-      if (d.outcome == BetOutcome::Stand) continue;
-      if (d.outcome == BetOutcome::EstablishLinePoint) {
-        t.points.pointOn = true;
-        t.points.point = total;
-        established = true;
-        continue;
-      }
-      if (d.outcome == BetOutcome::EstablishComePoint) {
-        t.points.comePointOn = true;
-        t.points.comePoint = total;
-        established = true;
-        continue;
-      }
-      t.net += d.outcome == BetOutcome::Win ? static_cast<int64_t>(kindRules(k).multiplier - 1) * stakes[k]
-                                            : -static_cast<int64_t>(stakes[k]);
-      t.standing &= ~(uint32_t(1) << i);
-      if (d.clearLinePoint) {
-        t.points.pointOn = false;
-        t.points.point = 0;
-      }
-      if (d.clearComePoint) {
-        t.points.comePointOn = false;
-        t.points.comePoint = 0;
-      }
-      cleared = d.clearLinePoint || d.clearComePoint;
-      decided = true;
-      break;
-    }
-    if (established || !decided) return t;
-    start = cleared ? 0 : i + 1;
-  }
-}
 
 // A state of the chain as one key: the kinds still standing and both points.
 uint64_t stateKey(uint32_t standing, const PointState& p) {
   const uint64_t line = (p.pointOn ? 16u : 0u) | (static_cast<unsigned>(p.point) & 15u);
   const uint64_t come = (p.comePointOn ? 16u : 0u) | (static_cast<unsigned>(p.comePoint) & 15u);
-  return standing | line << kBetKindCount | come << (kBetKindCount + 5);
+  return standing | line << (kBetKindCount + 1) | come << (kBetKindCount + 6);
 }
 
+// The kinds holding coins, as bits 1 << code.
 uint32_t standingOf(const Stakes& stakes) {
   uint32_t standing = 0;
-  for (int i = 0; i < kBetKindCount; ++i)
-    if (stakes[kResolutionOrder[i]] > 0) standing |= uint32_t(1) << i;
+  for (int k = 1; k <= kBetKindCount; ++k)
+    if (stakes[k] > 0) standing |= uint32_t(1) << k;
   return standing;
 }
 
+// The states solved so far, by key: open addressing over a table reused from one computation to
+// the next (an entry counts only in the computation that wrote it).
+class Memo {
+ public:
+  struct Entry {
+    uint64_t key = 0;
+    uint32_t computation = 0;
+    bool solving = false;
+    double value = 0;
+  };
+  void begin() {
+    if (++m_computation == 0) {  // the counter went round: forget every entry for good
+      for (Entry& e : m_entries) e.computation = 0;
+      m_computation = 1;
+    }
+    m_used = 0;
+  }
+  /// The entry of `key`, and whether it was there already.
+  Entry& find(uint64_t key, bool& found) {
+    if (2 * (m_used + 1) > m_entries.size()) grow();
+    const size_t mask = m_entries.size() - 1;
+    for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+      Entry& e = m_entries[i];
+      if (e.computation != m_computation) {
+        e = Entry{key, m_computation, false, 0};
+        ++m_used;
+        found = false;
+        return e;
+      }
+      if (e.key == key) {
+        found = true;
+        return e;
+      }
+    }
+  }
+
+ private:
+  static size_t hash(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32); }
+  void grow() {
+    std::vector<Entry> old;
+    old.swap(m_entries);
+    m_entries.assign(old.empty() ? 256 : old.size() * 2, Entry());
+    const size_t mask = m_entries.size() - 1;
+    for (const Entry& e : old) {
+      if (e.computation != m_computation) continue;
+      size_t i = hash(e.key) & mask;
+      while (m_entries[i].computation == m_computation) i = (i + 1) & mask;
+      m_entries[i] = e;
+    }
+  }
+  std::vector<Entry> m_entries;
+  size_t m_used = 0;
+  uint32_t m_computation = 0;
+};
+
+// What computations reuse: the memo and one list of decisions per depth of the
+// recursion (a deque, so that a depth's list stays where it is as deeper ones are added).
+struct Scratch {
+  Memo memo;
+  std::deque<RollDecisions> rolls;
+};
+
 class Chain {
  public:
-  explicit Chain(const Stakes& stakes) : m_stakes(stakes) {}
+  Chain(const Stakes& stakes, Scratch& scratch)
+      : m_stakes(stakes), m_staked(standingOf(stakes)), m_memo(scratch.memo), m_rolls(scratch.rolls) {
+    m_memo.begin();
+  }
 
   double expected(uint32_t standing, const PointState& points) {
     if (!standing) return 0;
     const uint64_t key = stateKey(standing, points);
-    auto found = m_memo.find(key);
-    if (found != m_memo.end()) {
-      if (found->second.solving) {
-        // The rules let the chain come back to a state: the expectation here would be wrong. The
-        // rules tests walk every state the stakes can reach, so this never happens with them.
-        return 0;
-      }
-      return found->second.value;
+    bool found = false;
+    Memo::Entry& seen = m_memo.find(key, found);
+    if (found) {
+      // A state being solved met again: the rules let the chain come back to it and the
+      // expectation here would be wrong. The rules tests walk every state the stakes can reach,
+      // so this never happens with them.
+      return seen.solving ? 0 : seen.value;
     }
-    m_memo[key].solving = true;
+    seen.solving = true;
     double repeat = 0, sum = 0;
-    // The rules read the total and whether the dice are a pair, so (a, b) and (b, a) do the same.
-    for (int left = 1; left <= 6; ++left) {
-      for (int right = left; right <= 6; ++right) {
-        const double p = (left == right ? 1 : 2) * kRollProbability;
-        const Step next = resolve(standing, points, left, right, m_stakes);
-        if (next.net == 0 && stateKey(next.standing, next.points) == key) {
-          repeat += p;
-          continue;
-        }
-        sum += p * (static_cast<double>(next.net) + expected(next.standing, next.points));
+    // The stakes of the kinds still standing: a copy of all of them, the decided ones cleared.
+    Stakes stakes = m_stakes;
+    for (uint32_t gone = m_staked & ~standing; gone; gone &= gone - 1) stakes[__builtin_ctz(gone)] = 0;
+    if (m_depth == m_rolls.size()) m_rolls.emplace_back();
+    RollDecisions& roll = m_rolls[m_depth++];
+    for (const RollClass& r : kRollClasses) {
+      const double p = r.ways * kRollProbability;
+      decideRollOutcome(stakes, points, r.left, r.right, roll);
+      if (roll.net == 0 && stateKey(roll.staked, roll.after) == key) {
+        repeat += p;
+        continue;
       }
+      sum += p * (static_cast<double>(roll.net) + expected(roll.staked, roll.after));
     }
+    --m_depth;
     // Every stake is decided by some roll, so a state never repeats for sure; the guard keeps a
     // rule change from dividing by zero.
     const double value = repeat < 1 ? sum / (1 - repeat) : 0;
-    Entry& entry = m_memo[key];
+    bool again = false;
+    Memo::Entry& entry = m_memo.find(key, again);  // the table may have grown meanwhile
     entry.value = value;
     entry.solving = false;
     return value;
   }
 
  private:
-  struct Entry {
-    double value = 0;
-    bool solving = false;
-  };
   const Stakes& m_stakes;
-  std::unordered_map<uint64_t, Entry> m_memo;
+  const uint32_t m_staked;  // the kinds staked at the start
+  Memo& m_memo;
+  std::deque<RollDecisions>& m_rolls;
+  size_t m_depth = 0;
 };
 
 }  // namespace
 
-RollOutcome resolveRoll(const PointState& points, const Stakes& stakes, int left, int right) {
-  const Step step = resolve(standingOf(stakes), points, left, right, stakes);
-  RollOutcome t;
-  t.points = step.points;
-  t.net = step.net;
-  for (int i = 0; i < kBetKindCount; ++i) {
-    const int k = kResolutionOrder[i];
-    t.stakes[k] = step.standing & (uint32_t(1) << i) ? stakes[k] : 0;
-  }
-  return t;
-}
-
 double expectedNet(const PointState& points, const Stakes& stakes) {
-  return Chain(stakes).expected(standingOf(stakes), points);
+  // One scratch kept for the next computation; a computation on another thread at the same time
+  // makes its own. (Not thread_local: a thread's objects with destructors would keep a library
+  // that is unloaded and loaded again from ever being unloaded.)
+  static std::mutex kept;
+  static Scratch keptScratch;
+  std::unique_lock<std::mutex> lock(kept, std::try_to_lock);
+  std::optional<Scratch> own;
+  Scratch& scratch = lock.owns_lock() ? keptScratch : own.emplace();
+  return Chain(stakes, scratch).expected(standingOf(stakes), points);
 }
 
 double expectedReturn(int kind, const PointState& points) {

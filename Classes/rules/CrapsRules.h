@@ -72,6 +72,8 @@ struct RollDecisions {
   /// Kinds holding coins the last pass never judged: a point set earlier in that pass ended the
   /// roll's passes while a payout or loss held them back, so they wait for the next roll.
   uint32_t held = 0;
+  /// Kinds (bit 1 << code) the roll leaves holding coins: those of `standing`.
+  uint32_t staked = 0;
   /// Sum of the wins' credits, and of every decision's credit minus the stake it settled.
   long long credited = 0;
   long long net = 0;
@@ -84,11 +86,21 @@ struct RollDecisions {
 /// resolution passes make them: each pass walks kResolutionOrder and decides the first kind with
 /// a stake that the roll decides by a win or a loss (later kinds wait for a later pass); a point
 /// set by a kind is seen by the kinds after it in the same pass and ends the roll's passes once
-/// that pass is over; a pass that decides nothing ends them too.
+/// that pass is over; a pass that decides nothing ends them too. `stakes` and `points` may be
+/// out.standing and out.after: a session's next roll reads the last one's result in place.
 void decideRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out);
 
+/// decideRoll without its list of decisions (`count` still counts them, `list` is left as it was):
+/// where the roll leaves the table, its credits and net, and which kinds stood or were held. For
+/// callers that walk many rolls and read only that (the odds).
+void decideRollOutcome(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out);
+
 /// The order in which a resolution pass evaluates the kinds.
-extern const int kResolutionOrder[kBetKindCount];
+inline constexpr int kResolutionOrder[kBetKindCount] = {
+    kBetPassLine, kBetDontPass, kBetCome,    kBetDontComeBar, kBetBig6,    kBetBig8,  kBetRec4,   kBetRec5,
+    kBetRec6,     kBetRec8,     kBetRec9,    kBetRec10,       kBetSeuen,   kBet9to1,  kBet9to1_1, kBet7to1,
+    kBet7to1_1,   kBet30to1,    kBet30to1_1, kBet15to1,       kBet15to1_1, kBetCraps, kBetCE,     kBetField,
+};
 
 /// The passes of a roll's resolution still to come, all at once: each pass decides the first kind
 /// of kResolutionOrder with a stake that the roll decides, until a pass decides none or one

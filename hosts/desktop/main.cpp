@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -84,6 +85,13 @@ struct Window {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Wayland cannot be reached without its runtime folder (or a socket's full path); probing it
+    // anyway prints the Wayland library's own complaint before the game's line. SDL_VIDEODRIVER
+    // set by the user still wins over this hint.
+    const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!runtimeDir || !*runtimeDir) && !(wayland && wayland[0] == '/'))
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm,offscreen,dummy");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       return error = std::string("no display to open a window on (") + SDL_GetError() +
                      "). Run it in a desktop session, or under a virtual X server: xvfb-run -a craps",
@@ -173,6 +181,10 @@ int main(int argc, char** argv) {
   if (!args.settings.empty() && !host::settingsWritable(args.settings, error))
     return fail("cannot write the settings file " + args.settings + ": " + error);
 
+  // Without its pictures the game would run on, drawing nothing: refused before a window opens.
+  const std::string assets = desktop::assetFolder(CRAPS_ASSET_DIR);
+  if (!game::holdsPictures(assets)) return fail("no pictures of the game in the asset folder " + assets);
+
   Window window;
   if (!window.open(args.width, args.height, error)) return fail(error);
   auto renderer = std::make_unique<engine::GLRenderer>();
@@ -208,7 +220,7 @@ int main(int argc, char** argv) {
         game::showNotice(title, text, std::move(onDismiss));
       });
   services.settingsPath = args.settings.empty() ? desktop::settingsFile() : args.settings;
-  services.assetRoot = desktop::assetFolder(CRAPS_ASSET_DIR);
+  services.assetRoot = assets;
   services.seed = args.seed;
   engine::startup(std::move(services));
   game::installSocialHost(game::localSocialHost(desktop::openInBrowser));
@@ -229,6 +241,9 @@ int main(int argc, char** argv) {
     input.setWindow(ww, wh, view);
     const bool exact = view.width == static_cast<float>(pw) && view.height == static_cast<float>(ph);
     gl.setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
+    // Sharpness follows the drawable: the picture set and the labels' raster scale.
+    engine::setDrawableSize(
+        engine::fitLetterbox(view, engine::Size(static_cast<float>(pw), static_cast<float>(ph)), true).area.size);
   };
   resized();
   auto toggleFullScreen = [&] {
@@ -310,6 +325,7 @@ int main(int argc, char** argv) {
               break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // a denser screen has another drawable
               resized();
               break;
             default:

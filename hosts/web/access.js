@@ -58,7 +58,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     el.style.height = Math.max(1, box[3] * sy).toFixed(1) + 'px';
   }
 
-  function key(c, i) { return c.role + '\u0000' + c.name + '\u0000' + i; }
+  // A control keeps its element while its role and name stay (the n-th of that name), so the focus
+  // and a press under way stay with it when other controls come and go around it.
+  function key(c, seen) {
+    var k = c.role + '\u0000' + c.name;
+    seen[k] = (seen[k] || 0) + 1;
+    return k + '\u0000' + seen[k];
+  }
 
   function makeElement(c) {
     var el;
@@ -98,9 +104,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var screenChanged = list.screen !== state.screen;
     var old = {};
     elements.forEach(function (e) { old[e.key] = e; });
-    var next = [];
-    list.controls.forEach(function (c, i) {
-      var k = key(c, i);
+    var next = [], seen = {};
+    list.controls.forEach(function (c) {
+      var k = key(c, seen);
       var e = old[k];
       if (e) delete old[k];
       else e = { key: k, name: c.name, el: makeElement(c) };

@@ -7,7 +7,9 @@
 //   bankroll (window.crapsApp.persist records the request and its answer);
 // - the screen kept awake while the table is shown (Screen Wake Lock, where the browser has it),
 //   taken again when the page comes back from the background;
-// - the full-screen control, shown where the page can go full screen and is not already.
+// - the full-screen control, shown where the page can go full screen and is not already: on the
+//   border beside the game's box when the border has room for it, otherwise handed to the game,
+//   which shows it on its pause panel (nothing of the page lies over the box).
 var Module = typeof Module !== 'undefined' ? Module : {};
 
 (function () {
@@ -103,10 +105,34 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return !standalone && !!(root.requestFullscreen || root.webkitRequestFullscreen) &&
            (document.fullscreenEnabled || document.webkitFullscreenEnabled);
   }
+  var ROOM = 36;  // the control's 34 CSS pixels and a pixel either side
+  var inGame = null;  // what the game was last told
+  function tellGame(on) {
+    if (inGame === on || !Module._web_full_screen_in_game) return;
+    inGame = on;
+    Module._web_full_screen_in_game(on ? 1 : 0);
+  }
+  // On the border to the right of the box (or below it), in its middle; where neither has room,
+  // the game shows it.
   function showFullScreenControl() {
     var button = document.getElementById('fullscreen');
-    if (button) button.style.display = canGoFullScreen() && !fullScreenElement() ? 'block' : 'none';
+    if (!button) return;
+    var wanted = canGoFullScreen() && !fullScreenElement();
+    var box = Module.canvas ? Module.canvas.getBoundingClientRect() : null;
+    var right = box ? window.innerWidth - box.right : 0, below = box ? window.innerHeight - box.bottom : 0;
+    var onBorder = wanted && (right >= ROOM || below >= ROOM);
+    if (onBorder && right >= ROOM) {
+      button.style.right = Math.floor((right - 34) / 2) + 'px';
+      button.style.bottom = Math.min(6, Math.max(0, Math.floor(below))) + 'px';
+    } else if (onBorder) {
+      button.style.right = '6px';
+      button.style.bottom = Math.floor((below - 34) / 2) + 'px';
+    }
+    button.style.display = onBorder ? 'block' : 'none';
+    tellGame(wanted && !onBorder);
   }
+  app.placeFullScreenControl = function () { if (app.shown) showFullScreenControl(); };
+  Module.crapsGoFullScreen = function () { goFullScreen(); };
   function goFullScreen() {
     var root = document.documentElement;
     var request = root.requestFullscreen || root.webkitRequestFullscreen;

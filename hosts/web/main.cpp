@@ -51,6 +51,7 @@
 #include "engine/Files.h"
 #include "engine/GLRenderer.h"
 #include "engine/Host.h"
+#include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
@@ -207,6 +208,16 @@ struct WebHost {
     const int pw = packed / 65536, ph = packed % 65536;
     const bool exact = static_cast<float>(pw) == view.width && static_cast<float>(ph) == view.height;
     renderer->setFramebufferSize(exact ? 0 : pw, exact ? 0 : ph);
+    // Sharpness follows the canvas's pixels (a page turned or zoomed, another screen): the page
+    // fetches the set the engine is about to want (before it asks which pages are in), then the
+    // engine switches to it once they are, and the labels are rastered again.
+    const engine::Size drawable(static_cast<float>(pw), static_cast<float>(ph));
+    EM_ASM(
+        {
+          if (window.crapsPictures && window.crapsPictures.want) window.crapsPictures.want($0 ? '2' : '1');
+        },
+        engine::TextureCache::wantsHighDensity(drawable) ? 1 : 0);
+    engine::setDrawableSize(drawable);
     // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
     // canvas, so the view size maps both back to points.
     input.setWindow(static_cast<int>(view.width), static_cast<int>(view.height), view);
@@ -258,6 +269,7 @@ struct WebHost {
       });
     storeSettings();
     reportTable();
+    reportSharpness(emscripten_get_now() - started);
     // The main thread's time in each of the first frames (the loading), the pictures' uploads
     // (pictures.js) included, for bench/web_figures.js.
     if (frames > kTimedFrames) return;
@@ -267,6 +279,33 @@ struct WebHost {
           window.crapsState.pumpMs = 0;
         },
         emscripten_get_now() - started);
+  }
+
+  // The picture set and the labels' raster scale the page reads (crapsState.pictureSet,
+  // labelScale), and the main thread's time of each frame while a switch is under way
+  // (crapsState.switchFrameMs, for bench/web_figures.js).
+  int switchesReported = -1;
+  float labelScaleReported = 0;
+  void reportSharpness(double frameMs) {
+    const engine::TextureCache& cache = engine::TextureCache::shared();
+    // The pictures' strip uploads (pictures.js) count as in the first frames' times.
+    if (cache.switching())
+      EM_ASM(
+          {
+            var state = window.crapsState;
+            (state.switchFrameMs = state.switchFrameMs || []).push($0 + state.pumpMs);
+            if ($1) state.pumpMs = 0;
+          },
+          frameMs, frames > kTimedFrames ? 1 : 0);
+    if (cache.switches() == switchesReported && engine::labelRasterScale() == labelScaleReported) return;
+    switchesReported = cache.switches();
+    labelScaleReported = engine::labelRasterScale();
+    EM_ASM(
+        {
+          window.crapsState.pictureSet = $0 ? '2' : '1';
+          window.crapsState.labelScale = $1;
+        },
+        cache.usesHighDensity() ? 1 : 0, labelScaleReported);
   }
 
   // The page keeps the screen awake while the table is the screen shown (app.js).
@@ -468,6 +507,15 @@ EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
   if (g_host && g_host->messages) g_host->messages->closed(box);
+}
+
+// The page has no room for its full-screen control beside the box: the game shows it (its pause
+// panel), and a press there asks the page (within the press's user activation).
+EMSCRIPTEN_KEEPALIVE void web_full_screen_in_game(int on) {
+  if (on)
+    game::setFullScreenControl([] { EM_ASM({ Module.crapsGoFullScreen(); }); });
+  else
+    game::setFullScreenControl(nullptr);
 }
 
 // The screen's controls for the page's accessible mirror (access.js), as JSON.

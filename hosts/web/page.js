@@ -57,6 +57,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var w = Math.max(1, Math.round(cssW * ratio)), h = Math.max(1, Math.round(cssH * ratio));
     if (canvas.width !== w) canvas.width = w;
     if (canvas.height !== h) canvas.height = h;
+    // The page's full-screen control keeps off the box (app.js).
+    if (window.crapsApp && window.crapsApp.placeFullScreenControl) window.crapsApp.placeFullScreenControl();
     return w * 65536 + h;
   };
 
@@ -225,6 +227,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var onReady = Module.onRuntimeInitialized;
   Module.onRuntimeInitialized = function () { programReady = true; if (onReady) onReady(); };
   window.addEventListener('resize', function () { if (programReady) Module._web_resized(); });
+  // A change of pixel ratio alone (a zoom, a window moved to a denser screen) lays the canvas out
+  // again too.
+  (function watchRatio() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      if (programReady) Module._web_resized();
+      watchRatio();
+    };
+    if (query.addEventListener) query.addEventListener('change', changed, { once: true });
+  })();
   window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
   window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
   Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };

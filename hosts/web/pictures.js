@@ -11,6 +11,10 @@
 // is off by one in a few per cent of the pixels.)
 //
 // Play starts when the module and its script are in; the pages follow (`start`, from main.cpp).
+// When the canvas's pixels later cross the threshold (a page turned, zoomed, another screen), the
+// host asks for the other set (`want`): its pages stream in the same way, one strip a frame, while
+// the set in use draws on, and the engine moves to it once they are in (the service worker keeps
+// what was fetched). A set fetched once stays (turning back costs nothing).
 // A script in the address (the fixed-step mode, which must match craps-headless frame for frame)
 // instead holds the program back until every page is in.
 var Module = typeof Module !== 'undefined' ? Module : {};
@@ -49,8 +53,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (state.complete) return;
     state.complete = true;
     state.completedAt = performance.now();
-    if (scripted) removeRunDependency('craps-pictures');
-    if (state.onComplete) state.onComplete();
+    if (scripted && !state.released) removeRunDependency('craps-pictures');
+    state.released = true;
+    var then = state.onComplete;
+    state.onComplete = null;  // once: the first set (the service worker keeps a later one as fetched)
+    if (then) then();
   }
 
   function fetchPage(name, address) {
@@ -71,13 +78,15 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }).then(finished);
   }
 
-  // Starts fetching the set `scale` ('1' or '2'; the engine's choice, or the rule above).
-  state.start = function (scale) {
-    if (state.scale) return;
-    scale = scale || chooseScale();
-    state.scale = sets[scale] ? scale : '1';
-    state.startedAt = performance.now();
-    var list = sets[state.scale].slice();
+  // Fetches every page of set `scale` not asked for before, CONCURRENT at a time.
+  var pumping = false;
+  function fetchSet(scale) {
+    // A page handed to the renderer before (the set used earlier) is fetched again: its texture
+    // went with the pictures that left it.
+    var list = sets[scale].filter(function (p) {
+      var entry = state.pages[p[0]];
+      return !entry || entry.status === 'uploaded' || entry.status === 'failed';
+    });
     list.forEach(function (p) {
       state.pages[p[0]] = { status: 'fetching', strips: [], cut: false, texture: 0, width: 0, height: 0 };
     });
@@ -87,7 +96,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     }
     for (var i = 0; i < CONCURRENT; ++i) next();
     if (!list.length) finished();
-    requestAnimationFrame(pump);
+    if (!pumping) {
+      pumping = true;
+      requestAnimationFrame(pump);
+    }
+  }
+
+  // Starts fetching the set `scale` ('1' or '2'; the engine's choice, or the rule above).
+  state.start = function (scale) {
+    if (state.scale) return;
+    scale = scale || chooseScale();
+    state.scale = sets[scale] ? scale : '1';
+    state.startedAt = performance.now();
+    fetchSet(state.scale);
+  };
+  // The set the canvas wants now (main.cpp, at every layout); nothing before `start`.
+  state.want = function (scale) {
+    if (!state.scale || !sets[scale] || scale === state.scale) return;
+    state.scale = scale;
+    state.complete = false;
+    state.switchedAt = performance.now();
+    fetchSet(scale);
   };
 
   if (scripted) {
@@ -230,6 +259,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (window.crapsState) window.crapsState.pumpMs += performance.now() - started;
     if (!state.complete || Object.keys(state.pages).some(function (n) { return state.pages[n].status === 'decoded'; }))
       requestAnimationFrame(pump);
+    else
+      pumping = false;
   }
 
   // The host's side (main.cpp). A page is ready once all its strips are in, or (the fixed-step

@@ -5,6 +5,9 @@
 // worker for (sw.js?scale=N) under "craps-VERSION" (a marker entry records that the set is
 // complete); the page is served from the cache, so a reload without a network reaches the table.
 //
+// A picture file of the version fetched later (the other set, once the page turned to want it) is
+// stored in the version's cache as it passes.
+//
 // Updates: the browser fetches sw.js in the background as a page loads. A new version installs
 // its whole set into a cache of its own and then waits: the running page keeps its version, and
 // mixing is impossible because every file but the page itself is named by its content. At the next
@@ -82,5 +85,17 @@ self.addEventListener('fetch', (event) => {
     return;
   }
   // Every version's files by their exact address: a page of either version finds its own set.
-  event.respondWith(caches.match(request).then((hit) => hit || fetch(request)));
+  event.respondWith(caches.match(request).then((hit) => hit || fetchAndKeep(request)));
 });
+
+// The other picture set, fetched when the screen came to want it (a page turned), is kept with
+// the version's files, so that it too is there offline.
+const SET_FILES = new Set(Object.values(FILES.sets).flat().map((a) => new URL(a, self.location.href).href));
+async function fetchAndKeep(request) {
+  const response = await fetch(request);
+  if (response.ok && SET_FILES.has(request.url)) {
+    const cache = await caches.open(CACHE);
+    await cache.put(request, response.clone());
+  }
+  return response;
+}

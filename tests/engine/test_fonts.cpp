@@ -172,3 +172,46 @@ TEST(Fonts, AFontThatDoesNotLoadIsNamedOnceAndTextGoesOn) {
   EXPECT_GT(other->getContentSize().width, 0);
   std::filesystem::remove_all(dir);
 }
+
+// Labels follow the raster scale (the drawable's pixels a point, 1 to 3): re-rastered as they are
+// drawn, a share a frame, at the same size in points; the font's pixel size is the label's size
+// times the scale.
+TEST(Fonts, LabelsAreRasteredAgainAtTheDrawablesScaleAFewAFrame) {
+  testing_support::SceneFixture f;
+  f.host.setRenderer(std::make_unique<PixelNullRenderer>());
+  const std::string before = Files::assetRoot();
+  Files::setAssetRoot(CRAPS_ASSET_DIR);
+  setLabelRasterScale(1);
+  std::vector<Label*> labels;
+  for (int i = 0; i < 400; ++i) {
+    Label* l = Label::create("Expected: -" + std::to_string(1000 + i), i % 2 ? "Arial" : "Arial Rounded MT Bold",
+                             12.f + static_cast<float>(i % 30));
+    f.scene->getChildren().front()->addChild(l);
+    labels.push_back(l);
+  }
+  std::vector<Size> sizes;
+  for (Label* l : labels) sizes.push_back(l->getContentSize());
+  const struct { float asked, scale; } cases[] = {{2, 2}, {3, 3}, {4.5f, 3}, {0.5f, 1}, {1.5f, 1.5f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    setLabelRasterScale(c.asked);
+    EXPECT_EQ(labelRasterScale(), c.scale);
+    f.host.frame();
+    int done = 0;
+    for (Label* l : labels) done += l->rasterScale() == c.scale;
+    EXPECT_GE(done, 1) << "some every frame";
+    for (int i = 0; i < 400 && done < static_cast<int>(labels.size()); ++i) {
+      f.host.frame();
+      done = 0;
+      for (Label* l : labels) done += l->rasterScale() == c.scale;
+    }
+    EXPECT_EQ(done, static_cast<int>(labels.size())) << "every label in the end";
+    for (size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_NEAR(labels[i]->getContentSize().width, sizes[i].width, 1.5f) << labels[i]->getString();
+      EXPECT_NEAR(labels[i]->getContentSize().height, sizes[i].height, 1.5f);
+    }
+  }
+  setLabelRasterScale(1);
+  Files::setAssetRoot(before);
+  Font::clearAll();
+}

@@ -2,6 +2,10 @@
 // of the expected net result, with figures worked out by hand, and where both sit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
+#include "BetOdds.h"
 #include "DlgNode.h"
 #include "TableFixture.h"
 
@@ -23,6 +27,13 @@ bool overlap(const Rect& a, const Rect& b) {
 bool inside(const Rect& inner, const Rect& outer) {
   return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
          inner.maxY() <= outer.maxY();
+}
+
+// A label's text with its line breaks as spaces.
+std::string oneLine(const Label* label) {
+  std::string text = label->getString();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
 }
 
 // Kinds whose areas take bets only with the line point on (the others: with it off, or always).
@@ -61,8 +72,47 @@ TEST(BetCost, DialogLineForOneCoinFromThePointState) {
     const DlgNode* d = openDialog(f, c.kind);
     ASSERT_NE(d, nullptr);
     ASSERT_NE(d->m_pCostLabel, nullptr);
-    EXPECT_EQ(d->m_pCostLabel->getString(), c.line);
+    EXPECT_EQ(oneLine(d->m_pCostLabel), c.line);
   }
+}
+
+// Beside stakes of kinds that share its points, one more coin does something else than a coin
+// alone: the line says what it changes the table's expected net result by, from the meter's code.
+TEST(BetCost, DialogLineBesideStakesSharingThePointsSaysWhatOneMoreCoinChanges) {
+  PointState points;
+  points.pointOn = true;
+  points.point = 6;
+  points.comePointOn = true;
+  points.comePoint = 8;
+  Stakes stakes{};
+  stakes[kBetPassLine] = 10;
+  stakes[kBetCome] = 10;
+  // Worked by hand: the Don't Come Bar coin on come point 8 (line point 6) comes back as 30/121.
+  Stakes more = stakes;
+  more[kBetDontComeBar] = 1;
+  EXPECT_NEAR(expectedNet(points, more) - expectedNet(points, stakes), 30.0 / 121 - 1, 1e-12);
+  EXPECT_EQ(DlgNode::costText(kBetDontComeBar, points, stakes), "One more coin here: -0.75 coins on average");
+  // Alone (or beside kinds it does not share a point with) the coin-alone line stays.
+  const Stakes none{};
+  const std::string alone = DlgNode::costText(kBetDontComeBar, points, none);
+  EXPECT_EQ(alone.rfind("House edge ", 0), 0u) << alone;
+  Stakes field{};
+  field[kBetField] = 50;
+  EXPECT_EQ(DlgNode::costText(kBetDontComeBar, points, field), alone);
+  EXPECT_EQ(DlgNode::costText(kBetField, points, stakes).rfind("House edge ", 0), 0u);
+
+  // The table's dialog reads the stakes on the table.
+  TableFixture f;
+  f.book(kBetPassLine, 10);
+  f.book(kBetField, 10);
+  const DlgNode* d = openDialog(f, kBetDontPass);
+  ASSERT_NE(d, nullptr);
+  Stakes onTable{};
+  onTable[kBetPassLine] = 10;
+  onTable[kBetField] = 10;
+  const std::string want = DlgNode::costText(kBetDontPass, PointState{}, onTable);
+  EXPECT_EQ(want.rfind("One more coin here: ", 0), 0u) << "Don't Pass shares the line point: " << want;
+  EXPECT_EQ(oneLine(d->m_pCostLabel), want);
 }
 
 TEST(BetCost, DialogLineFitsThePanelBesideEveryOtherPart) {
@@ -77,6 +127,10 @@ TEST(BetCost, DialogLineFitsThePanelBesideEveryOtherPart) {
       ASSERT_NE(d, nullptr);
       const Rect line = box(d->m_pCostLabel);
       EXPECT_TRUE(inside(line, box(d->m_pBackground))) << "inside the panel";
+      // Readable: no smaller than the rule above it (two lines rather than a shrunk one).
+      EXPECT_GE(d->m_pCostLabel->getFontSize() * d->m_pCostLabel->getScaleY(),
+                d->m_pRuleLabel->getFontSize() * d->m_pRuleLabel->getScaleY() - 1e-4f);
+      EXPECT_LE(std::count(d->m_pCostLabel->getString().begin(), d->m_pCostLabel->getString().end(), '\n'), 1);
       EXPECT_FALSE(overlap(line, box(d->m_pTitleLabel)));
       // The content sits at the dialog's origin while it does not bounce.
       for (const Node* n : d->m_pContent->getChildren()) {

@@ -34,6 +34,18 @@ PointState comePoint(int n) {
 
 const int kPoints[] = {4, 5, 6, 8, 9, 10};
 
+// One roll through the rules' decisions: the points and stakes it leaves, and its net.
+struct RollOutcome {
+  PointState points;
+  Stakes stakes{};
+  int64_t net = 0;
+};
+RollOutcome resolveRoll(const PointState& points, const Stakes& stakes, int left, int right) {
+  RollDecisions roll;
+  decideRoll(stakes, points, left, right, roll);
+  return {roll.after, roll.standing, roll.net};
+}
+
 }  // namespace
 
 TEST(BetOdds, OneCoinAloneMatchesValuesWorkedFromTheDice) {
@@ -161,7 +173,7 @@ TEST(BetOdds, TheMeterAgreesWithASimulationOfAMillionRolls) {
 }
 
 TEST(BetOdds, OneRollResolvesAsTheTableDoes) {
-  // The same stakes and roll on the table screen and through resolveRoll: what stays, the points
+  // The same stakes and roll on the table screen and through decideRoll: what stays, the points
   // and the bankroll afterwards agree. The line kinds take bets with no point on, the numbers and
   // the come kinds with one on, so those are booked after the point is set.
   struct Stake {

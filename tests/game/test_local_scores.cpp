@@ -16,6 +16,7 @@
 #include "LeaderboardLayer.h"
 #include "LocalSocial.h"
 #include "MainMenuLayer.h"
+#include "NoticeLayer.h"
 #include "Process.h"
 #include "ShellFixture.h"
 
@@ -227,6 +228,8 @@ TEST(LocalScores, MoreGamesOpensTheConfiguredPageOrShowsANotice) {
     ASSERT_EQ(messages.size(), c.notice ? 1u : 0u);
     if (c.notice) {
       EXPECT_EQ(messages[0].title, kNoMoreGamesTitle);
+      ASSERT_NE(NoticeLayer::current(), nullptr) << "drawn by the game, not a box of the host's";
+      EXPECT_EQ(NoticeLayer::current()->m_pTextLabel->getString(), messages[0].text);
       EXPECT_NE(messages[0].text.find(c.notice), std::string::npos) << messages[0].text;
     }
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -280,4 +281,125 @@ TEST(Rules, ARollsDecisionsComeInTheTablesPasses) {
     EXPECT_EQ(roll.held, held) << c.what;
     EXPECT_EQ(roll.net, c.net) << c.what;
   }
+}
+
+namespace {
+
+// The passes written plainly, kind by kind through decideBet: what the table's frames do.
+void referenceRoll(const Stakes& stakes, const PointState& points, int left, int right, RollDecisions& out) {
+  out = RollDecisions();
+  out.left = left;
+  out.right = right;
+  out.before = points;
+  out.standing = stakes;
+  PointState p = points;
+  bool passDecided = true, pointSet = false;
+  uint32_t judged = 0, setters = 0;
+  while (passDecided && !pointSet) {
+    passDecided = false;
+    judged = 0;
+    const int pass = out.passes++;
+    for (int k : kResolutionOrder) {
+      const int stake = out.standing[k];
+      if (stake <= 0 || passDecided) continue;
+      judged |= 1u << k;
+      const BetDecision d = decideBet(k, left, right, p);
+      if (d.outcome == O::Stand) continue;
+      RollDecision& r = out.list[out.count++];
+      r.kind = k;
+      r.pass = pass;
+      r.outcome = d.outcome;
+      r.stake = stake;
+      if (d.outcome == O::Win) r.credited = static_cast<long long>(stake) * kindRules(k).multiplier;
+      if (d.outcome == O::Win || d.outcome == O::Lose) {
+        out.credited += r.credited;
+        out.net += r.credited - stake;
+        out.standing[k] = 0;
+        passDecided = true;
+      } else {
+        (d.outcome == O::EstablishLinePoint ? p.pointOn : p.comePointOn) = true;
+        (d.outcome == O::EstablishLinePoint ? p.point : p.comePoint) = left + right;
+        pointSet = true;
+        setters |= 1u << k;
+      }
+      if (d.clearLinePoint) p.pointOn = false, p.point = 0;
+      if (d.clearComePoint) p.comePointOn = false, p.comePoint = 0;
+      r.points = p;
+    }
+  }
+  out.after = p;
+  for (int k = 1; k <= kBetKindCount; ++k) {
+    if (out.standing[k] <= 0) continue;
+    out.staked |= 1u << k;
+    if (setters >> k & 1) continue;
+    (judged >> k & 1 ? out.stood : out.held) |= 1u << k;
+  }
+}
+
+bool samePoints(const PointState& a, const PointState& b) {
+  return a.pointOn == b.pointOn && a.point == b.point && a.comePointOn == b.comePointOn && a.comePoint == b.comePoint;
+}
+
+}  // namespace
+
+// decideRoll (and decideRollOutcome) against the plain passes on every roll and every point state the table can be in
+// (and a few it cannot), for every set of the kinds that share points or meet in one pass and for
+// random sets of all 24 kinds.
+TEST(Rules, ARollsDecisionsMatchThePlainPassesEverywhere) {
+  std::vector<PointState> states;
+  for (int line : {0, 4, 5, 6, 8, 9, 10})
+    for (int come : {0, 4, 5, 6, 8, 9, 10, 12}) states.push_back({line > 0, line, come > 0, come});
+  states.push_back({true, 12, false, 0});  // points no rule sets
+  states.push_back({false, 0, true, 3});
+  const int kMeeting[] = {kBetPassLine, kBetDontPass, kBetCome, kBetDontComeBar,
+                          kBetBig8,     kBetRec6,     kBet9to1, kBetField};
+  std::vector<Stakes> sets;
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    Stakes s{};
+    for (int b = 0; b < 8; ++b)
+      if (mask >> b & 1) s[kMeeting[b]] = 1 + b * 7;
+    sets.push_back(s);
+  }
+  std::mt19937 rng(32);
+  for (int n = 0; n < 600; ++n) {
+    Stakes s{};
+    for (int k = 1; k <= kBetKindCount; ++k)
+      if (rng() % 2) s[k] = static_cast<int>(rng() % 1000) + 1;
+    if (n % 10 == 0) s[1 + rng() % kBetKindCount] = -5;  // a negative stake holds nothing
+    sets.push_back(s);
+  }
+  std::vector<std::pair<int, int>> dice;
+  for (int l = 1; l <= 6; ++l)
+    for (int r = 1; r <= 6; ++r) dice.push_back({l, r});
+  dice.push_back({0, 7});  // not dice: the rules are asked all the same
+  long mismatches = 0;
+  RollDecisions got, want, outcome;
+  for (const Stakes& s : sets) {
+    for (const PointState& p : states) {
+      for (auto [l, r] : dice) {
+        decideRoll(s, p, l, r, got);
+        referenceRoll(s, p, l, r, want);
+        bool same = got.count == want.count && got.passes == want.passes && samePoints(got.after, want.after) &&
+                    got.standing == want.standing && got.stood == want.stood && got.held == want.held &&
+                    got.staked == want.staked && got.credited == want.credited && got.net == want.net &&
+                    samePoints(got.before, want.before) && got.left == l && got.right == r;
+        for (int i = 0; same && i < got.count; ++i) {
+          const RollDecision &a = got.list[i], &b = want.list[i];
+          same = a.kind == b.kind && a.pass == b.pass && a.outcome == b.outcome && a.stake == b.stake &&
+                 a.credited == b.credited && samePoints(a.points, b.points);
+        }
+        // Without the list, the same outcome.
+        decideRollOutcome(s, p, l, r, outcome);
+        same = same && outcome.count == got.count && outcome.passes == got.passes &&
+               samePoints(outcome.after, got.after) && outcome.standing == got.standing && outcome.stood == got.stood &&
+               outcome.held == got.held && outcome.staked == got.staked && outcome.credited == got.credited &&
+               outcome.net == got.net;
+        if (!same && ++mismatches <= 5)
+          ADD_FAILURE() << "dice " << l << "," << r << " point " << p.pointOn << "/" << p.point << " come "
+                        << p.comePointOn << "/" << p.comePoint << ": " << got.count << " decisions, want "
+                        << want.count;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }

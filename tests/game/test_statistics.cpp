@@ -45,8 +45,8 @@ TEST(Statistics, RollsOfRealPlayAreRecordedAndKeptAcrossLaunches) {
       t.host.frames(30);
       t.rollTo(r.left, r.right);
       t.resolve();
-      bankrolls.push_back(g_nYourCoin);                     // the bankroll when the roll's resolution ended
-      t.framesUntil([&t] { return !t.table->m_bAdding; });  // a payout started with the point goes on
+      bankrolls.push_back(g_nYourCoin);                    // the bankroll when the roll's resolution ended
+      t.framesUntil([&t] { return !t.view().settling; });  // a payout started with the point goes on
     }
     recorded = stats.data();
     ASSERT_EQ(recorded.recent.size(), 3u);
@@ -153,8 +153,8 @@ TEST(Statistics, ThePauseOverlayOpensThePageAndATapClosesIt) {
   t.resolve();
   t.table->onClickPause(nullptr);
   t.host.frame();
-  ASSERT_TRUE(t.table->m_pStatisticsItem->isVisible());
-  t.tapNode(t.table->m_pStatisticsItem);
+  ASSERT_TRUE(t.view().statisticsButton->isVisible());
+  t.tapNode(t.view().statisticsButton);
   auto* page = dynamic_cast<StatsLayer*>(PageLayer::current());
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->m_rollLabels.size(), 1u);
@@ -167,6 +167,6 @@ TEST(Statistics, ThePauseOverlayOpensThePageAndATapClosesIt) {
 
   t.host.tap(100, 100);  // on the resume button's side of the window: the page takes it
   EXPECT_EQ(PageLayer::current(), nullptr);
-  EXPECT_TRUE(t.table->m_bPaused);
+  EXPECT_TRUE(t.view().paused);
   stats.close();
 }

@@ -28,6 +28,14 @@ int newBankrollNotices(TableFixture& f) {
   return n;
 }
 
+// OK on the game's notice, as a finger presses it; false when none is open.
+bool pressOk(TableFixture& f) {
+  NoticeLayer* notice = NoticeLayer::current();
+  if (!notice) return false;
+  f.tapNode(notice->m_pOkItem);
+  return true;
+}
+
 TableOptions withCoins(int coins) {
   TableOptions o;
   o.coins = coins;
@@ -48,7 +56,7 @@ void loseTheLast25(TableFixture& f) {
 
 }  // namespace
 
-// The headless host's message box is dismissed at once.
+// The notice is the game's own (the host shows no box of its own): it waits for OK.
 TEST(TableNewBankroll, LosingEveryCoinByTouchStartsANewBankrollOfTheFirstStartsAmount) {
   TableFixture f(withCoins(25));
   loseTheLast25(f);
@@ -57,6 +65,14 @@ TEST(TableNewBankroll, LosingEveryCoinByTouchStartsANewBankrollOfTheFirstStartsA
   f.resolve();
   f.host.frame();
   EXPECT_EQ(newBankrollNotices(f), 1);
+  ASSERT_NE(NoticeLayer::current(), nullptr) << "drawn by the game";
+  EXPECT_EQ(f.view().balance, 0) << "nothing before OK";
+  // Its OK is as large as the pause panel's buttons.
+  const MenuItem* ok = NoticeLayer::current()->m_pOkItem;
+  const MenuItem* resume = f.view().resumeButton;
+  EXPECT_GE(ok->getContentSize().height * ok->getScaleY(), resume->getContentSize().height * resume->getScaleY());
+  EXPECT_GE(ok->getContentSize().width * ok->getScaleX(), resume->getContentSize().width * resume->getScaleX());
+  ASSERT_TRUE(pressOk(f));
   EXPECT_EQ(f.view().balance, GameSetting::kFirstStartCoins);
   EXPECT_EQ(GameSetting::kFirstStartCoins, 20000);
   EXPECT_EQ(Settings::shared().getFloat(kSettingCoins), 20000.f) << "the new bankroll is stored";
@@ -66,17 +82,20 @@ TEST(TableNewBankroll, LosingEveryCoinByTouchStartsANewBankrollOfTheFirstStartsA
   EXPECT_EQ(f.view().bankrollLabel->getString(), "20000");
 }
 
-// The game's own notice (the driver's and a desktop's without a system box): the new bankroll
-// waits for OK; the notice is shown once however long it stays open.
+// The game's own notice, whatever box the host has: the new bankroll waits for OK; the notice is
+// shown once however long it stays open.
 TEST(TableNewBankroll, TheGamesNoticeStartsTheBankrollWhenItsOkIsPressed) {
-  struct NoticeBox : RecordingMessageBox {
+  struct HostBox : RecordingMessageBox {
     void show(const std::string& title, const std::string& text, Dismissed onDismiss) override {
-      record(title, text);
-      NoticeLayer::show(title, text, std::move(onDismiss));
+      ++shown;
+      RecordingMessageBox::show(title, text, std::move(onDismiss));
     }
+    int shown = 0;
   };
   TableFixture f(withCoins(25));
-  setMessageBoxBackend(std::make_unique<NoticeBox>());
+  auto box = std::make_unique<HostBox>();
+  HostBox& host = *box;
+  setMessageBoxBackend(std::move(box));
   loseTheLast25(f);
   f.resolve();
   f.host.frames(60);
@@ -96,7 +115,8 @@ TEST(TableNewBankroll, TheGamesNoticeStartsTheBankrollWhenItsOkIsPressed) {
   f.pressChip(8);
   f.host.frames(31);
   EXPECT_EQ(f.view().balance, 15000);
-  EXPECT_EQ(newBankrollNotices(f), 1);
+  EXPECT_EQ(host.messages().size(), 1u);
+  EXPECT_EQ(host.shown, 0) << "no box of the host's";
 }
 
 // Coins anywhere, or a chip still flying, is no dead end; a table entered with nothing is.
@@ -124,6 +144,7 @@ TEST(TableNewBankroll, OnlyWithNothingInTheBankrollPendingOrOnTheTable) {
     if (c.setUp) c.setUp(f);
     f.host.frames(10);
     EXPECT_EQ(newBankrollNotices(f), c.offered ? 1 : 0);
+    EXPECT_EQ(pressOk(f), c.offered);
     EXPECT_EQ(f.view().balance == 20000, c.offered) << f.view().balance;
   }
 }
@@ -140,5 +161,6 @@ TEST(TableNewBankroll, APausedTableOffersItAfterResume) {
   f.resolve();
   f.host.frame();
   EXPECT_EQ(newBankrollNotices(f), 1);
+  EXPECT_TRUE(pressOk(f));
   EXPECT_EQ(f.view().balance, 20000);
 }

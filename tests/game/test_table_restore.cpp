@@ -19,6 +19,7 @@
 #include "TableRecord.h"
 #include "Tools.h"
 #include "engine/Files.h"
+#include "engine/Label.h"
 #include "engine/String.h"
 
 using namespace engine;
@@ -29,8 +30,9 @@ namespace {
 
 using StakeList = std::vector<std::pair<int, int>>;
 
-// Pause, then Main Menu (twice when it asks first, as it does with coins to lose), with real taps;
-// `question` gets what it asked ("" when it left at once).
+// Pause, then Main Menu (twice when it asks first, as it does with coins to lose: the second press
+// where the button stands beside Stay), with real taps; `question` gets what it asked ("" when it
+// left at once).
 void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   f.tapNode(f.view().pauseButton);
   const std::vector<Node*> item = f.host.findByImage(Tools::imageName("Pause_btn_main menu1"));
@@ -40,12 +42,26 @@ void leaveThroughMainMenu(TableFixture& f, std::string& question) {
   question.clear();
   if (dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front())) {
     question = f.view().leaveQuestion->getString();
-    f.tapAt(at);
+    EXPECT_NE(f.view().stayButton, nullptr) << "Stay beside the confirming press";
+    f.tapNode(f.view().mainMenuButton);
   }
   Scene* scene = Director::shared().getRunningScene();
   ASSERT_TRUE(scene && !scene->getChildren().empty() &&
               dynamic_cast<MainMenuLayer*>(scene->getChildren().front()) != nullptr)
       << "on the main menu";
+}
+
+// The amount on a stack's tag ("" without one).
+const Label* firstLabel(const Node* node) {
+  for (const Node* child : node->getChildren()) {
+    if (const auto* label = dynamic_cast<const Label*>(child)) return label;
+    if (const Label* inner = firstLabel(child)) return inner;
+  }
+  return nullptr;
+}
+std::string tagText(const Node* stack) {
+  const Label* label = firstLabel(stack);
+  return label ? label->getString() : std::string();
 }
 
 int storedCoins() { return static_cast<int>(Settings::shared().getFloat(kSettingCoins)); }
@@ -202,10 +218,16 @@ TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
     EXPECT_EQ(v.balance, e.balance);
     EXPECT_EQ(v.pending, e.pending);
     EXPECT_EQ(v.pendingStack != nullptr, e.pending > 0);
+    if (v.pendingStack) {
+      EXPECT_EQ(tagText(v.pendingStack), format("%d", e.pending)) << "the pending stack's tag";
+    }
     std::map<int, int> want(e.stakes.begin(), e.stakes.end());
     for (int k = 1; k <= kBetKindCount; ++k) {
       EXPECT_EQ(v.ledger[k], want.count(k) ? want[k] : 0) << betKind(k).name;
       EXPECT_EQ(v.stacks[k] != nullptr, want.count(k) != 0) << betKind(k).name << "'s stack";
+      if (v.stacks[k]) {
+        EXPECT_EQ(tagText(v.stacks[k]), format("%d", want[k])) << betKind(k).name << "'s tag";
+      }
     }
     EXPECT_EQ(v.pointOn, e.point != 0);
     EXPECT_EQ(v.point, e.point);

@@ -80,17 +80,16 @@ TEST(TableScreen, PhysicsWorldBorderProbeAndQuery) {
     TableOptions o;
     o.size = Size(1024 * scale, 768 * scale);
     TableFixture f(o);
-    PlayLayer* t = f.table;
-    // The physics world itself (not part of the view): the border frame is the body without user
-    // data; it spans the window in world units.
-    b2Body* border = nullptr;
-    for (b2Body* b = t->m_pWorld->GetBodyList(); b; b = b->GetNext())
-      if (!b->GetUserData().pointer) border = b;
+    // The physics world itself: the border frame is the body without user data; it spans the
+    // window in world units.
+    const b2Body* border = nullptr;
+    for (const b2Body* b = f.view().world->GetBodyList(); b; b = b->GetNext())
+      if (!const_cast<b2Body*>(b)->GetUserData().pointer) border = b;  // (Box2D reads it only so)
     ASSERT_NE(border, nullptr);
     b2AABB box;
     box.lowerBound.Set(1e9f, 1e9f);
     box.upperBound.Set(-1e9f, -1e9f);
-    for (b2Fixture* fx = border->GetFixtureList(); fx; fx = fx->GetNext()) box.Combine(fx->GetAABB(0));
+    for (const b2Fixture* fx = border->GetFixtureList(); fx; fx = fx->GetNext()) box.Combine(fx->GetAABB(0));
     EXPECT_NEAR(box.upperBound.x - box.lowerBound.x, 32 * scale, 0.1f);
     EXPECT_NEAR(box.upperBound.y - box.lowerBound.y, 24 * scale, 0.1f);
     // After the first frame the probe's sprite is off screen at its body.
@@ -107,7 +106,7 @@ TEST(TableScreen, PhysicsWorldBorderProbeAndQuery) {
     b2AABB box;
     box.lowerBound = q.m_point - b2Vec2(0.05f, 0.05f);
     box.upperBound = q.m_point + b2Vec2(0.05f, 0.05f);
-    t->m_pWorld->QueryAABB(&q, box);
+    f.view().world->QueryAABB(&q, box);
     return q;
   };
   QueryCallback areaOnly = query(spot);

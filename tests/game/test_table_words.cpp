@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "Game.h"
 #include "GameDocuments.h"
 #include "ShellFixture.h"
 #include "TableFile.h"
@@ -130,10 +131,10 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   t.table->onClickPause(nullptr);
   t.host.frame();
   PlayLayer::TableView v = t.view();
-  const Sprite* panel = t.table->m_pPauseBg;
+  const Sprite* panel = v.pausePanel;
   const float halfHeight = 0.5f * panel->getContentSize().height * panel->getScaleY();
   for (const MenuItem* item :
-       {static_cast<const MenuItem*>(t.table->m_pStatisticsItem), static_cast<const MenuItem*>(v.resumeButton),
+       {static_cast<const MenuItem*>(v.statisticsButton), static_cast<const MenuItem*>(v.resumeButton),
         static_cast<const MenuItem*>(v.fastSwitch)}) {
     const float half = 0.5f * item->getContentSize().height * item->getScaleY();
     EXPECT_GE(item->getPositionY() - half, panel->getPositionY() - halfHeight) << "inside the panel";
@@ -141,10 +142,41 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   }
   EXPECT_FALSE(v.keysLabel->isVisible()) << "no key pressed yet";
 
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));  // Main Menu
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));  // Main Menu
   ASSERT_NE(t.view().leaveQuestion, nullptr);
   EXPECT_TRUE(t.view().leaveQuestion->isVisible());
   EXPECT_EQ(t.view().leaveQuestion->getString(), "Leave the table? The 125 coins on it are lost.");
+  // Stay beside the confirming press, both inside the panel and apart; Stay closes the question
+  // and leaves the panel as it was.
+  {
+    const MenuItem* mainMenu = t.view().mainMenuButton;
+    const MenuItem* stay = t.view().stayButton;
+    ASSERT_NE(stay, nullptr);
+    const Point menuAt = mainMenu->getPosition();
+    auto box = [](const MenuItem* item) {
+      const Size s(item->getContentSize().width * item->getScaleX(), item->getContentSize().height * item->getScaleY());
+      return Rect(item->getPositionX() - s.width / 2, item->getPositionY() - s.height / 2, s.width, s.height);
+    };
+    const Rect panelBox(panel->getPositionX() - 0.5f * panel->getContentSize().width * panel->getScaleX(),
+                        panel->getPositionY() - halfHeight, panel->getContentSize().width * panel->getScaleX(),
+                        2 * halfHeight);
+    for (const MenuItem* item : {mainMenu, stay}) {
+      const Rect r = box(item);
+      EXPECT_TRUE(panelBox.containsPoint(r.origin) &&
+                  panelBox.containsPoint(Point(r.origin.x + r.size.width, r.origin.y + r.size.height)))
+          << "inside the panel";
+    }
+    EXPECT_LE(box(mainMenu).maxX(), box(stay).minX()) << "side by side, apart";
+    t.tapNode(stay);
+    t.host.frame();
+    EXPECT_TRUE(t.view().paused) << "still paused";
+    EXPECT_EQ(t.view().leaveQuestion, nullptr);
+    EXPECT_EQ(t.view().stayButton, nullptr);
+    EXPECT_NE(t.view().mainMenuButton->getPosition(), menuAt) << "Main Menu back in its place";
+    EXPECT_EQ(t.view().mainMenuButton->getScaleX(), t.view().resumeButton->getScaleX());
+    t.tapNode(t.view().mainMenuButton);
+    ASSERT_NE(t.view().leaveQuestion, nullptr) << "asks again";
+  }
   t.tapNode(t.view().resumeButton);
   t.host.frame();
   t.host.key(Key::Escape);
@@ -152,9 +184,9 @@ TEST(TableWords, ThePauseOverlayAsksBeforeCoinsAreLeft) {
   ASSERT_TRUE(t.view().paused);
   EXPECT_EQ(t.view().leaveQuestion, nullptr) << "asked again after a Resume";
   EXPECT_TRUE(t.view().keysLabel->isVisible()) << "a key was pressed";
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));
   EXPECT_NE(t.view().leaveQuestion, nullptr);
-  t.tapAt(TableFixture::onScreen(t.table->m_pPauseMenu->getChildren().front()));
+  t.tapAt(TableFixture::onScreen(t.view().mainMenuButton));
   t.host.frame();
   EXPECT_NE(Director::shared().getRunningScene()->getChildren().front(), t.table) << "the second press leaves";
 }
@@ -193,6 +225,38 @@ Played playSevenWith(bool fast) {
 
 // Fast payouts: the same payouts and sounds in the same order, the tumble and the settlement in
 // about a third of the frames; stored in the table's own file, never in the settings.
+// A host without room for its own full-screen control beside the box hands it to the game: the
+// pause panel shows it in its corner, clear of the other buttons, and a press calls the host.
+TEST(TableWords, ThePausePanelShowsTheHostsFullScreenControlWhileItHasOne) {
+  TableFixture t;
+  t.table->onClickPause(nullptr);
+  t.host.frame();
+  EXPECT_EQ(t.view().fullScreenButton, nullptr) << "none without the host's";
+  int calls = 0;
+  game::setFullScreenControl([&calls] { ++calls; });
+  t.host.frame();
+  const MenuItem* control = t.view().fullScreenButton;
+  ASSERT_NE(control, nullptr);
+  auto box = [](const Node* n) {
+    const Size s(n->getContentSize().width * n->getScaleX(), n->getContentSize().height * n->getScaleY());
+    return Rect(n->getPositionX() - s.width / 2, n->getPositionY() - s.height / 2, s.width, s.height);
+  };
+  const Rect at = box(control), panel = box(t.view().pausePanel);
+  EXPECT_TRUE(panel.containsPoint(at.origin) && panel.containsPoint(Point(at.maxX(), at.maxY()))) << "on the panel";
+  for (const Node* item : t.view().pauseMenu->getChildren()) {
+    if (item == control || !item->isVisible()) continue;
+    const Rect r = box(item);
+    EXPECT_TRUE(r.maxX() <= at.minX() || at.maxX() <= r.minX() || r.maxY() <= at.minY() || at.maxY() <= r.minY())
+        << "over the button at " << item->getPositionY();
+  }
+  t.tapNode(control);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(t.view().paused);
+  game::setFullScreenControl(nullptr);
+  t.host.frame();
+  EXPECT_EQ(t.view().fullScreenButton, nullptr) << "gone with the host's";
+}
+
 TEST(TableWords, FastPayoutsPayTheSameInAThirdOfTheTime) {
   const Played normal = playSevenWith(false), fast = playSevenWith(true);
   EXPECT_EQ(fast.balance, normal.balance);

@@ -76,7 +76,15 @@ TEST(DesktopHost, SaysSoAndFailsWithoutADisplay) {
   const host_tests::RunResult r =
       host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy");
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find("craps: no display"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.rfind("craps: no display", 0), 0u) << r.output;
+  EXPECT_EQ(r.output.find('\n'), r.output.size() - 1) << "the game's line alone: " << r.output;
+  // Nor without a runtime folder, where the Wayland library would have its own say first.
+  const host_tests::RunResult bare =
+      host_tests::run({CRAPS_DESKTOP_BIN, "--frames", "1"},
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR SDL_AUDIODRIVER=dummy");
+  EXPECT_NE(bare.status, 0);
+  EXPECT_EQ(bare.output.rfind("craps: no display", 0), 0u) << bare.output;
+  EXPECT_EQ(bare.output.find('\n'), bare.output.size() - 1) << "the game's line alone: " << bare.output;
 }
 
 // The command line is read, and the settings file checked, before any window opens: these need no
@@ -111,6 +119,11 @@ TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
     EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.output;
     EXPECT_EQ(r.output.substr(0, r.output.find('\n')), c.message) << r.output;
   }
+  // An asset folder without the game's pictures: one line, before the display is looked for.
+  const host_tests::RunResult r = host_tests::run(
+      {CRAPS_DESKTOP_BIN}, "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy CRAPS_ASSETS=" + dir + "/folder");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(r.output, "craps: no pictures of the game in the asset folder " + dir + "/folder\n");
   std::filesystem::remove_all(dir);
 }
 
@@ -524,6 +537,59 @@ TEST(DesktopHost, AShotIsOfTheLastFrameBeforeItsLine) {
   ASSERT_FALSE(before.empty());
   EXPECT_TRUE(before == plain) << "the key after the shot changed its picture";
   EXPECT_FALSE(before == pixels("after.png")) << "the pause overlay never showed";
+  std::filesystem::remove_all(dir);
+}
+
+// Sharpness follows the window: grown to twice the design size it switches to the 2x pictures
+// and rasters the labels at 2 pixels a point, and draws what a window opened at that size draws;
+// back at 1024 x 768 it switches back.
+TEST(DesktopHost, AWindowResizedAcrossTheThresholdSwitchesThePictureSetAndTheLabelsRaster) {
+  const std::string dir = host_tests::scratchFolder("desktop-sharpness");
+  std::ofstream(dir + "/grow.txt") << "seconds 4.5   # loading screen, then the main menu\n"
+                                      "resize 2048x1536\n"
+                                      "seconds 2\n"
+                                      "shot grown.png\n"
+                                      "resize 1024x768\n"
+                                      "seconds 2\n"
+                                      "shot back.png\n";
+  std::ofstream(dir + "/still.txt") << "seconds 6.5\n"
+                                       "shot large.png\n";
+  const host_tests::RunResult r = runScript(dir, "grow.txt", "2100x1600");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const size_t to2x = r.output.find("pictures: the 2x set, switched while drawing");
+  const size_t labels2 = r.output.find("labels: rastered at 2.00 pixels a point");
+  const size_t to1x = r.output.find("pictures: the 1x set, switched while drawing");
+  const size_t labels1 = r.output.find("labels: rastered at 1.00 pixels a point");
+  ASSERT_NE(to2x, std::string::npos) << r.output;
+  ASSERT_NE(labels2, std::string::npos) << r.output;
+  ASSERT_NE(to1x, std::string::npos) << r.output;
+  ASSERT_NE(labels1, std::string::npos) << r.output;
+  EXPECT_LT(to2x, to1x);
+  EXPECT_LT(labels2, labels1);
+
+  // The grown window against one opened at 2048 x 1536 (the same frame of the menu's animation
+  // is not promised: the comparison is of the whole picture, loosely).
+  const host_tests::RunResult large =
+      host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 2100x1600x24", CRAPS_DESKTOP_BIN, "--size", "2048x1536",
+                       "--settings", dir + "/settings2.plist", "--script", dir + "/still.txt"},
+                      "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
+  ASSERT_EQ(large.status, 0) << large.output;
+  int w = 0, h = 0, n = 0, w2 = 0, h2 = 0;
+  unsigned char* a = stbi_load((dir + "/grown.png").c_str(), &w, &h, &n, 4);
+  unsigned char* b = stbi_load((dir + "/large.png").c_str(), &w2, &h2, &n, 4);
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(w, 2048);
+  ASSERT_EQ(h, 1536);
+  ASSERT_EQ(w2, w);
+  ASSERT_EQ(h2, h);
+  long differing = 0;
+  for (int i = 0; i < w * h; ++i)
+    differing +=
+        std::abs(a[i * 4] - b[i * 4]) + std::abs(a[i * 4 + 1] - b[i * 4 + 1]) + std::abs(a[i * 4 + 2] - b[i * 4 + 2]) >
+        24;
+  stbi_image_free(a);
+  stbi_image_free(b);
+  EXPECT_LT(differing, w * h / 50) << "the switched window does not draw what a window opened at its size draws";
   std::filesystem::remove_all(dir);
 }
 

@@ -197,6 +197,8 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
       {{"--colour", "red"}, 2, "unknown option --colour"},
       {{"--assets", dir + "/no-such-folder"}, 1, "no asset folder at " + dir + "/no-such-folder"},
       {{"--assets", dir + "/file"}, 1, "no asset folder at " + dir + "/file"},
+      // A folder, but none of the game's pictures in it: it would run on, drawing nothing.
+      {{"--assets", dir + "/folder"}, 1, "no pictures of the game in the asset folder " + dir + "/folder"},
       // A folder that cannot exist (it lies under a regular file) holds for root too.
       {{"--settings", dir + "/file/settings.plist"},
        1,
@@ -212,6 +214,9 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
     // The reason is the first line, and nothing of the game ran (no summary line).
     EXPECT_NE(first.find(c.message), std::string::npos) << "expected: " << c.message << "\ngot: " << r.output;
     EXPECT_EQ(r.output.find("frames ("), std::string::npos) << r.output;
+    if (c.status == 1) {
+      EXPECT_EQ(r.output, first + "\n") << "one line";
+    }
   }
   // The largest numbers that are accepted run.
   const host_tests::RunResult r =

@@ -151,6 +151,67 @@ TEST(AtlasPages, TheHighDensitySetIsReadInPlaceOfTheOneTimesPages) {
   cache.setHighDensity(false);
 }
 
+// Switched while drawing: the sprites in use keep their pictures, which move onto the other set's
+// pages once all of them are in (one joining the cache a frame, the set in use drawing until
+// then), at the same size in points; and back.
+TEST(AtlasPages, TheOtherSetIsSwitchedToWhileDrawingOnePageAFrame) {
+  GLScene s("atlas-switch");
+  ASSERT_TRUE(s.ok());
+  std::filesystem::create_directories(s.file("2x"));
+  host_tests::writeSolidPng(s.file("rail one.png"), 10, 4, kBlue);
+  host_tests::writeSolidPng(s.file("atlas-0.png"), 16, 16, kRed);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("atlas.txt"),
+                                     "page rail one.png 10 4\npage atlas-0.png 16 16\n"
+                                     "picture 0 0 0 10 4 rail one.png\npicture 1 1 1 8 6 chip.png\n"));
+  host_tests::writeSolidPng(s.file("2x/rail one.png"), 20, 8, kWhite);
+  host_tests::writeSolidPng(s.file("2x/atlas-0.png"), 32, 32, kGreen);
+  ASSERT_TRUE(Files::writeFileAtomic(s.file("2x/atlas.txt"),
+                                     "page rail one.png 20 8\npage atlas-0.png 32 32\n"
+                                     "picture 0 0 0 20 8 rail one.png\npicture 1 1 1 16 12 chip.png\n"));
+  TextureCache& cache = TextureCache::shared();
+  cache.setHighDensity(false);
+  Sprite* rail = Sprite::create("rail one.png");
+  Sprite* chip = Sprite::create("chip.png");
+  ASSERT_TRUE(rail && chip);
+  for (Sprite* p : {rail, chip}) {
+    p->setAnchorPoint(Point(0, 0));
+    p->setScale(2);
+    s.layer->addChild(p);
+  }
+  rail->setPosition(10, 10);
+  chip->setPosition(60, 10);
+  Image img = s.frame();
+  ASSERT_EQ(wrongPixels(img, 10, 10, 30, 18, kBlue, kBlack), 0);
+  const Texture* railPicture = rail->getTexture();
+  for (bool high : {true, false}) {
+    SCOPED_TRACE(high ? "to 2x" : "back to 1x");
+    const int switches = cache.switches();
+    cache.switchHighDensity(high);
+    EXPECT_TRUE(cache.switching());
+    int frames = 0;
+    size_t cached = cache.textures().size();
+    while (cache.switching() && frames < 200) {
+      img = s.frame();
+      if (cache.switching()) {
+        EXPECT_EQ(wrongPixels(img, 10, 10, 30, 18, high ? kBlue : kWhite, kBlack), 0) << "the set in use meanwhile";
+      }
+      EXPECT_LE(cache.textures().size(), cached + 1) << "one page a frame";
+      cached = cache.textures().size();
+      ++frames;
+    }
+    ASSERT_FALSE(cache.switching());
+    EXPECT_EQ(cache.switches(), switches + 1);
+    EXPECT_EQ(cache.usesHighDensity(), high);
+    EXPECT_EQ(rail->getTexture(), railPicture) << "the same picture, moved";
+    EXPECT_EQ(rail->getTexture()->density(), high ? 2.f : 1.f);
+    EXPECT_EQ(rail->getTexture()->contentSize(), Size(10, 4));
+    EXPECT_EQ(chip->getTexture()->contentSize(), Size(8, 6));
+    img = s.frame();
+    EXPECT_EQ(wrongPixels(img, 10, 10, 30, 18, high ? kWhite : kBlue, kBlack), 0);
+    EXPECT_EQ(wrongPixels(img, 60, 10, 76, 22, high ? kGreen : kRed, kBlack), 0);
+  }
+}
+
 // Entries that do not fit their page are left out, an x + w or y + h past the largest int too.
 TEST(AtlasPages, EntriesOutsideTheirPageAreLeftOut) {
   GLScene s("atlas-crafted");
@@ -206,12 +267,12 @@ TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {
   }
   host.touchDown(737, 25);  // the pending stack across every area (each highlight lights) onto the Field
   for (int k = 1; k <= kBetKindCount; ++k) {
-    host.touchMove(table->m_ptBetSpots[k].x, table->m_ptBetSpots[k].y);
+    host.touchMove(table->view().spots[k].x, table->view().spots[k].y);
     host.frames(3);
   }
-  host.touchUp(table->m_ptBetSpots[kBetKindCount].x, table->m_ptBetSpots[kBetKindCount].y);
+  host.touchUp(table->view().spots[kBetKindCount].x, table->view().spots[kBetKindCount].y);
   host.seconds(1);
-  host.tap(table->m_ptBetSpots[3].x, table->m_ptBetSpots[3].y);  // an area's dialog
+  host.tap(table->view().spots[3].x, table->view().spots[3].y);  // an area's dialog
   host.seconds(0.5);
   tapImage("dlg_btn_bet-ipad.png");
   host.tap(100, 610);  // the dice to the throw line, and a flick

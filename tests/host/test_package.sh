@@ -9,6 +9,11 @@ rm -rf "$scratch"
 mkdir -p "$scratch/out" "$scratch/root" "$scratch/home"
 fail() { echo "package test: $*" >&2; exit 1; }
 
+# Packaging builds only what it ships: its install step does not wait for every test and benchmark.
+if [[ -f "$build/Makefile" ]] && grep -q '^preinstall: all' "$build/Makefile"; then
+  fail "packaging builds every target first"
+fi
+
 (cd "$build" && "$cpack" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$scratch"/out/craps-table_*.deb)
@@ -20,11 +25,19 @@ done
 dpkg-deb -x "$deb" "$scratch/root"
 usr=$scratch/root/usr
 for f in bin/craps share/craps-table/atlas.txt share/craps-table/fonts/Quicksand-Bold.ttf \
-         share/applications/craps-table.desktop share/icons/hicolor/256x256/apps/craps-table.png; do
+         share/applications/craps-table.desktop share/icons/hicolor/256x256/apps/craps-table.png \
+         share/doc/craps-table/copyright; do
   [[ -e "$usr/$f" ]] || fail "the package has no /usr/$f"
 done
 grep -qx 'Exec=craps' "$usr/share/applications/craps-table.desktop" || fail "the desktop entry does not start craps"
 grep -qx 'Icon=craps-table' "$usr/share/applications/craps-table.desktop" || fail "the desktop entry names no icon"
+
+# An install from the build folder is stripped as the package is.
+"$(dirname "$cpack")/cmake" --install "$build" --prefix "$scratch/prefix" >"$scratch/install.log" 2>&1 ||
+  { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
+for f in "$usr/bin/craps" "$scratch/prefix/bin/craps"; do
+  if readelf -S "$f" | grep -q '\.debug_info'; then fail "$f carries debug information"; fi
+done
 
 # The unpacked game, as a player would start it: no asset folder named, a home of its own.
 out=$(cd "$scratch" && env -u CRAPS_ASSETS HOME="$scratch/home" XDG_CONFIG_HOME= \

@@ -20,6 +20,7 @@
 #include "MainMenuLayer.h"
 #include "NoticeLayer.h"
 #include "PageLayer.h"
+#include "PauseNode.h"
 #include "PlayLayer.h"
 #include "StatsLayer.h"
 #include "Tools.h"
@@ -348,15 +349,38 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
   }
 
   // ---- the pause overlay, the statistics over it, a notice ----
-  g.tap(ShapedGame::middle(table->m_pPauseItem));
+  g.tap(ShapedGame::middle(table->view().pauseButton));
   g.frames(30);
   ASSERT_TRUE(table->view().paused);
   // Every button and switch on the panel; the keys line (once a key was pressed) below it, on the mask.
   std::vector<Part> onPanel;
-  for (const Node* item : table->m_pPauseMenu->getChildren()) onPanel.push_back({item, "pause button"});
-  expectHeld("pause overlay", table->m_pPauseBg, onPanel);
-  expectHeld("pause overlay's mask", table->m_pPauseMask,
-             {{table->m_pPauseBg, "panel"}, {table->m_pKeysLabel, "keys line"}});
+  const PlayLayer::TableView paused = table->view();
+  for (const Node* item : paused.pauseMenu->getChildren()) onPanel.push_back({item, "pause button"});
+  expectHeld("pause overlay", paused.pausePanel, onPanel);
+  expectHeld("pause overlay's mask", paused.pauseMask, {{paused.pausePanel, "panel"}, {paused.keysLabel, "keys line"}});
+  {
+    // The column takes more rows (buttons and switches other screens add) and still holds them
+    // all apart on the panel, the leaving question with them.
+    PauseNode* pause = table->pauseOverlay();
+    const size_t before = pause->rows().size();
+    const std::string button = Tools::imageName("Pause_btn_resume1");
+    const std::string off = Tools::imageName("Pause_btn_fast_off"), on = Tools::imageName("Pause_btn_fast_on");
+    pause->addButton(
+        button, button, [](engine::Ref*) {}, 1);  // below the Fast payouts switch
+    pause->addSwitch(off, on, false, [](engine::Ref*) {});
+    pause->addButton(button, button, [](engine::Ref*) {});
+    pause->addSwitch(
+        off, on, true, [](engine::Ref*) {}, 0);
+    pause->addButton(button, button, [](engine::Ref*) {});
+    std::vector<Part> rows;
+    for (const Node* row : pause->rows()) rows.push_back({row, "row"});
+    auto* question = dynamic_cast<Label*>(const_cast<Node*>(rows[3].node));
+    ASSERT_NE(question, nullptr);
+    question->setString("Leave the table? The 20000 coins on it are lost.");  // shown as if asked
+    question->setVisible(true);
+    ASSERT_EQ(rows.size(), before + 5);
+    expectHeld("pause overlay with five rows more", pause->panel(), rows);
+  }
   ASSERT_TRUE(StatsLayer::show());
   g.frames(30);
   ASSERT_NE(PageLayer::current(), nullptr);

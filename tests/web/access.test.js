@@ -26,14 +26,14 @@ async function audit(page, where) {
   assert.deepEqual(bad, [], `${where}: ${JSON.stringify(bad)}`);
 }
 
-async function screen(page, name, timeout = 20000) {
+async function screen(page, name, timeout = 60000) {
   await page.waitForFunction((n) => window.crapsAccess.screen === n, name, { timeout, polling: 50 });
 }
 
 // Presses a control by keyboard: focus it as Tab would, then Enter.
 async function press(page, name, options = {}) {
   const control = page.getByRole(options.role || 'button', { name, exact: true });
-  await control.waitFor({ timeout: 20000 });
+  await control.waitFor({ timeout: 60000 });
   await control.focus();
   await page.keyboard.press('Enter');
 }

@@ -85,11 +85,20 @@ test('installable: no installability errors, the icons load, storage persistence
       const wake = await page.evaluate(() => window.crapsApp.wakeLock);
       assert.ok(wake === 'held' || wake === 'unsupported' || wake.startsWith('refused'), wake);
 
-      const control = page.locator('#fullscreen');
-      assert.equal(await control.isVisible(), true, 'the full-screen control shows');
-      await control.click();
+      // The box fills a 1024x768 page: the full-screen control is the pause panel's, not the page's.
+      assert.equal(await page.locator('#fullscreen').isVisible(), false, 'nothing of the page over the box');
+      const finger = new h.Finger(page);
+      const at = async (image) => {
+        const n = h.find(await h.scene(page), (x) => x.image === image && x.visible);
+        assert.ok(n, `${image} shown`);
+        return n.world;
+      };
+      await finger.tap(...(await at('Play_btn_pause1-ipad.png')));
+      await h.frames(page, 5);
+      await finger.tap(...(await at('Pause_btn_fullscreen1-ipad.png')));
       await page.waitForFunction(() => !!document.fullscreenElement, null, { timeout: 10000 });
-      await page.waitForFunction(() => getComputedStyle(document.getElementById('fullscreen')).display === 'none');
+      await h.frames(page, 5);
+      assert.equal(h.shown(await h.scene(page), 'Pause_btn_fullscreen1-ipad.png'), false, 'gone once full screen');
       assert.deepEqual(errors, []);
     } finally {
       await context.close();

@@ -128,3 +128,50 @@ test('the picture set follows the screen\'s density: 1x at a pixel ratio of 1, 2
     await browser.close();
   }
 });
+
+test('a page turned across the threshold switches the picture set and the labels\' raster, and back; the worker keeps the other set', async () => {
+  const { chromium } = require('playwright-core');
+  const context = await chromium.launchPersistentContext(h.tempDir('turned'), {
+    executablePath: process.env.CRAPS_CHROMIUM || '/usr/lib/chromium/chromium', headless: true,
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--no-sandbox', '--disable-gpu-vsync'],
+    viewport: { width: 768, height: 1024 }, deviceScaleFactor: 1.5, hasTouch: true,
+  });
+  try {
+    const page = context.pages()[0] || (await context.newPage());
+    const fetched = [];
+    page.on('request', (r) => fetched.push(new URL(r.url()).pathname));
+    const errors = h.watchErrors(page);
+    await page.goto(site.url);
+    await page.waitForFunction(() => window.crapsPictures && window.crapsPictures.complete, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.crapsState.frames >= 280 && window.crapsState.pictureSet, null, { timeout: 30000 });
+    // Upright: a 768 x 576 box at 1.5 pixels a point is 1152 x 864 pixels, under 1.5 times the design.
+    let state = await page.evaluate(() => ({ set: window.crapsState.pictureSet, scale: window.crapsState.labelScale }));
+    assert.deepEqual(state, { set: '1', scale: 1.5 }, 'upright');
+    assert.ok(fetched.filter((p) => p.includes('/pictures/')).every((p) => p.startsWith('/pictures/1x/')));
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, null, { timeout: 60000 });
+
+    // Turned: the box is 1024 x 768 CSS pixels, 1536 x 1152 pixels: the 2x set, labels at 2.
+    await page.setViewportSize({ width: 1024, height: 768 });
+    await page.waitForFunction(() => window.crapsState.pictureSet === '2', null, { timeout: 60000, polling: 50 });
+    state = await page.evaluate(() => ({ set: window.crapsState.pictureSet, scale: window.crapsState.labelScale }));
+    assert.deepEqual(state, { set: '2', scale: 2 }, 'turned');
+    assert.ok(fetched.some((p) => p.startsWith('/pictures/2x/')), 'the 2x set was fetched');
+    const kept = await page.evaluate(async () => {
+      for (const key of await caches.keys()) {
+        const cache = await caches.open(key);
+        if ((await cache.keys()).some((r) => r.url.includes('/pictures/2x/'))) return true;
+      }
+      return false;
+    });
+    assert.ok(kept, 'the worker keeps the 2x set');
+    assert.equal(h.runningLayer(await h.scene(page)), 'MainMenuLayer', 'the game played on');
+
+    // Back upright: the 1x set again.
+    await page.setViewportSize({ width: 768, height: 1024 });
+    await page.waitForFunction(() => window.crapsState.pictureSet === '1', null, { timeout: 60000, polling: 50 });
+    assert.equal(await page.evaluate(() => window.crapsState.labelScale), 1.5);
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+  }
+});

@@ -359,7 +359,10 @@ test('High Scores shows the local leaderboard, closes on a tap, and keeps the li
     await h.frames(page, 30);
     await finger.tap(512, 404);  // Main Menu: with the chip on the table it asks first
     await h.frames(page, 10);
-    await finger.tap(512, 404);  // and leaves at the second press
+    // and leaves at the second press, on the button where it stands now (beside Stay)
+    const mainMenu = h.find(await h.scene(page), (n) => n.image === 'Pause_btn_main menu1-ipad.png' && n.visible);
+    assert.ok(h.shown(await h.scene(page), 'Pause_btn_stay1-ipad.png'), 'Stay beside it');
+    await finger.tap(mainMenu.world[0], mainMenu.world[1]);
     await waitForLayer(page, 'MainMenuLayer');
     await h.frames(page, 120);
     const second = await openScores(page, finger);

@@ -421,6 +421,12 @@ def pause_overlay(out):
                        "MAIN MENU", "red", pressed)
         U.label_button(os.path.join(out, "Pause_btn_resume%d-ipad.png" % n), 260, 72,
                        "RESUME", "green", pressed)
+        # the host's full-screen control where it has no room beside the table (a page it fills)
+        U.round_button(os.path.join(out, "Pause_btn_fullscreen%d-ipad.png" % n), L.PAUSE_BUTTON_SIZE[0],
+                       "black", pressed, U.glyph_full_screen)
+        # beside Main Menu while it asks whether to leave
+        U.label_button(os.path.join(out, "Pause_btn_stay%d-ipad.png" % n), 260, 72,
+                       "STAY", "blue", pressed)
 
 
 def notice(out):
@@ -445,7 +451,8 @@ def notice(out):
     c.fill()
     P.save(s, os.path.join(out, "Notice_ba-ipad.png"))
     for pressed in (False, True):
-        U.label_button(os.path.join(out, "Notice_btn_ok%d-ipad.png" % (2 if pressed else 1)), 180, 64,
+        # as large as the pause panel's buttons
+        U.label_button(os.path.join(out, "Notice_btn_ok%d-ipad.png" % (2 if pressed else 1)), 260, 72,
                        "OK", "green", pressed)
 
 

@@ -147,6 +147,19 @@ def glyph_pause(c, cx, cy, r, col):
         c.fill()
 
 
+def glyph_full_screen(c, cx, cy, r, col):
+    # four corner brackets, pointing out
+    P.set_color(c, col)
+    c.set_line_width(r * 0.16)
+    a, b = r * 0.55, r * 0.25
+    for sx in (-1, 1):
+        for sy in (-1, 1):
+            c.move_to(cx + sx * a, cy + sy * b)
+            c.line_to(cx + sx * a, cy + sy * a)
+            c.line_to(cx + sx * b, cy + sy * a)
+            c.stroke()
+
+
 def glyph_note(c, cx, cy, r, col):
     P.set_color(c, col)
     # two beamed eighth notes

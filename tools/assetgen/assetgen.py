@@ -73,7 +73,8 @@ def _jobs():
     add(T.blocks, (), ["blocks.png"])
     add(T.rebet_button, (), ["Play_btn_rebet1-ipad.png", "Play_btn_rebet2-ipad.png"])
     add(T.pause_overlay, (), ["Pause_mask-ipad.png", "Pause_ba-ipad.png"]
-        + ["Pause_btn_%s%d-ipad.png" % (b, n) for b in ("main menu", "resume") for n in (1, 2)]
+        + ["Pause_btn_%s%d-ipad.png" % (b, n) for b in ("main menu", "resume", "stay", "fullscreen")
+                                         for n in (1, 2)]
         + ["Pause_btn_fast_off-ipad.png", "Pause_btn_fast_on-ipad.png"])
     add(T.notice, (), ["Notice_ba-ipad.png", "Notice_btn_ok1-ipad.png", "Notice_btn_ok2-ipad.png"])
     add(T.plain_button, (), ["Button_plain1-ipad.png", "Button_plain2-ipad.png"])

@@ -58,6 +58,13 @@ struct HostServices {
 
 /// Starts every engine service from `services`. A running engine is shut down first.
 void startup(HostServices services);
+
+/// The layout box's size in the drawable's pixels now (zero: one pixel a point): the picture set
+/// follows it (TextureCache::switchHighDensity once pictures are in use) and so does the labels'
+/// raster scale (setLabelRasterScale: pixels per point, 1 to 3). Hosts call it at start-up (through
+/// HostServices::drawableSize) and whenever the drawable changes: a window resized or made full
+/// screen, moved to a denser screen, a page turned or zoomed.
+void setDrawableSize(const Size& drawablePixels);
 /// Stops every engine service in the reverse order of `startup`; does nothing when not started.
 void shutdown();
 /// True between `startup` and `shutdown`.

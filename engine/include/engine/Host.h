@@ -35,6 +35,12 @@ class MessageBoxBackend {
  public:
   virtual ~MessageBoxBackend() = default;
   virtual void show(const std::string& title, const std::string& text, Dismissed onDismiss) = 0;
+  /// A notice the game draws itself (no box of the host's): a host that logs or records its
+  /// message boxes does the same with it here; the rest show nothing.
+  virtual void noteShownByGame(const std::string& title, const std::string& text) {
+    (void)title;
+    (void)text;
+  }
 };
 
 /// Records every message instead of showing it; each is dismissed at once.
@@ -47,6 +53,7 @@ class RecordingMessageBox : public MessageBoxBackend {
     record(title, text);
     if (onDismiss) onDismiss();
   }
+  void noteShownByGame(const std::string& title, const std::string& text) override { record(title, text); }
   void record(const std::string& title, const std::string& text) { m_messages.push_back({title, text}); }
   const std::vector<Message>& messages() const { return m_messages; }
   void clear() { m_messages.clear(); }

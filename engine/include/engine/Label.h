@@ -31,19 +31,31 @@ class Label : public Node {
 
   void draw(Renderer& renderer) override;
   const char* typeName() const override { return "Label"; }
+  /// Texture pixels per point of its glyphs (labelRasterScale when it was last laid out).
+  float rasterScale() const { return m_rasterScale; }
 
  private:
   Label() = default;
   void layout();
+  void raster();
 
   std::string m_text;
   std::string m_fontName;
   float m_fontSize = 12.f;
   Color3B m_color;
   Font* m_font = nullptr;
+  float m_rasterScale = 1.f;
   std::vector<Quad> m_quads;
   std::vector<Texture*> m_pages;  // owned by the font
 };
+
+/// Texture pixels per point that labels raster their glyphs at: the drawable's pixels per point of
+/// the layout box, from 1 up to 3 (hosts set it through engine::setDrawableSize), so that text is
+/// as sharp as the pictures. A change re-rasters every label as it is next drawn, a few a frame
+/// (about 3 ms of work, one label at least), so that no frame does them all; until its turn a
+/// label draws its glyphs of the scale before.
+void setLabelRasterScale(float scale);
+float labelRasterScale();
 
 /// Drops every loaded font and glyph atlas.
 void clearFontCache();

@@ -86,6 +86,8 @@ class Renderer : public DrawVisitor {
   const ScissorBox& scissor() const { return m_scissor; }
 
   const FrameStats& lastFrameStats() const { return m_lastStats; }
+  /// Frames begun so far (work spread over frames counts them).
+  uint64_t framesBegun() const { return m_framesBegun; }
 
   /// The host lost and re-created its graphics context: re-create textures and shaders.
   virtual void reloadGraphics() {}
@@ -123,6 +125,7 @@ class Renderer : public DrawVisitor {
   std::vector<Affine> m_stack;
   ScissorBox m_scissor;
   FrameStats m_lastStats;
+  uint64_t m_framesBegun = 0;
 };
 
 }  // namespace engine

@@ -114,6 +114,16 @@ class TextureCache {
   void setHighDensity(bool on);
   /// True once the 2x index was read: every picture it names is drawn from a 2x page.
   bool usesHighDensity() const { return m_usesHighDensity; }
+  /// The other set while pictures are drawn (the drawable crossed the threshold at run time):
+  /// its pages load as the loading screen's do (worker threads, or the host's pages) while the
+  /// set in use draws on, one joining the cached textures a frame (so a frame uploads at most one);
+  /// once all are in, every picture moves onto them in place, in one frame (its size in points is
+  /// the same). Before the index is read it only sets the wish; a switch back drops one under way.
+  void switchHighDensity(bool on);
+  /// True while a switch loads its pages.
+  bool switching() const { return m_switch != nullptr; }
+  /// Switches finished so far.
+  int switches() const { return m_switches; }
   /// Drops every cached texture, the atlas index and the counters (between test cases, at exit).
   void removeAll();
   /// Number of full decodes so far (a file is decoded once however often it is asked for).
@@ -150,7 +160,11 @@ class TextureCache {
  private:
   friend class Texture;
   struct Loader;
+  struct Switch;
   void readIndex();
+  bool parseIndex(bool high, std::vector<Texture*>& pages, std::map<std::string, Texture*>& regions);
+  void collectSwitch();
+  void finishSwitch();
   void adopt(size_t job);
   void adoptHostPage(size_t job);
   bool waitForPage(Texture* page);
@@ -166,6 +180,8 @@ class TextureCache {
   bool m_wantsHighDensity = false;
   bool m_usesHighDensity = false;
   std::unique_ptr<Loader> m_loader;
+  std::unique_ptr<Switch> m_switch;
+  int m_switches = 0;
   std::function<bool(const std::string&)> m_hostReady;
   int m_decodes = 0;
   bool m_loadingFinished = false;

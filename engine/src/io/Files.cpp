@@ -258,6 +258,7 @@ int Files::removeTemporaryFiles(const std::string& path) {
 }
 
 namespace {
+#if !defined(__EMSCRIPTEN__)
 struct HeldFolder {
   int fd = -1;
   int users = 0;
@@ -270,6 +271,7 @@ FolderLocks& folderLocks() {
   static FolderLocks* locks = new FolderLocks();  // never destroyed: stores may close during exit
   return *locks;
 }
+#endif
 // The folder's real path, so that two spellings of one folder share one lock.
 std::string lockKey(const std::string& folder) {
   char buf[PATH_MAX];

@@ -18,6 +18,7 @@ void Renderer::setActive(Renderer* renderer) { g_active = renderer; }
 void Renderer::beginFrame(const Size& points, float contentScale) {
   m_stack.assign(1, Affine::identity());
   m_scissor = ScissorBox();
+  ++m_framesBegun;
   onBeginFrame(points, contentScale);
 }
 

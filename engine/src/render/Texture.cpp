@@ -191,7 +191,10 @@ TextureCache& TextureCache::shared() {
   return cache;
 }
 
-TextureCache::~TextureCache() { stopLoader(); }
+TextureCache::~TextureCache() {
+  m_switch.reset();
+  stopLoader();
+}
 
 void TextureCache::noteDecode() {
   ++m_decodes;
@@ -207,13 +210,17 @@ void TextureCache::readIndex() {
   if (m_indexRead) removeAll();  // another asset folder: nothing cached belongs to it
   m_indexRead = true;
   m_indexRoot = Files::assetRoot();
+  m_usesHighDensity = m_wantsHighDensity && parseIndex(true, m_pages, m_regions);
+  if (!m_usesHighDensity) parseIndex(false, m_pages, m_regions);
+}
+
+bool TextureCache::parseIndex(bool high, std::vector<Texture*>& pages, std::map<std::string, Texture*>& regions) {
   std::vector<char> bytes;
-  const std::string highIndex = std::string(kHighDensityFolder) + "/" + kAtlasIndex;
-  m_usesHighDensity = m_wantsHighDensity && Files::readFile(Files::fullPath(highIndex), bytes);
+  const std::string index = high ? std::string(kHighDensityFolder) + "/" + kAtlasIndex : std::string(kAtlasIndex);
+  if (!Files::readFile(Files::fullPath(index), bytes)) return false;
   // The 2x pages lie in their folder; their pictures keep the 1x names.
-  const std::string folder = m_usesHighDensity ? std::string(kHighDensityFolder) + "/" : std::string();
-  const float density = m_usesHighDensity ? 2.f : 1.f;
-  if (!m_usesHighDensity && !Files::readFile(Files::fullPath(kAtlasIndex), bytes)) return;
+  const std::string folder = high ? std::string(kHighDensityFolder) + "/" : std::string();
+  const float density = high ? 2.f : 1.f;
   std::istringstream in(std::string(bytes.begin(), bytes.end()));
   std::string line;
   while (std::getline(in, line)) {
@@ -237,16 +244,16 @@ void TextureCache::readIndex() {
       page->m_height = h;
       page->m_density = density;
       page->m_isPage = true;
-      m_pages.push_back(page);
+      pages.push_back(page);
     } else if (kind == "picture") {
       size_t index = 0;
       int x = 0, y = 0, w = 0, h = 0;
       std::string name;
       if (!(fields >> index >> x >> y >> w >> h) || !std::getline(fields >> std::ws, name)) continue;
-      if (index >= m_pages.size() || w <= 0 || h <= 0 || x < 0 || y < 0) continue;
-      Texture* page = m_pages[index];
+      if (index >= pages.size() || w <= 0 || h <= 0 || x < 0 || y < 0) continue;
+      Texture* page = pages[index];
       // Compared without a sum that could overflow (x, y >= 0).
-      if (w > page->m_width - x || h > page->m_height - y || m_regions.count(name)) continue;
+      if (w > page->m_width - x || h > page->m_height - y || regions.count(name)) continue;
       Texture* region = new Texture();
       region->m_file = name;
       region->m_width = w;
@@ -256,9 +263,10 @@ void TextureCache::readIndex() {
       page->retain();
       region->m_pageX = x;
       region->m_pageY = y;
-      m_regions[name] = region;
+      regions[name] = region;
     }
   }
+  return true;
 }
 
 Texture* TextureCache::addImage(const std::string& file) {
@@ -360,6 +368,7 @@ void TextureCache::adopt(size_t index) {
 }
 
 void TextureCache::collectLoaded() {
+  if (m_switch) collectSwitch();
   if (!m_loader) return;
   if (m_loader->host) {
     // One page a frame, so that no frame uploads more than one.
@@ -425,8 +434,128 @@ void TextureCache::setHighDensity(bool on) {
   m_wantsHighDensity = on;
 }
 
+// --- the set switched at run time ---------------------------------------------------------------
+
+struct TextureCache::Switch {
+  bool high = false;
+  std::vector<Texture*> pages;              // the set's pages, retained
+  std::map<std::string, Texture*> regions;  // its pictures, to be copied into the ones in use
+  std::unique_ptr<Loader> loader;           // from the first frame after the loading screen
+  ~Switch() {
+    loader.reset();
+    for (auto& [name, t] : regions) t->release();
+    for (Texture* page : pages) page->release();
+  }
+};
+
+void TextureCache::switchHighDensity(bool on) {
+  m_wantsHighDensity = on;
+  if (!m_indexRead) return;  // the first use reads the set asked for
+  if (m_switch && m_switch->high == on) return;
+  m_switch.reset();  // one the other way, under way: dropped
+  if (on == m_usesHighDensity) return;
+  auto next = std::make_unique<Switch>();
+  next->high = on;
+  if (!parseIndex(on, next->pages, next->regions)) return;  // the asset folder has no such set
+  m_switch = std::move(next);
+  // Nothing is drawn in pixels: nothing to load first.
+  if (!rendererDrawsPixels()) finishSwitch();
+}
+
+void TextureCache::collectSwitch() {
+  Switch& s = *m_switch;
+  if (!s.loader) {
+    if (m_loader) return;  // the loading screen's pages first
+    s.loader.reset(new Loader());
+    s.loader->host = static_cast<bool>(m_hostReady);
+    for (Texture* page : s.pages) {
+      Loader::Job job;
+      job.page = page;
+      job.path = Files::fullPath(page->file());
+      s.loader->jobs.push_back(std::move(job));
+    }
+    s.loader->listed();
+    s.loader->begun = true;  // the game is on screen already
+    s.loader->workers = s.loader->host ? 0 : std::min<size_t>(s.loader->jobs.size(), 2);
+    return;
+  }
+  Loader& l = *s.loader;
+  // One page a frame joins the cached textures, so that a frame uploads at most one.
+  if (l.host) {
+    for (Loader::Job& job : l.jobs)
+      if (!job.adopted && m_hostReady(job.page->file())) {
+        job.done = job.adopted = true;
+        if (!m_textures.count(job.page->file())) {
+          job.page->retain();
+          m_textures[job.page->file()] = job.page;
+        }
+        break;
+      }
+  } else {
+    l.frameBegins();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    for (Loader::Job& job : l.jobs) {
+      if (!job.done || job.adopted) continue;
+      job.adopted = true;
+      if (!job.ok || job.width != job.page->m_width || job.height != job.page->m_height) {
+        logDebug("atlas page unreadable: %s", job.page->file().c_str());
+        continue;
+      }
+      job.page->m_pixels = std::move(job.pixels);
+      ++job.page->m_generation;
+      if (!m_textures.count(job.page->file())) {
+        job.page->retain();
+        m_textures[job.page->file()] = job.page;
+      }
+      break;
+    }
+  }
+  for (const Loader::Job& job : l.jobs)
+    if (!job.adopted) return;
+  finishSwitch();
+}
+
+// Every picture in use moves onto the new set's page in place (its size in points is the same);
+// pictures the new set lacks stay on the old pages, which go once nothing draws from them.
+void TextureCache::finishSwitch() {
+  std::unique_ptr<Switch> s = std::move(m_switch);
+  for (auto& [name, fresh] : s->regions) {
+    auto it = m_regions.find(name);
+    if (it == m_regions.end()) {
+      m_regions[name] = fresh;
+      continue;
+    }
+    Texture* used = it->second;
+    fresh->m_page->retain();
+    if (used->m_page) used->m_page->release();
+    used->m_page = fresh->m_page;
+    used->m_pageX = fresh->m_pageX;
+    used->m_pageY = fresh->m_pageY;
+    used->m_width = fresh->m_width;
+    used->m_height = fresh->m_height;
+    used->m_density = fresh->m_density;
+    ++used->m_generation;
+    fresh->release();
+  }
+  s->regions.clear();
+  for (Texture* page : m_pages) {
+    auto it = m_textures.find(page->file());
+    if (it != m_textures.end() && it->second == page) {
+      m_textures.erase(it);
+      page->release();
+    }
+    page->release();
+  }
+  m_pages = std::move(s->pages);
+  s->pages.clear();
+  m_usesHighDensity = s->high;
+  ++m_switches;
+  logDebug("pictures: the %s set, switched while drawing", m_usesHighDensity ? "2x" : "1x");
+}
+
 void TextureCache::removeAll() {
   stopLoader();
+  m_switch.reset();
   for (auto& [name, t] : m_textures) t->release();
   for (auto& [name, t] : m_regions) t->release();
   for (Texture* page : m_pages) page->release();

@@ -1,6 +1,8 @@
 // Engine.cpp - start-up and shutdown of the process-wide services, in one order.
 #include "engine/Engine.h"
 
+#include <algorithm>
+
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Files.h"
@@ -48,6 +50,10 @@ void startup(HostServices services) {
   Files::setAssetRoot(services.assetRoot);
   const Size drawable = services.drawableSize.width > 0 ? services.drawableSize : services.viewSize;
   TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable));
+  setLabelRasterScale(
+      services.viewSize.width > 0 && services.viewSize.height > 0
+          ? std::min(drawable.width / services.viewSize.width, drawable.height / services.viewSize.height)
+          : 1.f);
   Settings::shared().open(services.settingsPath);
   Audio::shared().setBackend(std::move(services.audio));
   setMessageBoxBackend(std::move(services.messageBox));
@@ -81,6 +87,14 @@ void shutdown() {
 }
 
 bool isStarted() { return running().started; }
+
+void setDrawableSize(const Size& drawablePixels) {
+  const Size view = View::shared().frameSize();
+  const Size drawable = drawablePixels.width > 0 && drawablePixels.height > 0 ? drawablePixels : view;
+  TextureCache::shared().switchHighDensity(TextureCache::wantsHighDensity(drawable));
+  if (view.width > 0 && view.height > 0)
+    setLabelRasterScale(std::min(drawable.width / view.width, drawable.height / view.height));
+}
 
 void setRenderer(std::unique_ptr<Renderer> renderer) {
   Running& r = running();

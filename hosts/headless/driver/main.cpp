@@ -87,6 +87,10 @@ class DriverMessageBox : public engine::RecordingMessageBox {
     record(title, text);
     game::showNotice(title, text, std::move(onDismiss));
   }
+  void noteShownByGame(const std::string& title, const std::string& text) override {
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    record(title, text);
+  }
 };
 
 bool dump(const std::string& path) {
@@ -153,6 +157,10 @@ int main(int argc, char** argv) {
   const std::string assets = args.assets.empty() ? headless::HeadlessHost::defaultAssetRoot() : args.assets;
   if (std::error_code ec; !std::filesystem::is_directory(assets, ec)) {
     std::fprintf(stderr, "craps-headless: no asset folder at %s\n", assets.c_str());
+    return 1;
+  }
+  if (!game::holdsPictures(assets)) {
+    std::fprintf(stderr, "craps-headless: no pictures of the game in the asset folder %s\n", assets.c_str());
     return 1;
   }
   if (!args.settings.empty() && !host::settingsWritable(args.settings, error)) {
