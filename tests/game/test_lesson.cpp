@@ -143,8 +143,10 @@ TEST_P(LessonShapes, AScriptFollowingTheTargetCompletesItAndNothingStoredChanges
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LessonShapes,
+                         // The window shapes of the launch and window-shape tests.
                          ::testing::Values(engine::Size(1024, 768), engine::Size(2048, 1536), engine::Size(1280, 800),
-                                           engine::Size(960, 768), engine::Size(768, 1024)),
+                                           engine::Size(960, 768), engine::Size(768, 1024), engine::Size(1920, 1080),
+                                           engine::Size(800, 600), engine::Size(844, 390), engine::Size(390, 844)),
                          [](const ::testing::TestParamInfo<engine::Size>& info) {
                            return std::to_string(static_cast<int>(info.param.width)) + "x" +
                                   std::to_string(static_cast<int>(info.param.height));
