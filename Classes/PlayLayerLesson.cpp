@@ -5,7 +5,6 @@
 #include "GameSetting.h"
 #include "Lesson.h"
 #include "MainMenuLayer.h"
-#include "PauseNode.h"
 #include "PlayLayer.h"
 #include "TableFile.h"
 #include "TableRecord.h"
@@ -127,12 +126,21 @@ void PlayLayer::createLessonParts() {
   addChild(m_pNextRollLabel, 2);
   m_nNextRollStakes[0] = 1;
 
-  // Rows of the pause overlay's column, below Statistics: Guided roll and the line's switch.
-  const std::string plain1 = Tools::imageName("Button_plain1"), plain2 = Tools::imageName("Button_plain2");
-  m_pGuidedItem = m_pPause->addButton(plain1, plain2, [this](Ref* sender) { onClickGuidedRoll(sender); });
-  putWord(m_pGuidedItem, "Guided roll", g_rSMin);
-  m_pNextRollItem = m_pPause->addSwitch(plain1, plain1, m_bNextRoll, [this](Ref* sender) { onClickNextRoll(sender); });
-  m_pNextRollWord = putWord(m_pNextRollItem, m_bNextRoll ? "Next roll: on" : "Next roll: off", g_rSMin);
+  // On the pause panel, side by side in the room between Resume and Statistics (outside the
+  // column, like Stay: the column's rows keep their places): Guided roll and the line's switch.
+  const float y = H * 0.5f - 168 * g_rY, s = g_rSMin * 0.85f;
+  m_pGuidedItem = wordButton("Guided roll", s, [this](Ref* sender) { onClickGuidedRoll(sender); });
+  m_pGuidedItem->setScale(s);
+  m_pGuidedItem->setPosition(W * 0.5f - 92 * g_rSMin, y);
+  const std::string plain = Tools::imageName("Button_plain1");
+  m_pNextRollItem = MenuItemToggle::create(this, &PlayLayer::onClickNextRoll,
+                                           {MenuItemImage::create(plain, plain), MenuItemImage::create(plain, plain)});
+  m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
+  m_pNextRollWord = putWord(m_pNextRollItem, m_bNextRoll ? "Next roll: on" : "Next roll: off", s);
+  m_pNextRollItem->setScale(s);
+  m_pNextRollItem->setPosition(W * 0.5f + 92 * g_rSMin, y);
+  m_pPauseMenu->addChild(m_pGuidedItem);
+  m_pPauseMenu->addChild(m_pNextRollItem);
 
   if (m_bLesson) {
     // Play money: the real bankroll is what the store holds (written out first).
