@@ -58,6 +58,8 @@ void GameSetting::saveCoins() {
   TableRecord::shared()->save(g_nYourCoin, TableRecord::Table());
 }
 
+int GameSetting::asStored(int coins) { return coinsFromFloat(static_cast<float>(coins)); }
+
 int GameSetting::getCoins() {
   g_nYourCoin = coinsFromFloat(store().getFloat(kSettingCoins));
   return g_nYourCoin;

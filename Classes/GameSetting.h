@@ -19,6 +19,8 @@ class GameSetting {
   void saveCoins();
   /// Reads the stored balance into g_nYourCoin and returns it.
   int getCoins();
+  /// `coins` as the store's float gives them back (rounded above 2^24, clamped, never negative).
+  static int asStored(int coins);
   void saveMusic(bool on);
   void saveSound(bool on);
   bool isEnableMusic();

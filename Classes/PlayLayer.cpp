@@ -97,7 +97,10 @@ void PlayLayer::initVariable() {
   m_ptLDiceThrow = m_ptThrow - Point(20 * g_rX, 0);
   m_ptRDiceThrow = m_ptThrow + Point(20 * g_rX, 0);
   m_ptLoseCoin = Point(512 * g_rX - 384 * g_rSMin, 384 * g_rY + 108 * g_rSMin);
-  GameSetting::shared()->getCoins();
+  // The bankroll the last table left (leaving credits payouts and stakes taken back), as the
+  // settings' float holds it: the settings themselves may still carry an older record's until
+  // the newer one is written.
+  g_nYourCoin = GameSetting::asStored(g_nYourCoin);
   g_betType = 0;
   clearBetLedger();
   for (int k = 1; k <= kBetKindCount; ++k) {
@@ -395,10 +398,12 @@ void PlayLayer::leaveTable(Ref*) {
   play_effect(nullptr);
   // Coins already credited (for example by a payout that finished during the pause) are kept, and
   // so is what the roll on show pays: it is credited now. The stakes left on the table and the
-  // pending amount are forfeited; the record keeps the empty table with the bankroll.
+  // pending amount are forfeited; the record keeps the empty table with the bankroll, written
+  // through like a roll's change of state: once the player is at the menu, no interruption may
+  // bring back the stakes given up, nor take back what leaving credited.
   settleShownRollAtOnce();
   forfeitTable();
-  saveTable(false);
+  saveTable(true);
   Director::shared().replaceScene(MainMenuLayer::scene());
 }
 

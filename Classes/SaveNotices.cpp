@@ -31,6 +31,7 @@ void SaveNotices::stop() {
   engine::Director::shared().setFrameObserver({});
   m_toldElsewhere = false;
   m_toldErrors.clear();
+  m_toldLeftAlone.clear();
   m_waiting.clear();
   m_showing = false;
 }
@@ -53,7 +54,20 @@ std::string SaveNotices::failureText(int error) {
   return "Your progress could not be saved:\n" + why + ".\nThe game keeps it and tries again at the next change.";
 }
 
+std::string SaveNotices::leftAloneText(const std::string& path, const std::string& why) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return "Your progress could not be saved:\n" + name + " cannot be used (" + why +
+         ").\nIt is kept only until the game stops.";
+}
+
 void SaveNotices::look(const engine::DocumentStore& store) {
+  const std::string& why = store.leftAlone();
+  if (!why.empty() &&
+      std::find(m_toldLeftAlone.begin(), m_toldLeftAlone.end(), store.path()) == m_toldLeftAlone.end()) {
+    m_toldLeftAlone.push_back(store.path());
+    m_waiting.push_back({kTitleNotSaved, leftAloneText(store.path(), why)});
+  }
   if (store.lockedElsewhere() && !m_toldElsewhere) {
     m_toldElsewhere = true;
     m_waiting.push_back({kTitleElsewhere,

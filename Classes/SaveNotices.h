@@ -4,7 +4,9 @@
 // scores, the statistics and the table's file. Two causes are told, each once a run:
 // - another running game holds the folder of the stored files: this one plays on and saves nothing;
 // - a write failed (a full disk, an I/O error, a folder made read-only): once per kind of failure;
-//   the store writes the same values again at the next change and at exit.
+//   the store writes the same values again at the next change and at exit;
+// - a stored file could not be used at launch (a folder, a FIFO or device in its place, too large,
+//   unreadable): once per file; that store keeps its values in memory this run.
 // A notice waits while another notice is open or a scene fade runs, and is shown again on the new
 // scene when the scene it was on went before OK was pressed.
 #pragma once
@@ -28,6 +30,8 @@ class SaveNotices {
 
   /// Title and text of the notice for a write failure with errno `error`.
   static std::string failureText(int error);
+  /// Text of the notice for a stored file left alone at launch (`why`: DocumentStore::leftAlone).
+  static std::string leftAloneText(const std::string& path, const std::string& why);
   static const char* const kTitleElsewhere;
   static const char* const kTitleNotSaved;
 
@@ -39,6 +43,7 @@ class SaveNotices {
 
   bool m_toldElsewhere = false;
   std::vector<int> m_toldErrors;
+  std::vector<std::string> m_toldLeftAlone;  // paths
   std::vector<Waiting> m_waiting;
   bool m_showing = false;
 };

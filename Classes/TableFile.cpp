@@ -23,7 +23,12 @@ TableFile* TableFile::shared() {
 
 void TableFile::open(const std::string& path) {
   close();
-  m_store.open(path, [this](const char* data, size_t size) { return deserialize(data, size, m_root); });
+  m_store.open(path, [this](const char* data, size_t size) {
+    std::string why;
+    if (deserialize(data, size, m_root, &why)) return true;
+    m_store.noteDamage(why);
+    return false;
+  });
 }
 
 void TableFile::close() {
@@ -94,9 +99,16 @@ void TableFile::save(std::function<void()> serialized) {
   });
 }
 
-bool TableFile::deserialize(const char* data, size_t size, PlistValue& out) {
+bool TableFile::deserialize(const char* data, size_t size, PlistValue& out, std::string* why) {
   PlistValue root = engine::parsePlist(data, size);
-  if (!root.isDict()) return false;
+  if (!root.isDict()) {
+    if (why) *why = "not a dictionary";
+    return false;
+  }
+  if (const std::string* key = root.repeatedKey()) {
+    if (why) *why = "the key \"" + *key + "\" appears twice";
+    return false;
+  }
   out = std::move(root);
   return true;
 }

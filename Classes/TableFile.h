@@ -52,8 +52,10 @@ class TableFile {
 
   const engine::DocumentStore& store() const { return m_store; }
 
-  /// The file's contents and their reader: a dictionary, anything else is damaged.
-  static bool deserialize(const char* data, size_t size, engine::PlistValue& out);
+  /// The file's contents and their reader: a dictionary in which no key appears twice in its
+  /// dictionary (which copy counts could not be told), anything else is damaged (`why`, when
+  /// given, says what).
+  static bool deserialize(const char* data, size_t size, engine::PlistValue& out, std::string* why = nullptr);
 
  private:
   TableFile() : m_root(engine::PlistValue::makeDict()), m_store("table", 64 * 1024) {}

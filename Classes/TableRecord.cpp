@@ -69,8 +69,10 @@ void TableRecord::open(const std::string& path) {
   file.open(path);
   Contents read;
   const engine::PlistValue* entry = file.entry("table");
-  bool found = entry && fromPlist(*entry, read);
-  if (entry && !found) engine::logDebug("table: the record in %s holds what no table can; left out", path.c_str());
+  std::string why;
+  bool found = entry && fromPlist(*entry, read, &why);
+  if (entry && !found)
+    engine::logDebug("table: the record in %s holds what no table can (%s); left out", path.c_str(), why.c_str());
   const bool readable = found;
   const int settingsGen = settingsGeneration();
   m_bInterrupted = false;
@@ -129,8 +131,14 @@ void TableRecord::reset() {
 void TableRecord::flush() {
   TableFile::shared()->flush();
   if (!m_bHaveLast) return;
-  m_onDisk = {m_last.generation, m_last.balance};
+  if (recordKept() || m_last.table.empty()) m_onDisk = {m_last.generation, m_last.balance};
   storeInSettings(m_onDisk.balance, m_onDisk.generation);
+}
+
+bool TableRecord::recordKept() const {
+  const engine::DocumentStore& store = TableFile::shared()->store();
+  if (store.path().empty()) return true;  // kept in memory with the settings: nothing is on disk
+  return store.writesToFile() && !store.lastWriteFailed();
 }
 
 void TableRecord::save(int balance, const Table& table, bool durable) {
@@ -150,9 +158,14 @@ void TableRecord::save(int balance, const Table& table, bool durable) {
     write();
     if (durable || !toFile) {
       file.flush();
-      if (!file.store().lastWriteFailed()) m_onDisk = {m_last.generation, m_last.balance};
+      if (recordKept()) m_onDisk = {m_last.generation, m_last.balance};
     }
   }
+  // While the record cannot reach its file (a folder, a FIFO, a device or an unreadable file at
+  // its path, or writes failing), the settings hold the bankroll of the last moment the table was
+  // clear: the settings alone are that whole account (nothing on the table), and at the next
+  // launch they are newer than any record on disk. Stakes then come back as bankroll, never lost.
+  if (m_last.table.empty() && !recordKept()) m_onDisk = {m_last.generation, m_last.balance};
   // The settings carry the newest record known to be in its file, never a newer one, so a
   // settings file is never ahead of the record it pairs with. Durable: written before returning.
   storeInSettings(m_onDisk.balance, m_onDisk.generation, durable);
@@ -182,7 +195,8 @@ void TableRecord::refreshOnDisk() {
     if (m_serialized.writesBefore != s.writesBefore) return;  // another one is being made: next time
   }
   // A later write (another entry of the file) holds this record too.
-  if (writes > s.writesBefore && !failed) m_onDisk = s.pair;
+  // Never back to an older pair than the settings hold (a clear table's, taken while writes failed).
+  if (writes > s.writesBefore && !failed && !newer(m_onDisk.generation, s.pair.generation)) m_onDisk = s.pair;
 }
 
 bool TableRecord::takeInterrupted(Table& out) {
@@ -334,71 +348,101 @@ std::string TableRecord::serialize(const Contents& c) {
 }
 
 namespace {
-// An integer entry within [low, high]; absent entries take `fallback` when one is allowed.
-bool readInt(const PlistValue& root, const char* key, long long low, long long high, int& out, bool required,
-             int fallback = 0) {
-  const PlistValue* v = root.find(key);
-  if (!v) {
-    out = fallback;
-    return !required;
-  }
-  if (v->type() != PlistValue::Type::Integer) return false;
-  const double d = v->asDouble();
-  if (d < static_cast<double>(low) || d > static_cast<double>(high)) return false;
-  out = static_cast<int>(d);
-  return true;
-}
-bool readFloat(const PlistValue& root, const char* key, float& out) {
-  const PlistValue* v = root.find(key);
-  if (!v) return false;
-  if (v->type() != PlistValue::Type::Real && v->type() != PlistValue::Type::Integer) return false;
-  const double d = v->asDouble();
-  if (!std::isfinite(d) || std::fabs(d) > 1e6) return false;
-  out = static_cast<float>(d);
-  return true;
-}
 constexpr long long kMaxCoins = 2147483647LL;
+
+// Reads the record's entries; the first refusal says what it refused (`why`).
+struct Reader {
+  const PlistValue& root;
+  std::string& why;
+
+  bool refuse(const std::string& what) {
+    why = what;
+    return false;
+  }
+  // A plainly written integer within [low, high].
+  bool integer(const std::string& name, const PlistValue& v, long long low, long long high, int& out) {
+    if (!v.isPlainInteger()) return refuse(name + " is not a plain integer");
+    const double d = v.asDouble();
+    if (d < static_cast<double>(low) || d > static_cast<double>(high))
+      return refuse(name + " is out of range (" + v.asString() + ")");
+    out = static_cast<int>(d);
+    return true;
+  }
+  // An integer entry; an absent one takes `fallback` unless it is required.
+  bool entry(const char* key, long long low, long long high, int& out, bool required, int fallback = 0) {
+    const PlistValue* v = root.find(key);
+    if (!v) {
+      out = fallback;
+      return required ? refuse(std::string(key) + " is missing") : true;
+    }
+    return integer(key, *v, low, high, out);
+  }
+  bool real(const char* key, float& out) {
+    const PlistValue* v = root.find(key);
+    if (!v) return refuse(std::string(key) + " is missing");
+    if (v->type() == PlistValue::Type::Integer && !v->isPlainInteger())
+      return refuse(std::string(key) + " is not a plain integer");
+    if (v->type() != PlistValue::Type::Real && v->type() != PlistValue::Type::Integer)
+      return refuse(std::string(key) + " is not a number");
+    const double d = v->asDouble();
+    if (!std::isfinite(d) || std::fabs(d) > 1e6) return refuse(std::string(key) + " is out of range");
+    out = static_cast<float>(d);
+    return true;
+  }
+};
+
+// A kind's code as the record writes it: "1" ... "N", no sign, no leading zero, no spaces.
+int stakeKind(const std::string& key) {
+  if (key.empty() || key.size() > 3 || key[0] < '1' || key[0] > '9') return 0;
+  int k = 0;
+  for (char ch : key) {
+    if (ch < '0' || ch > '9') return 0;
+    k = k * 10 + (ch - '0');
+  }
+  return k <= kBetKindCount ? k : 0;
+}
 }  // namespace
 
-bool TableRecord::fromPlist(const PlistValue& root, Contents& out) {
-  if (!root.isDict()) return false;
+bool TableRecord::fromPlist(const PlistValue& root, Contents& out, std::string* why) {
+  std::string refused;
+  std::string& w = why ? *why : refused;
+  Reader r{root, w};
+  if (!root.isDict()) return r.refuse("the record is not a dictionary");
+  if (const std::string* key = root.repeatedKey()) return r.refuse("the key \"" + *key + "\" appears twice");
   Contents c;
   Table& t = c.table;
-  if (!readInt(root, "generation", 0, kGenerations - 1, c.generation, true)) return false;
-  if (!readInt(root, "bankroll", 0, kMaxCoins, c.balance, true)) return false;
-  if (!readInt(root, "state", kGameStateBet, kGameStateResult, t.state, true)) return false;
-  if (!readInt(root, "pending", 0, kMaxCoins, t.pending, false)) return false;
-  const PlistValue* stakes = root.find("stakes");
-  if (stakes) {
-    if (!stakes->isDict()) return false;
+  if (!r.entry("generation", 0, kGenerations - 1, c.generation, true)) return false;
+  if (!r.entry("bankroll", 0, kMaxCoins, c.balance, true)) return false;
+  if (!r.entry("state", kGameStateBet, kGameStateResult, t.state, true)) return false;
+  if (!r.entry("pending", 0, kMaxCoins, t.pending, false)) return false;
+  if (const PlistValue* stakes = root.find("stakes")) {
+    if (!stakes->isDict()) return r.refuse("stakes is not a dictionary");
     for (const auto& [key, value] : stakes->entries()) {
-      char* end = nullptr;
-      const long k = std::strtol(key.c_str(), &end, 10);
-      if (key.empty() || *end || k < 1 || k > kBetKindCount) return false;
-      if (value.type() != PlistValue::Type::Integer || value.asDouble() < 0 ||
-          value.asDouble() > static_cast<double>(kMaxCoins))
-        return false;
-      t.stakes[k] = static_cast<int>(value.asDouble());
+      const int k = stakeKind(key);
+      if (!k) return r.refuse("the stake key \"" + key + "\" is no kind");
+      if (!r.integer("the stake of kind " + key, value, 0, kMaxCoins, t.stakes[k])) return false;
     }
   }
-  if (!readInt(root, "point", 0, 12, t.point, false)) return false;
+  if (!r.entry("point", 0, 12, t.point, false)) return false;
   t.pointOn = root.find("point") != nullptr;
-  if (t.pointOn && !isPointNumber(t.point)) return false;
-  if (!readInt(root, "comePoint", 0, 12, t.comePoint, false)) return false;
+  if (t.pointOn && !isPointNumber(t.point)) return r.refuse("point " + std::to_string(t.point) + " is no point");
+  if (!r.entry("comePoint", 0, 12, t.comePoint, false)) return false;
   t.comePointOn = root.find("comePoint") != nullptr;
-  if (t.comePointOn && !isPointNumber(t.comePoint) && t.comePoint != 12) return false;
-  if (!readInt(root, "comePointKind", 0, kBetKindCount, t.comePointKind, false)) return false;
-  if (t.comePointKind && t.comePointKind != kBetCome && t.comePointKind != kBetDontComeBar) return false;
+  if (t.comePointOn && !isPointNumber(t.comePoint) && t.comePoint != 12)
+    return r.refuse("comePoint " + std::to_string(t.comePoint) + " is no point");
+  if (!r.entry("comePointKind", 0, kBetKindCount, t.comePointKind, false)) return false;
+  if (t.comePointKind && t.comePointKind != kBetCome && t.comePointKind != kBetDontComeBar)
+    return r.refuse("comePointKind " + std::to_string(t.comePointKind) + " is neither Come nor Don't Come Bar");
+  if (!t.comePointOn) t.comePointKind = 0;  // only a come point has a kind
   if (t.state == kGameStateResult) {
-    if (!readInt(root, "left", 1, 6, t.left, true) || !readInt(root, "right", 1, 6, t.right, true)) return false;
-    if (!isFace(t.left) || !isFace(t.right)) return false;
+    if (!r.entry("left", 1, 6, t.left, true) || !r.entry("right", 1, 6, t.right, true)) return false;
+    if (!isFace(t.left) || !isFace(t.right)) return r.refuse("a face is out of range");
   }
-  if (t.state == kGameStateRoll && (!readFloat(root, "throwX", t.throwX) || !readFloat(root, "throwY", t.throwY)))
-    return false;
-  if (!readInt(root, "payingKind", 0, kBetKindCount, t.payingKind, false)) return false;
+  if (t.state == kGameStateRoll && (!r.real("throwX", t.throwX) || !r.real("throwY", t.throwY))) return false;
+  if (!r.entry("payingKind", 0, kBetKindCount, t.payingKind, false)) return false;
   if (const PlistValue* m = root.find("payingMultiplied")) {
-    if (m->type() != PlistValue::Type::Bool) return false;
-    t.payingMultiplied = m->asBool();
+    if (m->type() != PlistValue::Type::Bool) return r.refuse("payingMultiplied is not true or false");
+    t.payingMultiplied = t.payingKind && m->asBool();  // only a payout under way is multiplied
   }
   // The history only tells what happened: one that no table can make is left out alone.
   if (const PlistValue* history = root.find("history")) {

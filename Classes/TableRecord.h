@@ -9,7 +9,11 @@
 // the record; the settings file (key kSettingGeneration, with the bankroll) takes the generation
 // and bankroll of the newest record known to be in its file, so the settings on disk are never
 // newer than the record unless a record write failed. A change of the roll's state (thrown, shown,
-// settled) is written through: both files hold it before the frame is shown.
+// settled) is written through: both files hold it before the frame is shown, and so is leaving.
+// While the record cannot be written (its file left alone at open, or writes failing), the
+// settings take only the records of a clear table (no stakes, nothing pending, no roll): those
+// they hold whole, so a game stopped then comes back at the bankroll of the last clear table, its
+// stakes back in the bankroll.
 //
 // At launch (`open`, after GameSetting::load) the newer of the two decides: a record at least as
 // new as the settings' bankroll gives the bankroll and, when it holds anything, the table the next
@@ -102,9 +106,12 @@ class TableRecord {
     Table table;
   };
   /// The record as the file's entry, and its reader, which refuses a record whose values no table
-  /// can hold (such a record is left out with a log line: the settings' bankroll stands).
+  /// can hold, a key written twice, an integer not written plainly ("5.9", "1e9", "0x10", "07")
+  /// and a stake key that is not a kind's code as written ("3", never " 3", "+3" or "03"): such a
+  /// record is left out with a log line naming it (`why`), and the settings' bankroll stands.
+  /// Whatever play leaves on a table is read back as it was.
   static engine::PlistValue toPlist(const Contents& contents);
-  static bool fromPlist(const engine::PlistValue& entry, Contents& out);
+  static bool fromPlist(const engine::PlistValue& entry, Contents& out, std::string* why = nullptr);
   /// A table file holding only this record (tests write and damage files with it).
   static std::string serialize(const Contents& contents);
 
@@ -131,4 +138,7 @@ class TableRecord {
   std::mutex m_serialMutex;
   /// m_onDisk becomes the record serialized last once its write has completed without failing.
   void refreshOnDisk();
+  /// Whether records reach the table's file (or nothing is on disk at all: no path); false when
+  /// the file was left alone at open or its last write failed.
+  bool recordKept() const;
 };

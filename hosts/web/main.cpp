@@ -15,6 +15,12 @@
 // wrote it. A hidden page (visibilitychange, pagehide) goes to the background as a minimised
 // window does: frames stop, music and effects pause, the settings are written and stored.
 //
+// A lost WebGL context (webglcontextlost: the browser dropped it, a tablet's page in the
+// background, short of memory) pauses the game the same way and stops every frame, scripted ones
+// included; the page asks for it back (page.js). Once it is restored and the pictures the
+// browser decodes are decoded again (pictures.js), the engine rebuilds every GL object
+// (Director::graphicsRestored) and the game comes back to the foreground if the page is shown.
+//
 // Fixed-step mode (`--script`, from the page's `script=` parameter): the script of the headless
 // driver's format is played at frame numbers (a tap is down, a frame, up, a frame), `speed`
 // frames per browser frame, with the settings in memory as in craps-headless; after it `frames`
@@ -188,6 +194,8 @@ struct WebHost {
   std::unique_ptr<PageScript> scriptTarget;
   std::unique_ptr<host::ScriptPlayer> script;
   bool background = false;
+  bool hidden = false;       // the page is not shown
+  bool contextLost = false;  // the WebGL context is gone (until restored)
   bool stopped = false;
   long frames = 0;
   int afterScript = 0;  // frames still to run after the script
@@ -240,10 +248,43 @@ struct WebHost {
     storeSettings();
   }
   void toForeground() {
-    if (!background) return;
+    if (!background || contextLost) return;  // nothing to draw with yet
     background = false;
     app->applicationWillEnterForeground();
     if (pacer) pacer->reset();
+  }
+
+  void setHidden(bool now) {
+    hidden = now;
+    if (hidden)
+      toBackground();
+    else
+      toForeground();
+  }
+
+  // The context went: the game pauses as in the background, and nothing is drawn until it is back.
+  void loseContext() {
+    if (contextLost) return;
+    engine::logDebug("craps: the WebGL context was lost; the game waits for it");
+    toBackground();
+    contextLost = true;
+    engine::Director::shared().graphicsLost();
+    EM_ASM({ window.crapsState.contextLost = true; });
+  }
+  // The context is back (and the pictures the page decodes are in again): every GL object is
+  // made again, and the game goes on if the page is shown.
+  void restoreContext() {
+    if (!contextLost) return;
+    emscripten_webgl_make_context_current(context);
+    contextLost = false;
+    engine::Director::shared().graphicsRestored();
+    layout();
+    engine::logDebug("craps: the WebGL context is back");
+    EM_ASM({
+      window.crapsState.contextLost = false;
+      window.crapsState.contextRestores = (window.crapsState.contextRestores || 0) + 1;
+    });
+    if (!hidden) toForeground();
   }
 
   void shot(const std::string& name) {
@@ -338,7 +379,7 @@ struct WebHost {
       }
     }
     if (messages) messages->runClosed();
-    if (stopped) return;
+    if (stopped || contextLost) return;
     if (script) {
       const double start = emscripten_get_now();
       for (int i = 0; i < args.speed && !stopped && emscripten_get_now() - start < kScriptBudgetMs; ++i)
@@ -374,11 +415,7 @@ struct WebHost {
 WebHost* g_host = nullptr;
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (!g_host) return 0;
-  if (e->hidden)
-    g_host->toBackground();
-  else
-    g_host->toForeground();
+  if (g_host) g_host->setHidden(e->hidden);
   return 0;
 }
 
@@ -498,11 +535,15 @@ EMSCRIPTEN_KEEPALIVE void web_resized() {
 }
 
 EMSCRIPTEN_KEEPALIVE void web_page_hidden(int hidden) {
-  if (!g_host) return;
-  if (hidden)
-    g_host->toBackground();
-  else
-    g_host->toForeground();
+  if (g_host) g_host->setHidden(hidden != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void web_context_lost() {
+  if (g_host) g_host->loseContext();
+}
+
+EMSCRIPTEN_KEEPALIVE void web_context_restored() {
+  if (g_host) g_host->restoreContext();
 }
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {

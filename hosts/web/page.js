@@ -6,6 +6,7 @@
 //   (storage.js, which also keeps one live tab); `crapsSyncStorage` stores it, one store at a time;
 // - the sound player behind WebAudio.cpp (`Module.crapsAudio`);
 // - the canvas layout: the game's layout box fitted into the page, at the device's pixel density;
+// - a lost WebGL context asked back, and the game told of its loss and of its return;
 // - what tests and benchmarks read: crapsScene(), crapsState (lastTouch: the scene point of the
 //   last touch the game was given), crapsAudioState().
 var Module = typeof Module !== 'undefined' ? Module : {};
@@ -240,6 +241,21 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   })();
   window.addEventListener('pagehide', function () { if (programReady) Module._web_page_hidden(1); });
   window.addEventListener('pageshow', function (e) { if (e.persisted && programReady) Module._web_page_hidden(0); });
+  // A lost WebGL context is asked back (preventDefault) and the game waits for it (main.cpp); once
+  // restored, the pictures the page decodes itself are decoded again before the game rebuilds.
+  var canvas = Module.canvas || document.getElementById('canvas');
+  if (canvas) {
+    canvas.addEventListener('webglcontextlost', function (e) {
+      e.preventDefault();
+      if (programReady) Module._web_context_lost();
+    }, false);
+    canvas.addEventListener('webglcontextrestored', function () {
+      if (!programReady) return;
+      var pictures = window.crapsPictures;
+      if (pictures && pictures.contextRestored) pictures.contextRestored(function () { Module._web_context_restored(); });
+      else Module._web_context_restored();
+    }, false);
+  }
   Module.crapsTouched = function (x, y) { window.crapsState.lastTouch = { x: x, y: y }; };
   Module.crapsStoreShot = function (name, rgba, width, height) {
     window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };

@@ -263,6 +263,32 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       pumping = false;
   }
 
+  // A lost context took every page texture with it (and the strips uploaded into them are
+  // closed): those pages are fetched and decoded again, `done` once all are in (or failed), and
+  // the engine then uploads them as at the start. Pages still waiting for their strips keep them.
+  state.contextRestored = function (done) {
+    pass = null;
+    var addresses = {};
+    (sets[state.scale] || []).forEach(function (p) { addresses[p[0]] = p[1]; });
+    var again = [];
+    for (var name in state.pages) {
+      var entry = state.pages[name];
+      var held = entry.status === 'uploaded' || entry.status === 'ready' || (entry.status === 'decoded' && entry.texture);
+      if (!held || !addresses[name]) continue;
+      entry.strips.forEach(function (strip) { strip.bitmap.close(); });
+      entry.strips = [];
+      entry.cut = false;
+      entry.texture = 0;
+      entry.status = 'fetching';
+      again.push(name);
+    }
+    var left = again.length;
+    if (!left) return done();
+    again.forEach(function (name) {
+      fetchPage(name, addresses[name]).then(function () { if (--left === 0) done(); });
+    });
+  };
+
   // The host's side (main.cpp). A page is ready once all its strips are in, or (the fixed-step
   // mode, where nothing must wait for frames) once decoded; a page that failed counts as ready
   // (its pictures are then missing, and the log says which).

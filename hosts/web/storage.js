@@ -13,12 +13,21 @@
 //   that lost it stops storing and says so.
 // - Without IndexedDB (or when it cannot be opened) the game runs in memory and the player is told
 //   once that progress will not be kept.
-// What tests read: window.crapsState.storage = {state, setAside, failures}; state is 'starting',
-// 'waiting' (open in another tab), 'live', 'lost' (taken over) or 'memory'.
+// - The browser may close the connection itself (a full disk, its storage cleared): it is opened
+//   again at the next store. A store that fails is tried again with a growing delay (a second, then
+//   two, ... up to half a minute) until it goes through, so a change is stored once there is room
+//   again even when the game makes no other. A record is never replaced by an empty file, nor
+//   deleted while the folder's file is only missing because it cannot be read. A full device is
+//   told as such ("This device is out of room"), once.
+// - Opening or reading the database at the start is tried a few times (a full disk may refuse it
+//   for a moment); should it still fail, the game runs in memory and says so, and nothing stored is
+//   written over: a later start finds the saved game as it was.
+// What tests read: window.crapsState.storage = {state, setAside, failures, reopened, retries}; state
+// is 'starting', 'waiting' (open in another tab), 'live', 'lost' (taken over) or 'memory'.
 (function () {
   var STORE = 'FILE_DATA';
   var VERSION = 21;
-  var storage = { state: 'starting', setAside: [], failures: 0 };
+  var storage = { state: 'starting', setAside: [], failures: 0, reopened: 0, retries: 0 };
   Module.crapsStorage = storage;
   var folder = '', db = null, known = {}, warned = {}, told = {};
 
@@ -60,13 +69,30 @@
   }
   function hidePanel() { if (panel) panel.style.display = 'none'; }
 
-  function inMemory(why) {
+  var OUT_OF_ROOM = 'This device is out of room, so your progress could not be saved. Free some space on it: ' +
+    'the game keeps your progress and saves it as soon as there is room.';
+
+  function inMemory(why, full) {
     storage.state = 'memory';
     report();
     console.warn('craps: ' + why + '; the game runs in memory');
+    if (full) {
+      showPanel('Progress not saved', 'This device is out of room, so the saved game cannot be opened now. ' +
+        'This game is not saved; free some space and open the page again to go on with the saved one.');
+      return;
+    }
     showPanel('Progress will not be kept', 'This browser does not let the page store its data, so the game ' +
       'starts afresh every time it is opened.');
   }
+
+  // Whether a failure is the device's lack of room: the browser says so, or it fails (or closed the
+  // connection) with less than a few megabytes left to the site.
+  // (The browser's estimate of the room left is no help: it stays as it was on a full disk.)
+  function noRoom(err) {
+    return !!err && (err.name === 'QuotaExceededError' ||
+      /NO_SPACE|no space|disk is full|quota/i.test(String(err.message || err)));
+  }
+  function outOfRoom(err, then) { then(noRoom(err)); }
 
   // --- the records ---------------------------------------------------------------------------
   function indexedDb() {
@@ -81,9 +107,31 @@
       files = d.objectStoreNames.contains(STORE) ? e.target.transaction.objectStore(STORE) : d.createObjectStore(STORE);
       if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', { unique: false });
     };
-    req.onsuccess = function () { then(null, req.result); };
+    req.onsuccess = function () { adopt(req.result); then(null, req.result); };
     req.onerror = function (e) { e.preventDefault(); then(req.error || new Error('cannot open')); };
     req.onblocked = function () { then(new Error('blocked by an older page')); };
+  }
+
+  // The connection in use; the browser may close it (a full disk): it is opened again when needed.
+  var closedByBrowser = false;
+  function adopt(opened) {
+    db = opened;
+    opened.onversionchange = function () { opened.close(); if (db === opened) db = null; };
+    opened.onclose = function () {
+      if (db !== opened) return;
+      db = null;
+      closedByBrowser = true;
+      console.warn('craps: the browser closed the stored game\'s database; it is opened again at the next store');
+    };
+  }
+  // `then(err)` once `db` is open (opened again when the browser closed it).
+  function connected(then) {
+    if (db) return then(null);
+    openDb(function (err) {
+      if (err) return then(err);
+      storage.reopened++;
+      then(null);
+    });
   }
 
   // Why a record cannot be loaded as one of the folder's files, or '' when it can.
@@ -99,6 +147,9 @@
   function setAsideName(key) { return /\.bad$/.test(key); }
 
   // Each record in a transaction of its own: one that fails costs only itself.
+  function dropIfClosed(err) {
+    if (err && err.name === 'InvalidStateError') db = null;  // the connection is closing or closed
+  }
   function put(key, value, then) {
     try {
       var t = db.transaction([STORE], 'readwrite');
@@ -169,6 +220,16 @@
   // `done(error, stored)`: stored is false when this tab stores nothing (in memory, taken over).
   storage.store = function (done) {
     if (storage.state !== 'live') return done(null, false);
+    connected(function (err) {
+      if (err) {
+        storage.failures++;
+        console.warn('craps: the stored game cannot be opened again (' + err + ')');
+        return failedStore(err, done);
+      }
+      storeFiles(done);
+    });
+  };
+  function storeFiles(done) {
     var names;
     try { names = FS.readdir(folder); } catch (e) { return done(e); }
     var jobs = [], seen = {};
@@ -185,8 +246,11 @@
       if (known[path] === mtime) return;
       jobs.push(function (then) {
         var contents = FS.readFile(path);
+        // A file caught empty (never a state the game's files have) never replaces a record.
+        if (!contents.length) return then(null, path);
         put(path, { timestamp: new Date(mtime), mode: st.mode, contents: contents }, function (err) {
           if (!err) known[path] = mtime;
+          dropIfClosed(err);
           then(err, path);
         });
       });
@@ -196,6 +260,7 @@
       jobs.push(function (then) {
         remove(path, function (err) {
           if (!err) delete known[path];
+          dropIfClosed(err);
           then(err, path);
         });
       });
@@ -204,12 +269,16 @@
     (function next() {
       if (storage.state !== 'live') return done(null, false);  // taken over meanwhile: nothing more
       if (!jobs.length) {
-        if (failed) tellFailure(failed);
-        return done(failed, true);
+        if (failed) return failedStore(failed, done);
+        retryDelay = 0;
+        closedByBrowser = false;
+        roomLacking = false;
+        return done(null, true);
       }
       jobs.shift()(function (err, path) {
         if (err) {
           failed = failed || err;
+          roomLacking = roomLacking || noRoom(err);
           storage.failures++;
           if (!warned[path]) console.warn('craps: ' + path + ' cannot be stored (' + err + ')');
           warned[path] = true;
@@ -217,18 +286,54 @@
         next();
       });
     })();
-  };
+  }
+
+  // A store that failed: told, and tried again after a growing delay (the files not stored still
+  // differ from the stored ones, so any later store takes them too).
+  var retryDelay = 0, retryTimer = null;
+  function failedStore(err, done) {
+    tellFailure(err);
+    retryDelay = Math.min(retryDelay ? retryDelay * 2 : 1000, 30000);
+    if (!retryTimer) {
+      retryTimer = setTimeout(function () {
+        retryTimer = null;
+        storage.retries++;
+        if (Module.crapsSyncStorage) Module.crapsSyncStorage();
+      }, retryDelay);
+    }
+    done(err, true);
+  }
 
   // A store that failed is told once per kind of failure; the files not stored are tried again at
   // the next store (their times still differ from the stored ones).
+  // Every failure since the last store that went through counts (the one that closed the connection
+  // says why; the next ones say only that it is closed), over a short while for those under way.
+  var roomLacking = false, telling = null;
   function tellFailure(err) {
+    roomLacking = roomLacking || noRoom(err);
+    if (telling) return;
+    telling = setTimeout(function () {
+      telling = null;
+      tellNow(err);
+    }, 400);
+  }
+  function tellNow(err) {
     var kind = (err && err.name) || String(err);
-    if (told[kind]) return;
-    told[kind] = true;
-    var full = kind === 'QuotaExceededError';
-    showPanel('Progress not saved', 'Your progress could not be saved: ' +
-      (full ? 'the browser has no room left for this site' : 'the browser refused to store it (' + kind + ')') +
-      '. The game keeps it and tries again at the next change.');
+    // A connection the browser closed fails every store with InvalidStateError: the cause is what
+    // made it close.
+    var closed = closedByBrowser || kind === 'InvalidStateError';
+    outOfRoom(err, function (fullNow) {
+      var full = fullNow || roomLacking;
+      var cause = full ? 'room' : closed ? 'closed' : kind;
+      if (told[cause]) return;
+      told[cause] = true;
+      if (full) return showPanel('Progress not saved', OUT_OF_ROOM);
+      showPanel('Progress not saved', closed
+        ? 'Your progress could not be saved: the browser closed the saved game. The game keeps your progress ' +
+          'and saves it as soon as the browser lets it.'
+        : 'Your progress could not be saved: the browser refused to store it (' + kind + '). The game keeps ' +
+          'it and tries again.');
+    });
   }
 
   // --- one live tab --------------------------------------------------------------------------
@@ -284,20 +389,36 @@
       return ready();
     }
     takeLock(function () {
-      openDb(function (err, opened) {
-        if (err) {
-          inMemory('the stored game cannot be opened (' + err + ')');
-          return ready();
+      // A few tries, a growing delay apart: a full disk may refuse the database for a moment.
+      var tries = 0;
+      (function attempt() {
+        openDb(function (err) {
+          if (!err) {
+            return load(function (err2) {
+              if (!err2) {
+                storage.state = 'live';
+                report();
+                return ready();
+              }
+              retry(err2, 'read');
+            });
+          }
+          retry(err, 'opened');
+        });
+      })();
+      function retry(err, what) {
+        if (db) { try { db.close(); } catch (e) { /* gone already */ } db = null; }
+        known = {};
+        if (++tries < 4) {
+          console.warn('craps: the stored game cannot be ' + what + ' (' + err + '); trying again');
+          return setTimeout(attempt, 250 * Math.pow(2, tries));
         }
-        db = opened;
-        db.onversionchange = function () { db.close(); };
-        load(function (err2) {
-          if (err2) console.warn('craps: the stored game cannot be read (' + err2 + '); starting afresh');
-          storage.state = 'live';
-          report();
+        // Never the first start's files over a saved game that could not be read: in memory.
+        outOfRoom(err, function (full) {
+          inMemory('the stored game cannot be ' + what + ' (' + err + ')', full);
           ready();
         });
-      });
+      }
     });
   };
 })();

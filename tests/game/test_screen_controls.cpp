@@ -129,7 +129,8 @@ TEST(ScreenControls, OnlyWhatAFingerReachesIsListedAndAStaleActionDoesNothing) {
   EXPECT_EQ(t.view().pending, 0);
   const bool wasOn = fast->checked;
   press(t, "Fast payouts");
-  const game::Control* after = find(game::describeControls(), "Fast payouts");
+  const game::ScreenControls afterPress = game::describeControls();
+  const game::Control* after = find(afterPress, "Fast payouts");
   ASSERT_NE(after, nullptr);
   EXPECT_NE(after->checked, wasOn);
 

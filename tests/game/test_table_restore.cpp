@@ -3,16 +3,24 @@
 // with its stakes, pending chips and points, a shown roll settled and a thrown one going on; and
 // the table's record against the settings' bankroll when their generations differ.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "DlgNode.h"
 #include "MainMenuLayer.h"
+#include "NoticeLayer.h"
+#include "SaveNotices.h"
 #include "ShellFixture.h"
 #include "TableFile.h"
 #include "TableFixture.h"
@@ -20,6 +28,7 @@
 #include "Tools.h"
 #include "engine/Files.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/String.h"
 
 using namespace engine;
@@ -129,6 +138,72 @@ struct Restored {
 std::string recordPath(const std::string& settings) { return documentBesideSettings(settings, "table"); }
 
 }  // namespace
+
+// Leaving credits stakes being taken back and a payout under way; that bankroll is what the next
+// table starts from, and both files hold it when the main menu shows (written through: a kill
+// then finds it).
+TEST(LeavingTheTable, WhatLeavingCreditsIsTheNextTablesBankrollAndIsOnDiskAtOnce) {
+  struct Case {
+    const char* name;
+    std::function<void(TableFixture&)> play;
+    int balance;
+  } cases[] = {
+      {"Remove Bets, leaving while the stake flies back",
+       [](TableFixture& f) {
+         f.book(kBetField, 25);
+         f.tapAt(f.view().spots[kBetField]);
+         ASSERT_NE(f.view().dialog, nullptr);
+         f.tapNode(f.view().dialog->m_pRemoveItem);
+         f.host.frames(5);
+         ASSERT_NE(f.view().takingBack, 0u);
+       },
+       20000},
+      // One time 12 pays 300 in the bet state (Don't Come Bar pushes; Big 6 stands and is lost).
+      {"a payout under way in the bet state",
+       [](TableFixture& f) {
+         f.establishPoint(4);
+         f.book(kBetDontComeBar, 10);
+         f.book(kBet30to1_1, 10);
+         f.book(kBetBig6, 10);
+         f.rollTo(6, 6);
+         f.host.frames(20);
+         ASSERT_EQ(f.view().state, kGameStateBet);
+         ASSERT_TRUE(f.view().settling);
+       },
+       20000 - 30 + 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableOptions options;
+    options.settingsPath = testing_support::scratchPath("leave_credits.plist");
+    options.tableRecord = true;
+    std::remove(options.settingsPath.c_str());
+    std::remove(recordPath(options.settingsPath).c_str());
+    TableFixture f(options);
+    c.play(f);
+    if (testing::Test::HasFatalFailure()) return;
+    std::string question;
+    leaveThroughMainMenu(f, question);
+    EXPECT_EQ(g_nYourCoin, c.balance);
+    EXPECT_EQ(storedCoins(), c.balance);
+    // On disk before another frame runs.
+    EXPECT_EQ(shell_test::readSettings(options.settingsPath)[kSettingCoins].f, static_cast<float>(c.balance));
+    const PlistValue onDisk = readPlistFile(recordPath(options.settingsPath));
+    TableRecord::Contents written;
+    ASSERT_TRUE(onDisk.find("table") && TableRecord::fromPlist(*onDisk.find("table"), written));
+    EXPECT_EQ(written.balance, c.balance);
+    EXPECT_TRUE(written.table.empty());
+    // Play again: the new table starts from it.
+    const std::vector<Node*> play = f.host.findByImage(Tools::imageName("Main_btn_play1"));
+    ASSERT_FALSE(play.empty());
+    f.tapAt(TableFixture::onScreen(play.front()));
+    f.host.frames(60);
+    PlayLayer* table = dynamic_cast<PlayLayer*>(Director::shared().getRunningScene()->getChildren().front());
+    ASSERT_NE(table, nullptr) << "at the table again";
+    EXPECT_EQ(table->view().balance, c.balance);
+    EXPECT_EQ(storedCoins(), c.balance);
+  }
+}
 
 TEST(InterruptedGame, TheTableComesBackAsItWasAndAShownRollIsSettled) {
   struct Case {
@@ -328,13 +403,49 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands
     s.replace(s.find(from), from.size(), to);
     return s;
   };
-  const std::pair<const char*, std::string> cases[] = {
-      {"not a property list", "garbage"},  // the whole file is set aside
-      {"a negative stake", replaced("<integer>1000</integer>", "<integer>-1000</integer>")},
-      {"a kind that does not exist", replaced("<key>3</key>", "<key>25</key>")},
-      {"a state that does not exist", replaced("<key>state</key><integer>0", "<key>state</key><integer>7")},
+  // A second record before the first: the reader would take one copy, the writer update the other.
+  TableRecord::Contents stale = good;
+  stale.generation = 4;
+  stale.balance = 1;
+  const std::string stakeEntry = "<key>3</key><integer>1000</integer>";
+  std::string twice = valid;
+  {
+    const std::string staleEntry = TableRecord::serialize(stale);
+    const size_t from = staleEntry.find("<key>table</key>");
+    const size_t to = staleEntry.rfind("</dict>");
+    twice.insert(twice.find("<key>table</key>"), staleEntry.substr(from, to - from));
+  }
+  const struct {
+    const char* name;
+    std::string contents;
+    DocumentStore::Opened opened;
+    const char* logged;  // what the log line names
+  } cases[] = {
+      {"not a property list", "garbage", DocumentStore::Opened::SetAside, "is damaged"},
+      {"the record twice", twice, DocumentStore::Opened::SetAside, "the key \"table\" appears twice"},
+      {"a stake twice", replaced(stakeEntry, stakeEntry + "<key>3</key><integer>5</integer>"),
+       DocumentStore::Opened::SetAside, "the key \"3\" appears twice"},
+      {"a negative stake", replaced("<integer>1000</integer>", "<integer>-1000</integer>"),
+       DocumentStore::Opened::Loaded, "the stake of kind 3 is out of range"},
+      {"a kind that does not exist", replaced("<key>3</key>", "<key>25</key>"), DocumentStore::Opened::Loaded,
+       "the stake key \"25\" is no kind"},
+      {"a state that does not exist", replaced("<key>state</key><integer>0", "<key>state</key><integer>7"),
+       DocumentStore::Opened::Loaded, "state is out of range"},
   };
-  for (const auto& [name, contents] : cases) {
+  std::vector<std::tuple<std::string, std::string, DocumentStore::Opened, std::string>> all;
+  for (const auto& c : cases) all.emplace_back(c.name, c.contents, c.opened, c.logged);
+  // Integers the reader would take by their leading number, and stake keys not written as a kind's code.
+  for (const char* text : {"5.9", "1e9", "12abc", "0x10", " 1000", "+1000", "01000", "-0"})
+    all.emplace_back(std::string("the stake written ") + text,
+                     replaced("<integer>1000</integer>", std::string("<integer>") + text + "</integer>"),
+                     DocumentStore::Opened::Loaded, "the stake of kind 3 is not a plain integer");
+  all.emplace_back("the bankroll written 1.4e4", replaced("<integer>14000</integer>", "<integer>1.4e4</integer>"),
+                   DocumentStore::Opened::Loaded, "bankroll is not a plain integer");
+  for (const char* key : {" 3", "+3", "03", "3 ", "", "0"})
+    all.emplace_back(std::string("the stake key \"") + key + "\"",
+                     replaced("<key>3</key>", std::string("<key>") + key + "</key>"), DocumentStore::Opened::Loaded,
+                     std::string("the stake key \"") + key + "\" is no kind");
+  for (const auto& [name, contents, opened, logged] : all) {
     SCOPED_TRACE(name);
     std::remove(settings.c_str());
     shell_test::writeSettings(settings, {{kSettingFirstRun, shell_test::boolValue(true)},
@@ -345,13 +456,136 @@ TEST(InterruptedGame, ARecordNoTableCanHoldIsLeftOutAndTheSettingsBankrollStands
     ASSERT_TRUE(Files::writeFileAtomic(path, contents));
     Settings::shared().open(settings);
     GameSetting::shared()->load();
+    std::vector<std::string> lines;
+    setLogSink([&lines](const std::string& line) {
+      if (line.rfind("table:", 0) == 0) lines.push_back(line);
+    });
     TableRecord::shared()->open(path);
+    setLogSink(nullptr);
     TableRecord::Table restored;
     EXPECT_FALSE(TableRecord::shared()->takeInterrupted(restored));
     EXPECT_EQ(g_nYourCoin, 15000);
-    EXPECT_EQ(TableFile::shared()->store().opened(),
-              contents == "garbage" ? DocumentStore::Opened::SetAside : DocumentStore::Opened::Loaded);
+    EXPECT_EQ(TableFile::shared()->store().opened(), opened);
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find(logged), std::string::npos) << lines[0];
     TableRecord::shared()->close();
     Settings::shared().close();
   }
+}
+
+// Tables play reaches that look odd to a reader restore as they were: a number's stake with the
+// line point off (numbers work on the come-out), a Come stack on its number after the line point
+// went, and a come point left with no stake after Remove Bets.
+TEST(InterruptedGame, OddTablesThatPlayLeavesComeBackAsTheyWere) {
+  const std::string settings = testing_support::scratchPath("restore_odd.plist");
+  auto table = [](std::function<void(TableRecord::Table&)> set) {
+    TableRecord::Table t;
+    set(t);
+    return t;
+  };
+  const std::pair<const char*, TableRecord::Table> cases[] = {
+      {"a number's stake, point off", table([](TableRecord::Table& t) { t.stakes[kBetRec6] = 30; })},
+      {"a Come stake on its number, point off", table([](TableRecord::Table& t) {
+         t.stakes[kBetCome] = 10;
+         t.comePointOn = true;
+         t.comePoint = 5;
+         t.comePointKind = kBetCome;
+       })},
+      {"a come point left after Remove Bets", table([](TableRecord::Table& t) {
+         t.pointOn = true;
+         t.point = 4;
+         t.comePointOn = true;
+         t.comePoint = 9;
+         t.comePointKind = kBetCome;
+       })},
+  };
+  for (const auto& [name, t] : cases) {
+    SCOPED_TRACE(name);
+    std::remove(settings.c_str());
+    shell_test::writeSettings(settings, {{kSettingFirstRun, shell_test::boolValue(true)},
+                                         {kSettingCoins, shell_test::floatValue(15000)},
+                                         {kSettingGeneration, shell_test::floatValue(5)}});
+    TableRecord::Contents record;
+    record.generation = 5;
+    record.balance = 15000;
+    record.table = t;
+    ASSERT_TRUE(Files::writeFileAtomic(recordPath(settings), TableRecord::serialize(record)));
+    TableOptions options;
+    options.settingsPath = settings;
+    options.tableRecord = true;
+    options.asStored = true;
+    TableFixture f(options);
+    f.host.frames(30);
+    const PlayLayer::TableView v = f.view();
+    for (int k = 1; k <= kBetKindCount; ++k) EXPECT_EQ(v.ledger[k], t.stakes[k]) << betKind(k).name;
+    EXPECT_EQ(v.pointOn, t.pointOn);
+    EXPECT_EQ(v.comePointOn, t.comePointOn);
+    EXPECT_EQ(v.comePoint, t.comePoint);
+    // The record the table keeps handing over is the one it came back from.
+    TableRecord::shared()->flush();
+    const PlistValue onDisk = readPlistFile(recordPath(settings));
+    TableRecord::Contents written;
+    ASSERT_TRUE(onDisk.find("table") && TableRecord::fromPlist(*onDisk.find("table"), written));
+    EXPECT_TRUE(written.table == t);
+    EXPECT_EQ(written.balance, 15000);
+  }
+}
+
+// Something at the record's path the game cannot use: the player is told, and while the record
+// stays in memory the settings keep the bankroll of the last clear table, so a game stopped with
+// stakes out comes back with every coin (the stakes in the bankroll).
+TEST(InterruptedGame, ATableFileThatCannotBeUsedIsToldAndTheSettingsKeepEveryCoin) {
+  const std::string settings = testing_support::scratchPath("restore_unusable.plist");
+  const std::string path = recordPath(settings);
+  const std::pair<const char*, std::function<void()>> cases[] = {
+      {"a folder", [&] { std::filesystem::create_directory(path); }},
+      {"a 50 MB file", [&] { std::filesystem::resize_file((std::ofstream(path), path), 50 << 20); }},
+      {"unreadable",
+       [&] {
+         ASSERT_TRUE(Files::writeFileAtomic(path, TableRecord::serialize({})));
+         Files::setReadFault(path, EACCES);
+       }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+      {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"a loop of links",
+       [&] {
+         std::filesystem::create_symlink(path + ".other", path);
+         std::filesystem::create_symlink(path, path + ".other");
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(path);
+    std::filesystem::remove(path + ".other");
+    std::remove(settings.c_str());
+    make();
+    TableOptions options;
+    options.settingsPath = settings;
+    options.tableRecord = true;
+    {
+      SaveNotices::shared().start();
+      TableFixture f(options);
+      f.host.frames(2);
+      NoticeLayer* notice = NoticeLayer::current();
+      ASSERT_NE(notice, nullptr) << "the player is told";
+      EXPECT_EQ(notice->m_pTitleLabel->getString(), "Progress not saved");
+      f.host.key(Key::Enter);
+      f.host.frames(30);
+      ASSERT_EQ(NoticeLayer::current(), nullptr);
+      f.book(kBetField, 1000);
+      f.host.frames(10);
+      ASSERT_EQ(f.view().balance, 19000);
+      // Killed now: the settings on disk.
+      Settings::shared().flushNow();
+      EXPECT_EQ(shell_test::readSettings(settings)[kSettingCoins].f, 20000.f);
+      SaveNotices::shared().stop();
+    }
+    Files::setReadFault(path, 0);
+    options.asStored = true;
+    TableFixture f(options);
+    EXPECT_EQ(f.view().balance, 20000);
+    EXPECT_EQ(f.coinsOwned(), 20000);
+  }
+  std::filesystem::remove_all(path);
+  std::filesystem::remove(path + ".other");
 }

@@ -206,3 +206,60 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
   EXPECT_GT(inFlight, 3) << "kills while the dice rolled";
   if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
 }
+
+// Leaving the table through Main Menu forfeits its stakes: a kill in the frames right after it
+// (the forfeit must already be on disk) brings back neither the stakes nor the table.
+TEST(Interruption, AKillJustAfterLeavingTheTableBringsNoForfeitedStakeBack) {
+  const std::string dir = host_tests::scratchFolder("interrupt-leave");
+  Script s;
+  s.wait(270);
+  s.say("down 221 200");
+  s.wait(1);
+  s.say("up 221 200");
+  s.wait(60);
+  s.bet(3, 550, 197);  // 25 on the Pass Line
+  s.say("key escape");
+  s.wait(5);
+  // Main Menu asks first; the press that leaves is where the button then stands, beside Stay.
+  for (const char* at : {"512 404", "408 404"}) {
+    s.say(std::string("down ") + at);
+    s.wait(1);
+    s.say(std::string("up ") + at);
+    s.wait(2);
+  }
+  const long left = s.frames - 2;  // the frame the second press is let go
+  s.wait(20);
+  std::map<long, std::string> dumps;
+  for (long n = left - 1; n <= left + 8; ++n) dumps[n] = dir + "/at" + std::to_string(n) + ".json";
+  std::ofstream(dir + "/reference.txt") << s.text(dumps);
+  {
+    std::remove((dir + "/reference.plist").c_str());
+    const host_tests::RunResult r = host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings",
+                                                     dir + "/reference.plist", "--script", dir + "/reference.txt"});
+    ASSERT_EQ(r.status, 0) << r.output;
+  }
+  std::ofstream(dir + "/play.txt") << s.text({});
+  std::ofstream(dir + "/restart.txt") << "wait 270\ndown 221 200\nwait 1\nup 221 200\nwait 2\ndump " << dir
+                                      << "/restored.json\n";
+  int afterLeaving = 0;
+  for (const auto& [n, dump] : dumps) {
+    const Table at = tableOf(readFile(dump));
+    if (at.found) continue;  // still at the table
+    ++afterLeaving;
+    SCOPED_TRACE("killed after frame " + std::to_string(n));
+    for (const char* f : {"/settings.plist", "/table.plist", "/stats.plist", "/scores.plist"})
+      std::remove((dir + f).c_str());
+    const host_tests::RunResult killed =
+        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings", dir + "/settings.plist", "--script",
+                         dir + "/play.txt", "--kill-at-frame", std::to_string(n)});
+    ASSERT_TRUE(killed.status == -1 || killed.status == 128 + 9) << killed.status << " " << killed.output;
+    const host_tests::RunResult restarted = host_tests::run(
+        {CRAPS_HEADLESS_BIN, "--seed", "5", "--settings", dir + "/settings.plist", "--script", dir + "/restart.txt"});
+    ASSERT_EQ(restarted.status, 0) << restarted.output;
+    const Table restored = tableOf(readFile(dir + "/restored.json"));
+    ASSERT_TRUE(restored.found);
+    EXPECT_EQ(restored.owned, 20000 - 25) << "the 25 left on the table stays lost";
+  }
+  EXPECT_GE(afterLeaving, 8) << "kills after leaving";
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
+}

@@ -286,6 +286,58 @@ TEST(GLRenderer, LostContextIsRecreatedAndDrawsTheSamePicture) {
   EXPECT_EQ(after.at(60, 60), kRed);
 }
 
+// The engine's event of a lost context: no frame touches GL while it is gone (labels may change
+// meanwhile), and once a new context is current the frame is the one a renderer that never lost
+// its context draws.
+TEST(GLRenderer, ALostContextDrawsNothingUntilRestoredAndThenWhatANeverLostOneDraws) {
+  auto build = [](GLScene& s, const std::string& text) {
+    std::filesystem::create_directories(s.file("fonts"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                               s.file("fonts/LiberationSans-Regular.ttf"));
+    host_tests::writeSolidPng(s.file("red.png"), 30, 20, kRed);
+    host_tests::writeSolidPng(s.file("big.png"), 1100, 40, kBlue);  // a texture of its own
+    Sprite* a = Sprite::create("red.png");
+    a->setPosition(60, 60);
+    a->setRotation(30);
+    s.layer->addChild(a);
+    Sprite* big = Sprite::create("big.png");
+    big->setPosition(160, 200);
+    big->setScale(0.5f);
+    s.layer->addChild(big);
+    Label* label = Label::create(text, "Arial", 24);
+    label->setPosition(200, 100);
+    s.layer->addChild(label);
+    return label;
+  };
+  Image never;
+  {
+    GLScene s("never-lost", 320, 240);
+    ASSERT_TRUE(s.ok());
+    build(s, "Lost 7 won 8");
+    never = s.frame();
+  }
+  GLScene s("lost", 320, 240);
+  ASSERT_TRUE(s.ok());
+  Label* label = build(s, "Lost 7");
+  const Image before = s.frame();
+  ASSERT_FALSE(before == never);
+  Director& director = Director::shared();
+  director.graphicsLost();
+  std::string error;
+  ASSERT_TRUE(s.context->recreate(&error)) << error;  // the old objects are gone with the old context
+  const int uploads = s.gl->uploads();
+  label->setString("Lost 7 won 8");  // new glyphs while no context can take them
+  for (int i = 0; i < 3; ++i) s.host->frame();
+  std::vector<uint8_t> rgba;
+  int w = 0, h = 0;
+  EXPECT_FALSE(s.gl->readPixels(rgba, w, h)) << "nothing is drawn while the context is lost";
+  EXPECT_EQ(s.gl->uploads(), uploads) << "nothing is uploaded while the context is lost";
+  director.graphicsRestored();
+  EXPECT_EQ(s.gl->shaderBuilds(), 2);
+  const Image after = s.frame();
+  EXPECT_TRUE(after == never) << "the restored frame differs from one that never lost its context";
+}
+
 TEST(GLRenderer, HundredAndFiftySpritesFromOneFolderDrawWithinEightCalls) {
   GLScene s("atlas", 1024, 768);
   ASSERT_TRUE(s.ok());

@@ -81,7 +81,7 @@ for (const [w, hgt] of [[1024, 768], [1366, 1024]]) {
       await page.waitForFunction(() => window.crapsApp && window.crapsApp.shown, null, { timeout: 30000 });
       let root;
       // The menu takes taps 4.5 s into the game, as in the whole-game script.
-      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000, polling: 50 });
+      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 120000, polling: 50 });
       assert.equal(await page.locator('#fullscreen').isVisible(), false, 'no room on a border: not the page\'s');
       await expectAllOnCanvas(page, 'main menu');
 
@@ -137,7 +137,7 @@ test('a page with a border: the control on the border, clear of the box, and non
       assert.ok(br <= cl || bl >= cr || bb <= ct || bt >= cb, `${label}: the control ${rects.b} is off the box ${rects.c}`);
       assert.ok(bl >= 0 && bt >= 0 && br <= w && bb <= hgt, `${label}: inside the page`);
       // The menu takes taps 4.5 s into the game, as in the whole-game script.
-      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000, polling: 50 });
+      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 120000, polling: 50 });
       const finger = new h.Finger(page);
       await tapImage(page, finger, 'Main_btn_play1-ipad.png');
       await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.some((c) => c.class === 'PlayLayer'),

@@ -1,9 +1,12 @@
 // storage.test.js - the saved game in the browser: one live tab with a take-over, damaged records
-// of the database set aside while the rest loads and saves, and a browser without IndexedDB.
+// of the database set aside while the rest loads and saves, a browser without IndexedDB, and a
+// full disk under the browser's profile.
 'use strict';
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('fs');
+const path = require('path');
+const { execFileSync } = require('child_process');
 const h = require('./harness');
 
 const FOLDER = '/home/web_user/.config/craps-table';
@@ -221,9 +224,13 @@ test('a store the browser refuses is told once, and the change is stored with th
       await finger.tap(560, 30);
       await page.waitForFunction((n) => window.crapsState.storage.failures > n, failures, { timeout: 10000 });
       if (i === 0) {
-        assert.match(await panelText(page), /no room left/);
+        // Told a moment after the failure, once every failure under way is in.
+        await page.waitForFunction(() => /out of room/.test((document.getElementById('storage-panel') || {}).textContent),
+          null, { timeout: 5000 });
+        assert.match(await panelText(page), /This device is out of room/);
         await page.click('#storage-button');
       } else {
+        await page.waitForTimeout(600);
         assert.equal(await panelText(page), '', 'told once');
       }
     }
@@ -233,5 +240,70 @@ test('a store the browser refuses is told once, and the change is stored with th
     assert.deepEqual(errors, []);
   } finally {
     await browser.close();
+  }
+});
+
+// A real full disk: the browser's profile on a small file system of its own (a tmpfs; CI runs as
+// root), filled up while the table is open.
+test('a full disk is told as such, the closed database is opened again, the change is stored once there is room, ' +
+  'and a reload loads it', async (t) => {
+  const mount = h.tempDir('full-disk');
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=64m', 'tmpfs', mount], { stdio: 'pipe' });
+  } catch (e) {
+    t.skip(`no tmpfs to fill (${String(e.stderr || e).trim()})`);
+    return;
+  }
+  const filler = path.join(mount, 'filler');
+  const fill = () => {
+    for (const [name, block] of [['filler', '1M'], ['filler-small', '4k']]) {
+      try {
+        execFileSync('dd', ['if=/dev/zero', `of=${path.join(mount, name)}`, `bs=${block}`], { stdio: 'pipe' });
+      } catch (e) { /* the disk is full: what was wanted */ }
+    }
+  };
+  let context = null;
+  try {
+    context = await h.launchPersistent(path.join(mount, 'profile'));
+    const { page, errors } = await h.open(context, site.url);
+    const warnings = [];
+    page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
+    const finger = await openTable(page);
+    await bet25(page, finger);
+    assert.equal((await storedWith(page, 19975)).coins, 19975);
+
+    // A write may still fit in the last page of a file the database had grown: a few changes, until
+    // one fails.
+    fill();
+    let pressed = 0;
+    while (!(await page.evaluate(() => window.crapsState.storage.failures)) && pressed < 6) {
+      await finger.tap(560, 30);
+      ++pressed;
+      await page.waitForTimeout(1500);
+    }
+    assert.ok(await page.evaluate(() => window.crapsState.storage.failures) > 0, 'a store failed on the full disk');
+    const deadline = Date.now() + 10000;
+    while (!/out of room/.test(await panelText(page)) && Date.now() < deadline) await page.waitForTimeout(100);
+    assert.match(await panelText(page), /This device is out of room/, JSON.stringify(warnings));
+    const onTable = 19975 - 25 * pressed;
+    assert.equal(h.bankroll(await h.scene(page)), onTable, 'play goes on');
+
+    // Room again: the change is stored without another one (the store is tried again by itself).
+    fs.rmSync(filler);
+    fs.rmSync(filler + '-small');
+    assert.equal((await storedWith(page, onTable)).coins, onTable, 'stored once there is room');
+    assert.ok(await page.evaluate(() => window.crapsState.storage.reopened) >= 1, 'the database was opened again');
+    await finger.tap(560, 30);
+    assert.equal((await storedWith(page, onTable - 25)).coins, onTable - 25, 'and every change after it');
+
+    await page.reload();
+    const again = await openTable(page);
+    assert.ok(again);
+    assert.equal(h.bankroll(await h.scene(page)), onTable - 25, 'the saved game after a reload');
+    assert.deepEqual(errors.filter((e) => !/cannot be stored|closed the stored/.test(e)), []);
+  } finally {
+    if (context) await context.close();
+    try { execFileSync('umount', [mount], { stdio: 'pipe' }); } catch (e) { /* left for the system */ }
+    fs.rmSync(mount, { recursive: true, force: true });
   }
 });

@@ -110,6 +110,15 @@ class Director {
 
   /// What the frame draws through (the renderer's visitor; null draws nothing).
   void setRenderer(DrawVisitor* renderer) { m_renderer = renderer; }
+
+  /// The host's graphics context was lost (a browser dropped WebGL, a surface went): the renderer
+  /// forgets what it made and frames draw nothing until `graphicsRestored`. The host pauses the
+  /// game as when it goes to the background; frames that still run (a script) go on unseen.
+  void graphicsLost();
+  /// A context is current again: the renderer rebuilds everything from what the engine keeps, and
+  /// the next frame draws what it would have had the context never gone.
+  void graphicsRestored();
+  bool isGraphicsLost() const { return m_graphicsLost; }
   Scheduler& getScheduler() { return m_scheduler; }
 
   uint64_t frameCount() const { return m_frames; }
@@ -153,6 +162,7 @@ class Director {
   bool m_animating = true;
   bool m_displayStats = false;
   DrawVisitor* m_renderer = nullptr;
+  bool m_graphicsLost = false;
   Scheduler m_scheduler;
   std::function<void()> m_frameObserver;
   std::mutex m_queueLock;  // guards m_queue and m_keys, filled by any thread and emptied by the frame

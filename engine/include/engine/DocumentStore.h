@@ -57,6 +57,9 @@ class DocumentStore {
   /// Closes what is open, then reads `path` through `read` and writes there from now on, as
   /// described above. An empty path keeps the values in memory.
   Opened open(const std::string& path, const Reader& read);
+  /// Called by a reader that rejects the file: what is damaged, for the log line that sets the
+  /// file aside ("the key \"table\" appears twice").
+  void noteDamage(std::string what) { m_damage = std::move(what); }
   /// Writes the snapshot handed over last (waiting for it) and stops the writer.
   void close();
 
@@ -66,6 +69,10 @@ class DocumentStore {
   const std::string& setAsidePath() const { return m_setAside; }
   /// Whether snapshots reach the file (false without a path and when `open` left the file alone).
   bool writesToFile() const { return m_writable; }
+  /// Why `open` left the file at the path alone and keeps the values in memory, in a few words
+  /// ("not a regular file", "too large", the system's words); empty when it did not (no path, a
+  /// file read or started, or another game's lock).
+  const std::string& leftAlone() const { return m_leftAlone; }
 
   /// Hands a snapshot to the writer and returns at once (a build without threads writes it now).
   /// Without a file it is dropped.
@@ -100,6 +107,8 @@ class DocumentStore {
   const size_t m_maxBytes;
   std::string m_path;
   std::string m_setAside;
+  std::string m_leftAlone;
+  std::string m_damage;  // what the reader found damaged, during open
   Opened m_opened = Opened::InMemory;
   bool m_writable = false;
   std::string m_lockKey;  // the folder lock this store holds a use of

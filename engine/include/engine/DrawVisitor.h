@@ -29,6 +29,9 @@ class DrawVisitor {
   virtual void fill(const Point* points, int count, const Color4F& color) = 0;
   /// The renderer nodes draw with (a node that clips sets its scissor box there).
   virtual Renderer& renderer() = 0;
+  /// The graphics context went, and came back (Director::graphicsLost, graphicsRestored).
+  virtual void graphicsLost() {}
+  virtual void graphicsRestored() {}
 };
 
 }  // namespace engine

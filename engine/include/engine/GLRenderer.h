@@ -16,10 +16,12 @@
 //
 // The renderer draws into whatever framebuffer is bound when the frame ends (a window's, or an
 // offscreen context's) and needs a current GL ES 2.0 context for `init`, every frame and
-// `reloadGraphics`. Its GL objects (shader, vertex buffer, first atlas page) are built when a
-// frame first has a picture to upload or something to draw; frames before that only clear. After
-// the host lost its context, `reloadGraphics` forgets every GL object (they died with the
-// context), builds them again and re-uploads every cached picture, decoding its file again.
+// `contextRestored`. Its GL objects (shader, vertex buffer, first atlas page) are built when a
+// frame first has a picture to upload or something to draw; frames before that only clear. When
+// the host loses its context, `contextLost` forgets every GL object (they died with the context)
+// and makes no GL call until `contextRestored`, which builds them again and re-uploads every
+// cached picture (its file decoded again, the host's page uploaded again, an in-memory texture
+// such as a label's glyphs from the pixels it keeps), so the next frame draws what it would have.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +62,8 @@ class GLRenderer : public Renderer {
   /// show only the clear colour, so a host should end with this message.
   const std::string& failure() const;
 
-  void reloadGraphics() override;
+  void contextLost() override;
+  void contextRestored() override;
   bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
   void forgetTexture(Texture* texture) override;
   void prepareTextures() override;
@@ -83,7 +86,7 @@ class GLRenderer : public Renderer {
   /// Pictures uploaded since the renderer was created (atlas slots and own textures).
   int uploads() const { return m_uploads; }
   /// Shader builds since the renderer was created (1 once something was drawn, plus one per
-  /// `reloadGraphics`).
+  /// restored context).
   int shaderBuilds() const { return m_shaderBuilds; }
   /// True when `texture` currently lives on an atlas page.
   bool isInAtlas(Texture* texture) const;

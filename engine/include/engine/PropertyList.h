@@ -22,7 +22,8 @@ class PlistValue {
 
   PlistValue() = default;
   static PlistValue makeString(std::string s);
-  static PlistValue makeInteger(long long v);
+  /// `plain`: false for an integer read from text that is not written plainly (isPlainInteger).
+  static PlistValue makeInteger(long long v, bool plain = true);
   static PlistValue makeReal(double v);
   static PlistValue makeBool(bool v);
   static PlistValue makeDict();
@@ -46,6 +47,14 @@ class PlistValue {
   std::string asString() const;
   /// Integer value; strings are parsed like atoi, reals truncate.
   int asInt() const;
+  /// An integer written plainly: decimal digits with an optional minus sign, no leading zero, no
+  /// sign on 0, nothing else (what writePlist writes, and every integer made in memory). The
+  /// reader takes "5.9", "1e9", "12abc", "0x10", " 7", "+6" and "07" as integers too (their
+  /// leading number); readers that must not guess refuse those.
+  bool isPlainInteger() const { return m_type == Type::Integer && m_plain; }
+  /// The first key of a dictionary (at any depth) that appears twice in its dictionary; null
+  /// when none does.
+  const std::string* repeatedKey() const;
   double asDouble() const;
   float asFloat() const { return static_cast<float>(asDouble()); }
   bool asBool() const;
@@ -62,6 +71,7 @@ class PlistValue {
   Type m_type = Type::Null;
   std::string m_string;
   long long m_integer = 0;
+  bool m_plain = true;  // an integer: written plainly (see isPlainInteger)
   double m_real = 0;
   bool m_bool = false;
   std::vector<std::pair<std::string, PlistValue>> m_entries;

@@ -4,7 +4,8 @@
 // model-view matrix stack, transforms the quads to scene points on the CPU and hands them to the
 // backend, which batches consecutive quads that share a texture (or an atlas page). Drawing hooks
 // may push and pop the matrix stack and draw debug polygons. Clipping nodes set a scissor box in
-// pixels. A backend that loses its context re-creates everything it uploaded on `reloadGraphics`.
+// pixels. A backend that loses its context forgets what it made (`contextLost`) and re-creates
+// everything it uploaded once a context is back (`contextRestored`).
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,8 @@ class Renderer : public DrawVisitor {
   void drawNode(Node& node) override;
   void fill(const Point* points, int count, const Color4F& color) override { drawPolygon(points, count, color, true); }
   Renderer& renderer() override { return *this; }
+  void graphicsLost() override { loseContext(); }
+  void graphicsRestored() override { restoreContext(); }
 
   /// Starts a frame showing `points` (the view's size in points) at `contentScale` pixels a point.
   void beginFrame(const Size& points, float contentScale);
@@ -89,8 +92,29 @@ class Renderer : public DrawVisitor {
   /// Frames begun so far (work spread over frames counts them).
   uint64_t framesBegun() const { return m_framesBegun; }
 
-  /// The host lost and re-created its graphics context: re-create textures and shaders.
-  virtual void reloadGraphics() {}
+  // A lost graphics context (a browser that drops WebGL, a mobile surface destroyed). Between the
+  // two calls frames draw nothing (Director::graphicsLost); every object the backend made died
+  // with the context and is forgotten without being touched.
+  /// The context is gone: forget every object made in it.
+  virtual void contextLost() {}
+  /// A context is current again: build the backend's objects anew and upload every picture again
+  /// from what the engine keeps (in-memory textures) or decodes again (files, the host's pages).
+  virtual void contextRestored() {}
+  bool isContextLost() const { return m_contextLost; }
+  /// The host lost and re-created its graphics context at once (a surface re-created).
+  void reloadGraphics() {
+    loseContext();
+    restoreContext();
+  }
+  /// The seam's entry points (what Director::graphicsLost and graphicsRestored call).
+  void loseContext() {
+    m_contextLost = true;
+    contextLost();
+  }
+  void restoreContext() {
+    m_contextLost = false;
+    contextRestored();
+  }
   /// Reads the pixels of the last finished frame as top-down RGBA rows; false if unsupported.
   virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
     (void)rgba;
@@ -125,6 +149,7 @@ class Renderer : public DrawVisitor {
   std::vector<Affine> m_stack;
   ScissorBox m_scissor;
   FrameStats m_lastStats;
+  bool m_contextLost = false;
   uint64_t m_framesBegun = 0;
 };
 

@@ -117,8 +117,20 @@ void Director::finishFade() {
   }
 }
 
+void Director::graphicsLost() {
+  if (m_graphicsLost) return;
+  m_graphicsLost = true;
+  if (m_renderer) m_renderer->graphicsLost();
+}
+
+void Director::graphicsRestored() {
+  if (!m_graphicsLost) return;
+  m_graphicsLost = false;
+  if (m_renderer) m_renderer->graphicsRestored();
+}
+
 void Director::draw(bool submit) {
-  if (!m_renderer) return;
+  if (!m_renderer || m_graphicsLost) return;
   m_renderer->beginScene(m_winSize, getContentScaleFactor());
   if (m_fade.active) {
     const double t = m_fade.duration > 0 ? m_fade.elapsed / m_fade.duration : 1.0;

@@ -49,6 +49,7 @@ int DocumentStore::unsavedStores() { return g_unsaved.load(); }
 // copy set aside longest ago (the oldest change time: a rename sets it) is dropped for the new one.
 bool DocumentStore::moveAside(const std::string& path) {
   const std::string target = Files::resolveLinks(path);
+  const std::string damaged = path + (m_damage.empty() ? std::string() : " (" + m_damage + ")");
   std::string oldest;
   struct timespec oldestTime {};
   for (int i = 1; i <= kDamagedCopies && !target.empty(); ++i) {
@@ -65,7 +66,7 @@ bool DocumentStore::moveAside(const std::string& path) {
     }
     if (errno != ENOENT) continue;
     if (::rename(target.c_str(), aside.c_str()) != 0) break;
-    logDebug("%s: %s is damaged; kept as %s, starting as on a first start", m_name.c_str(), path.c_str(),
+    logDebug("%s: %s is damaged; kept as %s, starting as on a first start", m_name.c_str(), damaged.c_str(),
              aside.c_str());
     m_setAside = aside;
     return true;
@@ -73,12 +74,12 @@ bool DocumentStore::moveAside(const std::string& path) {
   // Renaming over the oldest copy replaces it in one step.
   if (!oldest.empty() && ::rename(target.c_str(), oldest.c_str()) == 0) {
     logDebug("%s: %s is damaged; kept as %s in place of the oldest damaged copy, starting as on a first start",
-             m_name.c_str(), path.c_str(), oldest.c_str());
+             m_name.c_str(), damaged.c_str(), oldest.c_str());
     m_setAside = oldest;
     return true;
   }
   logDebug("%s: %s is damaged and cannot be moved aside; left as it is, %s kept in memory this run", m_name.c_str(),
-           path.c_str(), m_name.c_str());
+           damaged.c_str(), m_name.c_str());
   return false;
 }
 
@@ -86,6 +87,8 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
   close();
   m_path = path;
   m_setAside.clear();
+  m_leftAlone.clear();
+  m_damage.clear();
   m_opened = Opened::InMemory;
   if (path.empty()) return m_opened;
   const char* name = m_name.c_str();
@@ -108,20 +111,27 @@ DocumentStore::Opened DocumentStore::open(const std::string& path, const Reader&
     case Files::ReadResult::Ok:
       found = Opened::Loaded;
       if (!read(bytes.data(), bytes.size())) {
-        if (m_lockedElsewhere || !moveAside(path)) return m_opened;
+        if (m_lockedElsewhere) return m_opened;
+        if (!moveAside(path)) {
+          m_leftAlone = "damaged, and it cannot be moved aside";
+          return m_opened;
+        }
         found = Opened::SetAside;
       }
       break;
     case Files::ReadResult::NotRegular:
       logDebug("%s: %s is not a regular file; left as it is, %s kept in memory this run", name, path.c_str(), name);
+      if (!m_lockedElsewhere) m_leftAlone = "not a regular file";
       return m_opened;
     case Files::ReadResult::TooLarge:
       logDebug("%s: %s is larger than %zu bytes; left as it is, %s kept in memory this run", name, path.c_str(),
                m_maxBytes, name);
+      if (!m_lockedElsewhere) m_leftAlone = "too large";
       return m_opened;
     case Files::ReadResult::Failed:
       logDebug("%s: cannot read %s (%s); left as it is, %s kept in memory this run", name, path.c_str(),
                std::strerror(error), name);
+      if (!m_lockedElsewhere) m_leftAlone = std::strerror(error);
       return m_opened;
   }
   if (m_lockedElsewhere) {
@@ -149,6 +159,7 @@ void DocumentStore::close() {
   m_lockKey.clear();
   m_writable = false;
   m_path.clear();
+  m_leftAlone.clear();
   m_opened = Opened::InMemory;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <map>
 #include <pugixml.hpp>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/Files.h"
 #include "engine/Log.h"
@@ -21,10 +23,11 @@ PlistValue PlistValue::makeString(std::string s) {
   v.m_string = std::move(s);
   return v;
 }
-PlistValue PlistValue::makeInteger(long long i) {
+PlistValue PlistValue::makeInteger(long long i, bool plain) {
   PlistValue v;
   v.m_type = Type::Integer;
   v.m_integer = i;
+  v.m_plain = plain;
   return v;
 }
 PlistValue PlistValue::makeReal(double d) {
@@ -141,6 +144,19 @@ Point PlistValue::asPoint() const {
   return p;
 }
 
+const std::string* PlistValue::repeatedKey() const {
+  if (m_type == Type::Dict) {
+    std::unordered_set<std::string_view> seen;
+    for (const auto& entry : m_entries)
+      if (!seen.insert(entry.first).second) return &entry.first;
+    for (const auto& entry : m_entries)
+      if (const std::string* key = entry.second.repeatedKey()) return key;
+  }
+  for (const PlistValue& element : m_elements)
+    if (const std::string* key = element.repeatedKey()) return key;
+  return nullptr;
+}
+
 void PlistValue::set(const std::string& key, PlistValue value) {
   if (m_type != Type::Dict) return;
   for (auto& [k, v] : m_entries)
@@ -184,6 +200,15 @@ bool parsePointText(const std::string& text, Point& out) {
 namespace {
 
 constexpr int kMaxDepth = 200;
+
+// "-?(0|[1-9][0-9]*)", "-0" apart.
+bool isPlainIntegerText(const char* t) {
+  if (*t == '-') ++t;
+  if (*t < '0' || *t > '9') return false;
+  if (*t == '0') return t[1] == 0 && t[-1] != '-';
+  while (*t >= '0' && *t <= '9') ++t;
+  return *t == 0;
+}
 
 bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string& error) {
   if (depth > kMaxDepth) {
@@ -240,7 +265,7 @@ bool convert(const pugi::xml_node& node, PlistValue& out, int depth, std::string
       error = std::string("bad integer: ") + text;
       return false;
     }
-    out = PlistValue::makeInteger(v);
+    out = PlistValue::makeInteger(v, isPlainIntegerText(text));
     return true;
   }
   if (!std::strcmp(name, "real")) {

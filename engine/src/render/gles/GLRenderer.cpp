@@ -488,6 +488,7 @@ struct GLRenderer::Impl {
   // costs the driver no more than an empty window's. Building them takes the driver a while the
   // first time (its shader compiler starts, the first page's storage is allocated).
   bool ensureBuilt() {
+    if (self->isContextLost()) return false;  // no GL call until a context is back
     if (built) return true;
     if (!ready || !failure.empty()) return false;
     if (!build(&failure)) {
@@ -639,11 +640,11 @@ void GLRenderer::onBeginFrame(const Size& points, float contentScale) {
   m->batchOpen = false;
   m->drawn.clear();
   TextureCache::shared().collectLoaded();
-  if (m->ready) m->packNewPictures(m_uploads);
+  if (m->ready && !isContextLost()) m->packNewPictures(m_uploads);
 }
 
 void GLRenderer::prepareTextures() {
-  if (m->ready) m->packNewPictures(m_uploads, true);
+  if (m->ready && !isContextLost()) m->packNewPictures(m_uploads, true);
 }
 
 void GLRenderer::onQuads(Texture* texture, const Quad* quads, int count) {
@@ -745,7 +746,7 @@ void GLRenderer::onScissor(const ScissorBox& box) {
 FrameStats GLRenderer::onEndFrame(bool submit) {
   FrameStats stats;
   stats.quads = m->quads;
-  if (!m->ready) return stats;
+  if (!m->ready || isContextLost()) return stats;
   const bool visible = m->points.width > 0 && m->points.height > 0;
   GLuint bound = 0;
   for (const Impl::Batch& b : m->batches) {
@@ -765,7 +766,7 @@ bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
   const bool fitted = m->framebufferW > 0 && m->framebufferH > 0;
   width = fitted ? m->framebufferW : m->pixelsWide;
   height = fitted ? m->framebufferH : m->pixelsHigh;
-  if (!m->ready || !m->failure.empty() || width <= 0 || height <= 0) return false;
+  if (!m->ready || isContextLost() || !m->failure.empty() || width <= 0 || height <= 0) return false;
   const size_t row = static_cast<size_t>(width) * 4;
   rgba.resize(row * height);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -784,11 +785,19 @@ bool GLRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height)
 
 // --- reload ----------------------------------------------------------------------------------
 
-void GLRenderer::reloadGraphics() {
+void GLRenderer::contextLost() {
   m->forgetObjects();
+  m->vertices.clear();
+  m->batches.clear();
+  m->batchOpen = false;
+  m->drawn.clear();
+}
+
+void GLRenderer::contextRestored() {
+  m->forgetObjects();  // anything made while lost (nothing should be) died with the old context
   if (!m->ensureBuilt()) return;
-  // Every cached picture is decoded from its file again and placed on the new pages; in-memory
-  // textures follow when they are next drawn.
+  // Every cached picture is decoded from its file again (or the host's page uploaded again) and
+  // placed on the new pages; in-memory textures follow when they are next drawn.
   m->packNewPictures(m_uploads);
 }
 
