@@ -69,6 +69,9 @@ bool LoadingLayer::init() {
   // The pictures' atlas pages decode on worker threads while this screen shows (or arrive from
   // the host, the browser's decoder: the timeline then starts once the splash's pictures are in).
   TextureCache::shared().startLoading();
+  // A tap or a key goes on to the menu at once (a player who has seen the splash before).
+  setTouchEnabled(true);
+  setKeyboardEnabled(true);
   if (TextureCache::shared().pagesReady(splashPictures()))
     scheduleOnce(&LoadingLayer::showBack, 1.0f);
   else
@@ -99,7 +102,28 @@ void LoadingLayer::preloadNext(float) {
   if (!preloadStep(m_preloadStep++)) unschedule(&LoadingLayer::preloadNext);
 }
 
+void LoadingLayer::touchesBegan(const TouchSet&) { skip(); }
+
+bool LoadingLayer::keyPressed(Key) {
+  skip();
+  return true;
+}
+
+void LoadingLayer::skip() {
+  if (m_skipped) return;
+  m_skipped = true;
+  setTouchEnabled(false);
+  setKeyboardEnabled(false);
+  // Waiting for the last pages already: the menu comes without the fade once they are in.
+  if (m_leaving) return;
+  unschedule(&LoadingLayer::waitForSplash);
+  unschedule(&LoadingLayer::showBack);
+  unschedule(&LoadingLayer::showNew);
+  showNew(0);
+}
+
 void LoadingLayer::showNew(float) {
+  m_leaving = true;
   while (preloadStep(m_preloadStep++)) {
   }  // whatever the frames left (none at 60 frames a second)
   unschedule(&LoadingLayer::preloadNext);
@@ -110,7 +134,10 @@ void LoadingLayer::showNew(float) {
     return;
   }
   TextureCache::shared().finishLoading();
-  Director::shared().replaceScene(MainMenuLayer::scene(), 1.0f, Color3B(0, 0, 0));
+  if (m_skipped)
+    Director::shared().replaceScene(MainMenuLayer::scene());
+  else
+    Director::shared().replaceScene(MainMenuLayer::scene(), 1.0f, Color3B(0, 0, 0));
 }
 
 void LoadingLayer::addSplashArt(Node* layer) {

@@ -6,7 +6,8 @@
 // fades through black, in one second, into a new main menu, so that nothing is decoded or uploaded during play. Where
 // the host delivers the pages itself (the browser streams and decodes them), the second counts from when the splash's
 // pictures are in, and the fade waits for every page: a slow link shows the black screen longer, never a half-drawn
-// splash. Touches are not enabled: nothing the player does changes this timeline.
+// splash. A tap or a key at any point of it goes on to the menu at once, without the fade (once
+// every page is in); without one the timeline runs as described.
 #pragma once
 
 #include "engine/Layer.h"
@@ -19,6 +20,8 @@ class LoadingLayer : public engine::Layer {
   /// A new, initialised, autoreleased layer; null if the initialisation failed.
   static LoadingLayer* create();
   bool init() override;
+  void touchesBegan(const engine::TouchSet& touches) override;
+  bool keyPressed(engine::Key key) override;
 
   /// One-shot timer at 1 s: adds the splash art, starts preparing sounds, fonts and shapes (a piece
   /// a frame), sets the 2 s timer to showNew.
@@ -37,5 +40,9 @@ class LoadingLayer : public engine::Layer {
   void waitForPages(float dt);
   /// Every frame from showBack on: the next piece of preparing sounds, fonts and shapes.
   void preloadNext(float dt);
+  /// A tap or a key: the rest of the preparation now, then the menu without the fade.
+  void skip();
   int m_preloadStep = 0;
+  bool m_skipped = false;
+  bool m_leaving = false;  // showNew ran: the menu comes as soon as the pages are in
 };

@@ -10,6 +10,8 @@
 //                       (GL renderer, offscreen): only the frames pictures are taken of are drawn
 //   pictures, every     a shorter session with the same shots drawn both ways (--draw needed and
 //                       --draw every), for the ratio of the two and the memory each grows to
+//   rolls               50 and 500 throws in sessions of the same length with a settings file
+//                       (saves after each): peak memory a roll (BENCH_ROLLS_ONLY=1: only these)
 //   start-up            --frames 1 with the null renderer, and with a screenshot (GL)
 //
 // BENCH_RUNS=N changes the number of runs of each (default 5; the every-frame run is done twice).
@@ -129,6 +131,40 @@ std::string writeScript(const std::string& name, int shots, int secondsApart, co
   return path;
 }
 
+// From the menu to the table, then 500 turns of 7 s: the first `rolls` throw the dice (no bets:
+// the dice, the physics, the settling and the saves after each roll), the others make the same
+// moves on the rail, which does nothing, so that both scripts are as long and as many frames.
+std::string writeRolls(int rolls) {
+  std::stringstream s;
+  s << "seconds 4.5\ntap 221 200\nseconds 1\n";
+  for (int i = 0; i < 500; ++i) {
+    const bool roll = i < rolls;
+    s << (roll ? "tap 100 610\n" : "tap 700 690\n") << "seconds 0.5\n"
+      << (roll ? "down 512 100\nmove 520 130\nmove 545 200\nup 545 200\n"
+               : "down 700 690\nmove 710 690\nmove 720 690\nup 720 690\n")
+      << "seconds 6.5\n";
+  }
+  const std::string path = g_dir + "/rolls" + std::to_string(rolls) + ".txt";
+  std::ofstream(path) << s.str();
+  return path;
+}
+
+// Peak resident memory of 50 and of 500 rolls in sessions of the same length, each with a
+// settings file of its own (the table, the statistics and the settings are written after every
+// roll): flat when the 450 rolls more add nothing.
+void rollsMemory(int runs) {
+  Figure f[2];
+  const int counts[2] = {50, 500};
+  for (int i = 0; i < 2; ++i) {
+    const std::string settings = g_dir + "/rolls-settings-" + std::to_string(counts[i]) + ".plist";
+    std::filesystem::remove(settings);
+    f[i] = measure({"--script", writeRolls(counts[i]), "--seed", "3", "--frames", "0", "--settings", settings}, runs);
+    print(counts[i] == 50 ? "50 rolls in 500 turns, null" : "500 rolls in 500 turns, null", f[i]);
+  }
+  std::printf("memory over rolls: %.2f MB with 50, %.2f MB with 500: %.2f KB a roll (goal: flat)\n", f[0].rss, f[1].rss,
+              (f[1].rss - f[0].rss) * 1024 / 450);
+}
+
 }  // namespace
 
 int main() {
@@ -141,6 +177,11 @@ int main() {
   const std::string shortEvery = writeScript("short-every.txt", 2, 20, "short-every");
 
   std::printf("craps-headless, median of %d runs after a warm-up\n", runs);
+  if (std::getenv("BENCH_ROLLS_ONLY")) {
+    rollsMemory(runs);
+    std::filesystem::remove_all(g_dir);
+    return 0;
+  }
   const Figure start = measure({"--frames", "1"}, runs);
   print("start-up, null renderer", start);
   const Figure startGl = measure({"--frames", "1", "--screenshot", g_dir + "/start.png"}, runs);
@@ -175,6 +216,7 @@ int main() {
       "shots byte for byte the same: %s\n",
       shortN.wall / shortE.wall, shortN.rss, shortE.rss, same ? "yes" : "NO");
   std::printf("memory of the 30 min session / the 57 s one (drawn as needed): %.2f\n", pictures.rss / shortN.rss);
+  rollsMemory(runs);
   std::filesystem::remove_all(g_dir);
   return same ? 0 : 1;
 }

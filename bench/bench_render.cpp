@@ -46,9 +46,11 @@ engine::OffscreenContext& context() {
 
 // A headless host drawing through the GL renderer.
 struct GLHost {
-  explicit GLHost(const headless::Options& options) : host(options) {
+  explicit GLHost(const headless::Options& options,
+                  const engine::GLRenderer::Options& glOptions = engine::GLRenderer::Options())
+      : host(options) {
     context().makeCurrent();
-    auto r = std::make_unique<engine::GLRenderer>();
+    auto r = std::make_unique<engine::GLRenderer>(glOptions);
     r->init();
     gl = r.get();
     host.setRenderer(std::move(r));
@@ -79,6 +81,9 @@ void timeFrames(benchmark::State& state, GLHost& h, int frames) {
   state.counters["texture_binds"] = s.textureBinds;
   state.counters["quads"] = s.quads;
   state.counters["atlas_pages"] = h.gl->atlasPages();
+  // Pixels shaded by the last frame, in screens of the view's pixels (the clear not counted).
+  state.counters["screens_shaded"] =
+      s.viewPixels > 0 ? static_cast<double>(s.pixelsShaded) / static_cast<double>(s.viewPixels) : 0.0;
 }
 
 // A folder of 30 pictures of different sizes, written once per run.
@@ -133,9 +138,13 @@ static void BM_Frame150Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame150Sprites)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The game's table screen, reached through the main menu's Play button, with a chip on a bet.
+// The game's table screen, reached through the main menu's Play button, with a chip on a bet;
+// argument 1: the unchanging start of the frame kept in one texture (as the game runs), 0: every
+// quad drawn every frame (the renderer before), for the pixels shaded and the time side by side.
 static void BM_TableFrame(benchmark::State& state) {
-  GLHost h(headless::Options{});
+  engine::GLRenderer::Options gl;
+  gl.keepUnchangedStart = state.range(1) != 0;
+  GLHost h(headless::Options{}, gl);
   AppDelegate app;
   h.host.launch(app);
   h.host.seconds(4.5);
@@ -145,7 +154,52 @@ static void BM_TableFrame(benchmark::State& state) {
   h.host.seconds(1.0);
   timeFrames(state, h, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_TableFrame)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableFrame)->Args({3000, 1})->Args({3000, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same at a pixel ratio of 2: a 2048x1536 framebuffer showing the 1024x768 view.
+static void BM_TableFrameAt2x(benchmark::State& state) {
+  engine::GLRenderer::Options gl;
+  gl.keepUnchangedStart = state.range(1) != 0;
+  static std::unique_ptr<engine::OffscreenContext> big = engine::OffscreenContext::create(2048, 1536);
+  if (!big) {
+    state.SkipWithError("no 2048x1536 offscreen context");
+    return;
+  }
+  big->makeCurrent();
+  {
+    headless::HeadlessHost host{headless::Options{}};
+    auto r = std::make_unique<engine::GLRenderer>(gl);
+    r->init();
+    r->setFramebufferSize(2048, 1536);
+    engine::GLRenderer* renderer = r.get();
+    host.setRenderer(std::move(r));
+    AppDelegate app;
+    host.launch(app);
+    host.seconds(4.5);
+    host.tap(220, 201);
+    host.seconds(1.0);
+    host.tap(565, 30);
+    host.seconds(1.0);
+    std::vector<double> us;
+    for (auto _ : state) {
+      for (int i = 0; i < state.range(0); ++i) {
+        const Clock::time_point t0 = Clock::now();
+        engine::Director::shared().mainLoop(headless::kFrame);
+        glFinish();  // the rasterisation counted here: it is what the pixels cost
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+      }
+    }
+    std::sort(us.begin(), us.end());
+    const engine::FrameStats& s = renderer->lastFrameStats();
+    state.counters["p50_us_with_raster"] = us[us.size() / 2];
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["screens_shaded"] =
+        s.viewPixels > 0 ? static_cast<double>(s.pixelsShaded) / static_cast<double>(s.viewPixels) : 0.0;
+    host.setRenderer(nullptr);
+  }
+  context().makeCurrent();
+}
+BENCHMARK(BM_TableFrameAt2x)->Args({600, 1})->Args({600, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The table while the drawable crosses the 2x threshold and back (engine::setDrawableSize): the
 // worst frame (CPU, as above, plus the rasterisation: an upload is the GPU's work too) while the

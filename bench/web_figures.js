@@ -4,14 +4,22 @@
 //   loading over DevTools network emulation (20 Mbit/s, 40 ms), fresh profile each load:
 //     navigation to the first drawn frame                                (goal: median <= 1.0 s)
 //     the longest main-thread frame after the first, during the first 10 s (goal: <= 16.7 ms)
-//     when the last picture was in
+//     when the last picture was in, and the page's layout shift (goal 0)
 //   frame CPU in the page over busy play: the whole-game script in real time, the page's main
 //   thread task time (DevTools' TaskDuration) per frame, mean and the share of the 1/60 s budget
+//   missed display frames at a device pixel ratio of 2 (2048x1536): the table in the bet state,
+//     the share of animation-frame intervals longer than 1.5 display frames, beside a page of the
+//     same canvas size drawing one full-screen textured quad a frame, in the same run (goal: the
+//     table at most 1 point of a percent above the quad)
+//   memory over rolls: JS heap, ArrayBuffer backing stores and wasm memory after garbage
+//     collection, at the table before the rolls and after them (goal: flat)
 //   a page turned across the 2x threshold and back: the main thread's time of every frame while
 //     the other set streams in and the engine switches                 (goal: none over 16.7 ms)
 //
-// Usage: node bench/web_figures.js [LOADS]   (after scripts/build-web and npm ci in tests/web;
-//                                             LOADS defaults to 9)
+// Usage: node bench/web_figures.js [LOADS] [ROLLS]   (after scripts/build-web and npm ci in
+//   tests/web; LOADS defaults to 9, ROLLS to 150, the most a page's address holds).
+//   FIGURES=sizes,loading,cpu,turned,frames,memory picks parts (default all); BEFORE_SITE=DIR
+//   measures that site too (an earlier build) in the same run.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -74,7 +82,7 @@ function sizes(files) {
 }
 
 async function loading(browser, url, runs) {
-  const first = [], longest = [], over = [], pictures = [];
+  const first = [], longest = [], over = [], pictures = [], shifts = [];
   for (let i = 0; i < runs; ++i) {
     const context = await browser.newContext({ viewport: h.VIEW });
     const page = await context.newPage();
@@ -89,6 +97,13 @@ async function loading(browser, url, runs) {
       first: window.crapsState.firstFrameAt, frames: window.crapsState.frameMs,
       pictures: window.crapsPictures.completedAt,
     }));
+    // The page's layout shifts up to now (the canvas placed late moves it).
+    shifts.push(await page.evaluate(() => new Promise((resolve) => {
+      let sum = 0;
+      new PerformanceObserver((list) => { for (const e of list.getEntries()) sum += e.value; })
+        .observe({ type: 'layout-shift', buffered: true });
+      setTimeout(() => resolve(sum), 200);
+    })));
     first.push(r.first / 1000);
     const later = r.frames.slice(1);
     longest.push(Math.max(...later));
@@ -101,6 +116,7 @@ async function loading(browser, url, runs) {
   console.log(`  longest frame after first  ${fmt(stat(longest), 'ms', 1)} of main-thread time in the first 600 frames (goal <= 16.7 ms)`);
   console.log(`  frames over 16.7 ms        ${fmt(stat(over), '', 0)}`);
   console.log(`  every picture in           ${fmt(stat(pictures), 's', 3)} after navigation`);
+  console.log(`  layout shift               ${fmt(stat(shifts), '', 3)} (goal 0)`);
 }
 
 async function frameCpu(browser, url) {
@@ -125,6 +141,123 @@ async function frameCpu(browser, url) {
   await context.close();
 }
 
+// To the table and a chip pending: the bet state, where a player spends most of the game.
+const TO_BET = 'seconds 4.5\ntap 221 200\nseconds 1\ntap 560 30\nseconds 1\n';
+
+// Intervals between animation frames over `count` frames, in the page.
+async function intervals(page, count) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const t = [];
+    const tick = (now) => {
+      t.push(now);
+      if (t.length > n) resolve(t.slice(1).map((x, i) => x - t[i]));
+      else requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }), count);
+}
+const missedShare = (ms) => ms.filter((x) => x > 1.5 * (1000 / 60)).length / ms.length;
+
+// One full-screen textured quad a frame, blended as the game blends, on a canvas of the game's size.
+const ONE_QUAD = `<!doctype html><body style="margin:0;background:#000">
+<canvas id="c" style="position:absolute;left:0;top:0;width:1024px;height:768px"></canvas><script>
+const c = document.getElementById('c');
+c.width = 1024 * devicePixelRatio; c.height = 768 * devicePixelRatio;
+const gl = c.getContext('webgl', { alpha: false, antialias: false });
+const sh = (type, src) => { const s = gl.createShader(type); gl.shaderSource(s, src); gl.compileShader(s); return s; };
+const p = gl.createProgram();
+gl.attachShader(p, sh(gl.VERTEX_SHADER, 'attribute vec2 a; varying vec2 v; void main(){ v = a * 0.5 + 0.5; gl_Position = vec4(a, 0.0, 1.0); }'));
+gl.attachShader(p, sh(gl.FRAGMENT_SHADER, 'precision mediump float; uniform sampler2D t; varying vec2 v; void main(){ gl_FragColor = texture2D(t, v); }'));
+gl.bindAttribLocation(p, 0, 'a'); gl.linkProgram(p); gl.useProgram(p);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+const px = new Uint8Array(1024 * 1024 * 4); for (let i = 0; i < px.length; ++i) px[i] = (i * 2654435761) >>> 24;
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1024, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, px);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+gl.enable(gl.BLEND); gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+const draw = () => { gl.clear(gl.COLOR_BUFFER_BIT); gl.drawArrays(gl.TRIANGLES, 0, 6); requestAnimationFrame(draw); };
+requestAnimationFrame(draw);
+</script>`;
+
+async function missedFrames(browser, sites, runs) {
+  const FRAMES = 600;
+  const byName = new Map();
+  const add = (name, v) => byName.set(name, [...(byName.get(name) || []), v]);
+  for (let i = 0; i < runs; ++i) {
+    {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: 2 });
+      const page = await context.newPage();
+      await page.setContent(ONE_QUAD);
+      await page.waitForTimeout(1000);
+      add('one quad', missedShare(await intervals(page, FRAMES)));
+      await context.close();
+    }
+    for (const [name, url] of sites) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: 2 });
+      const { page } = await h.open(context, h.scriptUrl(url, { seed: 3, size: '1024x768', speed: 1, script: TO_BET,
+                                                                 frames: FRAMES + 300 }));
+      // The script's 395 frames, then the table as it stands.
+      await page.waitForFunction(() => window.crapsState.frames >= 460, null, { timeout: 120000, polling: 100 });
+      add(name, missedShare(await intervals(page, FRAMES)));
+      await context.close();
+    }
+  }
+  // The splash's timeline in a player's session at the same ratio: from the first frame to the
+  // menu's build (its music starts), 3.0 s by design once the splash's pictures are in.
+  for (let i = 0; i < runs; ++i)
+    for (const [name, url] of sites) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: 2 });
+      const { page } = await h.open(context, url);
+      await page.waitForFunction(() => /music_main/.test(window.crapsAudioState().music), null,
+        { timeout: 60000, polling: 10 });
+      const t = await page.evaluate(() => (performance.now() - window.crapsState.firstFrameAt) / 1000);
+      add(`${name}: to menu`, t);
+      await context.close();
+    }
+  console.log(`missed display frames at a pixel ratio of 2 (2048x1536), ${FRAMES} intervals, ${runs} fresh contexts each:`);
+  for (const [name, v] of byName)
+    if (/to menu/.test(name)) console.log(`  ${name.padEnd(18)} ${fmt(stat(v), 's from the first frame to the menu (design 3.0 s)', 2)}`);
+    else console.log(`  ${name.padEnd(18)} ${fmt(stat(v.map((x) => x * 100)), '% of intervals', 1)}`);
+}
+
+// A script of `rolls` throws from the table (no bets: the dice, the physics and the settling). The
+// script travels in the page's address, which the server takes up to 16 KB: 150 rolls at most.
+const MOST_ROLLS = 150;
+function rollsScript(rolls) {
+  const roll = 'tap 100 610\nwait 30\ndown 512 100\nmove 520 130\nmove 545 200\nup 545 200\nwait 390\n';
+  return 'seconds 4.5\ntap 221 200\nseconds 1\n' + roll.repeat(rolls);
+}
+
+async function memory(browser, sites, rolls) {
+  console.log(`memory over ${rolls} rolls in the page, after garbage collection (MB):`);
+  for (const [name, url] of sites) {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    // Saving as a player's session does: the table, the statistics and the settings after each roll.
+    const { page } = await h.open(context, h.scriptUrl(url, { seed: 3, size: '1024x768', speed: 200, saving: 1,
+                                                              script: rollsScript(rolls), frames: 60 }));
+    const cdp = await context.newCDPSession(page);
+    const sample = async () => {
+      await cdp.send('HeapProfiler.collectGarbage');
+      const u = await cdp.send('Runtime.getHeapUsage');
+      const wasm = await page.evaluate(() => (typeof HEAPU8 !== 'undefined' ? HEAPU8.length : Module.HEAPU8.length));
+      return { heap: u.usedSize / MB, buffers: (u.backingStorageSize || 0) / MB, wasm: wasm / MB };
+    };
+    await page.waitForFunction(() => window.crapsState.frames >= 400, null, { timeout: 60000, polling: 50 });
+    const a = await sample();
+    await page.waitForFunction(() => window.crapsState.done, null, { timeout: 3600000, polling: 500 });
+    const b = await sample();
+    const perRoll = (x) => ((b[x] - a[x]) * MB / 1024 / rolls).toFixed(2);
+    console.log(`  ${name.padEnd(8)} JS heap ${a.heap.toFixed(2)} -> ${b.heap.toFixed(2)} (${perRoll('heap')} KB a roll), ` +
+                `ArrayBuffers ${a.buffers.toFixed(3)} -> ${b.buffers.toFixed(3)} (${perRoll('buffers')} KB a roll), ` +
+                `wasm ${a.wasm.toFixed(1)} -> ${b.wasm.toFixed(1)}`);
+    await context.close();
+  }
+}
+
 // A page loaded upright at a pixel ratio of 1.5 (the 1x set) and turned: the 2x set streams in and
 // the engine switches to it; then turned back. The main thread's time of every frame meanwhile.
 async function turned(browser, url) {
@@ -147,19 +280,27 @@ async function turned(browser, url) {
 
 (async () => {
   const runs = Math.max(1, Number(process.argv[2] || 9));
+  const rolls = Math.min(MOST_ROLLS, Math.max(1, Number(process.argv[3] || MOST_ROLLS)));
+  const parts = new Set((process.env.FIGURES || 'sizes,loading,cpu,turned,frames,memory').split(','));
   const site = await h.serve(h.WEB_DIR, 0);
+  const before = process.env.BEFORE_SITE ? await h.serve(process.env.BEFORE_SITE, 0) : null;
+  const sites = [['now', site.url]];
+  if (before) sites.unshift(['before', before.url]);
   try {
-    sizes(await firstVisit(site.url));
+    if (parts.has('sizes')) sizes(await firstVisit(site.url));
     const browser = await h.launch();
     try {
-      await loading(browser, site.url, runs);
-      await frameCpu(browser, site.url);
-      await turned(browser, site.url);
+      if (parts.has('loading')) await loading(browser, site.url, runs);
+      if (parts.has('cpu')) await frameCpu(browser, site.url);
+      if (parts.has('frames')) await missedFrames(browser, sites, Math.min(runs, 7));
+      if (parts.has('memory')) await memory(browser, sites, rolls);
+      if (parts.has('turned')) await turned(browser, site.url);
     } finally {
       await browser.close();
     }
   } finally {
     site.server.close();
+    if (before) before.server.close();
   }
 })().catch((e) => {
   console.error(e);

@@ -270,7 +270,12 @@ int main(int argc, char** argv) {
       app->applicationDidEnterBackground();
       engine::Settings::shared().flushNow();
     };
-    sdlhost::FramePacer pacer(director.getAnimationInterval());
+    const bool scripted = !args.script.empty();
+    // A player's window keeps the game to the clock; a script (or a run of counted frames) runs one
+    // step a frame, as on every host.
+    sdlhost::FramePacer pacer(director.getAnimationInterval(), scripted || args.frames
+                                                                   ? sdlhost::FramePacer::Steps::OnePerFrame
+                                                                   : sdlhost::FramePacer::Steps::KeepToClock);
     auto toForeground = [&] {
       if (!background) return;
       background = false;
@@ -283,7 +288,6 @@ int main(int argc, char** argv) {
     // background advances the script without drawing.
     desktop::ScriptEvents events(window.window, view);
     host::ScriptPlayer player(std::move(script), events);
-    const bool scripted = !args.script.empty();
     bool running = status == 0;
     const Clock::time_point begun = Clock::now();
     auto seconds = [&begun] { return std::chrono::duration<double>(Clock::now() - begun).count(); };
@@ -346,8 +350,10 @@ int main(int argc, char** argv) {
       pacer.setInterval(director.getAnimationInterval());
       const double wait = pacer.waitBefore(seconds());
       if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-      pacer.frameStarted(seconds());
+      const int steps = pacer.frameStarted(seconds());
       if (!background) {
+        // The steps a late frame owes run first, recorded but not drawn.
+        for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);
         director.mainLoop(director.getAnimationInterval());
         ++framesRun;
         // The title bar names the screen (what a screen reader says of the window); looked at a

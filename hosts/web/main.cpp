@@ -81,7 +81,8 @@ const std::vector<host::OptionSpec> kOptions = {
 
 struct Args {
   host::CommandLine line;
-  int speed = 1;  // script frames per browser frame
+  int speed = 1;        // script frames per browser frame
+  bool saving = false;  // a script keeps the page's stored settings (and saves them) as a player does
 };
 
 // The page's own test parameters come from its address, so anyone's link can set them: a
@@ -99,6 +100,8 @@ bool parseArgs(int argc, char** argv, Args& a, std::string& error) {
         return error = "speed wants a whole number from 1 to " + std::to_string(kMostSpeed), false;
       a.speed = n < 1 ? 1 : static_cast<int>(n);
       ++i;
+    } else if (std::string(argv[i]) == "--saving") {
+      a.saving = true;
     } else {
       rest.push_back(argv[i]);
     }
@@ -297,9 +300,12 @@ struct WebHost {
     EM_ASM({ Module.crapsStoreShot(UTF8ToString($0), $1, $2, $3); }, name.c_str(), rgba.data(), w, h);
   }
 
-  void runFrame() {
+  // One browser frame: the game steps it runs (a late frame's owed steps first, recorded but not
+  // drawn), the last one drawn.
+  void runFrame(int steps = 1) {
     const double started = emscripten_get_now();
     engine::Director& director = engine::Director::shared();
+    for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);
     director.mainLoop(director.getAnimationInterval());
     ++frames;
     EM_ASM({ window.crapsState.frames = $0; }, static_cast<int>(frames));
@@ -307,6 +313,8 @@ struct WebHost {
       EM_ASM({
         window.crapsState.firstFrameAt = performance.now();
         if (window.crapsShown) window.crapsShown();
+        // The music and the ambience are fetched now, behind the first frame.
+        if (Module.crapsAudio && Module.crapsAudio.streamSounds) Module.crapsAudio.streamSounds();
       });
     storeSettings();
     reportTable();
@@ -393,8 +401,7 @@ struct WebHost {
     // of an interval early is on time, so a 60 Hz display runs every call).
     const double now = emscripten_get_now() / 1000.0;
     if (pacer->waitBefore(now) > director.getAnimationInterval() / 4) return;
-    pacer->frameStarted(now);
-    runFrame();
+    runFrame(pacer->frameStarted(now));
   }
 
   // One frame of the script, or of the frames after it; then the end.
@@ -486,7 +493,9 @@ int start(WebHost& host, int argc, char** argv) {
   host.messages = messages.get();
   services.messageBox = std::move(messages);
   // A script starts from the first-start settings every time, as craps-headless does.
-  services.settingsPath = commands.empty() ? args.settings : std::string();
+  // (With --saving, the page's own test parameter, it plays on the stored settings and saves them
+  // as a player's session does: benchmarks of a long session's memory.)
+  services.settingsPath = commands.empty() || host.args.saving ? args.settings : std::string();
   services.assetRoot = kAssetFolder;
   services.seed = args.seed;
   engine::startup(std::move(services));

@@ -4,18 +4,20 @@
     make_site.py BUILD_DIR PACKAGE_DIR SW_TEMPLATE OUT_DIR [BROTLI]
 
 BUILD_DIR holds the linked page (index.html, index.js, index.wasm, index.data); PACKAGE_DIR is
-package_assets.py's output (data/atlas.txt, pictures/, icon.png). OUT_DIR gets:
+package_assets.py's output (data/atlas.txt, pictures/, sounds/, icon.png). OUT_DIR gets:
 
   index.html              the page (revalidated on every load)
   manifest.webmanifest    the web app manifest (revalidated)
   sw.js                   the service worker, its version key and file list filled in (revalidated)
-  index.HASH.js, .wasm, .data, pictures/SCALEx/NAME.HASH.webp, icons/NAME.HASH.png
+  index.HASH.js, .wasm, .data, pictures/SCALEx/NAME.HASH.webp, sounds/NAME.HASH.mp3,
+  icons/NAME.HASH.png
                           named by their content: a host may let browsers keep them for ever
 
 and beside every file a gzip (-9) and a brotli copy (NAME.gz, NAME.br) for hosts that serve
 precompressed files. The page finds the renamed files through `crapsSite` (written into
 index.html): the module's locateFile maps index.wasm and index.data, pictures.js streams the
-pictures (pages: {scale: [[file, address], ...]}). The version key is a hash of everything the site holds, so any change makes a new one.
+pictures (pages: {scale: [[file, address], ...]}) and page.js the streamed sounds (sounds: {path
+the program plays: address}). The version key is a hash of everything the site holds, so any change makes a new one.
 The folder is written afresh each time.
 """
 import gzip
@@ -109,6 +111,12 @@ def main():
                                                         read(os.path.join(package, folder, name[:-4] + ".webp")))]
                         for name in order]
 
+    # The streamed sounds, by the path the program plays them at.
+    sounds = {}
+    sound_dir = os.path.join(package, "sounds")
+    for name in sorted(os.listdir(sound_dir)) if os.path.isdir(sound_dir) else []:
+        sounds["/assets/" + name] = site.add_hashed("sounds/" + name, read(os.path.join(sound_dir, name)))
+
     source = cairo.ImageSurface.create_from_png(os.path.join(package, "icon.png"))
     icons = {
         "192": site.add_hashed("icons/icon-192.png", icon_png(source, 192)),
@@ -148,7 +156,7 @@ def main():
         '<link rel="apple-touch-icon" href="%s">' % icons["touch"],
         '<meta name="theme-color" content="%s">' % THEME,
         "<script>window.crapsSite = %s;</script>" % json.dumps(
-            {"version": version, "files": files, "pages": pages}, sort_keys=True),
+            {"version": version, "files": files, "pages": pages, "sounds": sounds}, sort_keys=True),
     ])
     html = html.replace(MARKER, head).replace('src="index.js"', 'src="%s"' % script)
     site.add("index.html", html.encode())

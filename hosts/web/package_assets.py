@@ -9,6 +9,10 @@ sound gets a .wav copy of the same samples (sox, as the asset generator uses). T
 down to the characters the game can draw (fontTools, run by FONT_PYTHON): printable ASCII and
 Latin-1, common punctuation, and every other character the game's sources (SOURCE_DIR...) hold.
 
+OUT_DIR/sounds holds the music and the ambience (STREAMED_SOUNDS), which nothing before the menu
+plays: the page fetches them after its first frame instead of waiting for them in the data
+package.
+
 OUT_DIR/pictures holds the atlas pages the index names, as lossless WebP (cwebp: the same pixels
 as the PNG pages in about a quarter fewer bytes; the browser decodes them): the page streams
 them after its first frame. The separate pictures the pages were packed from are never read and are left out, as is
@@ -26,6 +30,8 @@ from concurrent.futures import ThreadPoolExecutor
 BASE_CHARACTERS = [(0x20, 0x7E), (0xA0, 0xFF), (0x2013, 0x2014), (0x2018, 0x201D), (0x2022, 0x2022),
                    (0x2026, 0x2026), (0x20AC, 0x20AC), (0x2212, 0x2212)]
 SOURCE_SUFFIXES = (".cpp", ".h", ".txt", ".plist", ".json")
+# The long sounds the first screens do not play (the menu's music, the table's ambience).
+STREAMED_SOUNDS = ("music_main.mp3", "casino_ambience_vegas_paris_casino.mp3")
 
 
 def atlas_pages(src):
@@ -78,6 +84,8 @@ def main():
     tmp = out + ".tmp"
     shutil.rmtree(tmp, ignore_errors=True)
     data, pictures = os.path.join(tmp, "data"), os.path.join(tmp, "pictures")
+    sounds = os.path.join(tmp, "sounds")
+    os.makedirs(sounds)
     os.makedirs(pictures)
     conversions = []
     # The 2x set (the asset build's 2x/ folder, for high-density screens): its index in the data,
@@ -101,6 +109,9 @@ def main():
             path = os.path.join(folder, name)
             low = name.lower()
             if rel == "." and name == "manifest.txt":
+                continue
+            if rel == "." and name in STREAMED_SOUNDS:
+                shutil.copy2(path, os.path.join(sounds, name))
                 continue
             if low.endswith(".png"):
                 if rel == "." and name in pages:

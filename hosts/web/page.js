@@ -18,6 +18,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (params.has(name)) args.push('--' + name, params.get(name));
   });
   if (params.has('script')) args.push('--script', '/script.txt');
+  if (params.get('saving') === '1') args.push('--saving');
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
@@ -26,11 +27,33 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
+    // The file system's rename leaves the file it replaces in its table of names, contents and all,
+    // for good: every save (written aside, then renamed over the old file) kept the old file's
+    // bytes. The replaced file leaves the table here (open descriptors keep their own reference).
+    var rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      var replaced = null;
+      try { replaced = FS.lookupPath(newPath).node; } catch (e) {}
+      rename(oldPath, newPath);
+      if (replaced && !FS.isDir(replaced.mode) && FS.lookupPath(newPath).node !== replaced) FS.hashRemoveNode(replaced);
+    };
     if (params.has('script')) FS.writeFile('/script.txt', params.get('script'));
     FS.mkdirTree(settingsFolder);
     addRunDependency('stored-settings');
     Module.crapsStorage.start(settingsFolder, function () { removeRunDependency('stored-settings'); });
   });
+
+  // The WebGL context is made while the program and its data download (making it is the longest
+  // single task of the load), with the attributes the program asks for; the program's own request
+  // then gets this context.
+  setTimeout(function () {
+    var canvas = document.getElementById('canvas');
+    if (!canvas || !canvas.getContext) return;
+    try {
+      canvas.getContext('webgl', { alpha: false, depth: false, stencil: false, antialias: false,
+                                   preserveDrawingBuffer: params.has('script') });
+    } catch (e) {}
+  }, 0);
 
   // One store to IndexedDB at a time (storage.js); a request made during one is run after it.
   var syncing = false, again = false;
@@ -87,20 +110,51 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // A file as the browser can decode it: CAF names play the WAV copy made with the package.
   function playable(path) { return path.replace(/\.caf$/i, '.wav'); }
 
+  // The long sounds nothing before the menu plays (the music, the ambience) are not in the data
+  // package: they are fetched after the first frame (`streamSounds`), or when first played.
+  function streamed(path) {
+    var site = window.crapsSite;
+    return (site && site.sounds && site.sounds[path]) || '';
+  }
+  // The bytes of a file (in the data package, or fetched); `then` gets an ArrayBuffer or null.
+  function bytesOf(path, then) {
+    var address = streamed(path);
+    if (address) {
+      fetch(address).then(function (r) {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.arrayBuffer();
+      }).then(then, function (err) {
+        console.warn('craps: cannot fetch ' + path + ' (' + err + ')');
+        then(null);
+      });
+      return;
+    }
+    var bytes;
+    try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
+    then(bytes ? bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength) : null);
+  }
   // Decodes a file once; `then` gets the buffer (or null).
   function load(path, then) {
     path = playable(path);
     if (audio.buffers[path]) return then(audio.buffers[path]);
     if (audio.decoding[path]) return audio.decoding[path].push(then);
     var ctx = context();
-    var bytes;
-    try { bytes = FS.readFile(path); } catch (e) { bytes = null; }
-    if (!ctx || !bytes) {
+    if (!ctx) {
       console.warn('craps: no sound ' + path);
       return then(null);
     }
     audio.decoding[path] = [then];
-    var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    bytesOf(path, function (copy) {
+      if (copy) decode(ctx, path, copy);
+      else {
+        console.warn('craps: no sound ' + path);
+        var waiting = audio.decoding[path];
+        delete audio.decoding[path];
+        waiting.forEach(function (f) { f(null); });
+      }
+    });
+  }
+  function decode(ctx, path, copy) {
     ctx.decodeAudioData(copy, function (buffer) {
       audio.buffers[path] = buffer;
       var waiting = audio.decoding[path];
@@ -119,6 +173,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
         if (/\.(mp3|wav)$/i.test(name)) load(folder + '/' + name, function () {});
       });
     } catch (e) {}
+  };
+  // After the first frame: the streamed sounds, so that the menu's music starts as soon as it is in.
+  audio.streamSounds = function () {
+    var site = window.crapsSite;
+    Object.keys((site && site.sounds) || {}).forEach(function (path) { load(path, function () {}); });
   };
 
   function startMusic(m) {

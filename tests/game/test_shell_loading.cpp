@@ -1,4 +1,5 @@
-// The loading screen's timeline: black, the splash at 1 s, the fade at 3 s, the menu at 4 s.
+// The loading screen's timeline: black, the splash at 1 s, the fade at 3 s, the menu at 4 s; a tap
+// or a key goes on to the menu at once.
 #include <gtest/gtest.h>
 
 #include "GameSetting.h"
@@ -19,18 +20,13 @@ struct Timeline {
   int splash = 0, fadeStart = 0, menuShown = 0;
 };
 
-// Runs 4.5 s from launch, optionally tapping all over the screen until the menu is due.
-Timeline runLoading(Shell& shell, bool tapping) {
+// Runs 4.5 s from launch; at frame `at` (0: never) a tap at `where`, or the key `key`.
+Timeline runLoading(Shell& shell, int at = 0, const Point& where = Point(), const Key* key = nullptr) {
   Timeline t;
-  const Point taps[] = {{512, 384}, {221, 200}, {512, 80}, {825, 708}, {930, 708}, {803, 80}, {5, 5}};
   for (int frame = 1; frame <= 270; ++frame) {
-    if (tapping && frame < shell_test::kFramesToMenu) {
-      // A tap (down, then up on the same spot) every 10 frames, on the spots of the menu's
-      // buttons and switches, among others.
-      const Point& p = taps[(frame / 10) % (sizeof(taps) / sizeof(taps[0]))];
-      if (frame % 10 == 0) shell.host.touchDown(p.x, p.y);
-      if (frame % 10 == 2) shell.host.touchUp(p.x, p.y);
-    }
+    if (frame == at && key) shell.host.key(*key);
+    if (frame == at && !key) shell.host.touchDown(where.x, where.y);
+    if (frame == at + 2 && !key) shell.host.touchUp(where.x, where.y);
     shell.host.frame();
     LoadingLayer* loading = shell.screen<LoadingLayer>();
     if (!t.splash && loading && !loading->getChildren().empty()) t.splash = frame;
@@ -93,32 +89,47 @@ TEST(ShellLoading, SplashAtOneSecondFadeAtThreeMenuAtFour) {
   EXPECT_FALSE(loading->isRunning());
 }
 
-// Touches are not enabled on the loading screen, and the menu cannot be touched during the fade.
-TEST(ShellLoading, TouchesChangeNothing) {
-  Timeline quiet, tapped;
-  std::vector<std::string> effects;
+// Without input the timeline runs as designed; a tap or a key at any point of it goes on to the
+// menu in that frame, without the fade, and the tap presses nothing there (not even the button
+// under the finger).
+TEST(ShellLoading, ATapOrAKeyGoesOnToTheMenuAtOnce) {
   {
     Shell shell;
     shell.launch();
-    quiet = runLoading(shell, false);
+    const Timeline quiet = runLoading(shell);
+    EXPECT_EQ(quiet.splash, 60);
+    EXPECT_EQ(quiet.fadeStart, 180);
+    EXPECT_EQ(quiet.menuShown, 240);
   }
-  {
+  const Key space = Key::Space, escape = Key::Escape;
+  const struct {
+    const char* name;
+    int at;
+    Point where;
+    const Key* key;
+  } cases[] = {
+      {"tap while black", 10, {512, 384}, nullptr},
+      {"tap on the splash, where Play will be", 100, {221, 200}, nullptr},
+      {"tap in the last frame before the fade", 179, {825, 708}, nullptr},
+      {"space", 70, {}, &space},
+      {"escape", 30, {}, &escape},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     shell_test::LogCapture log;
     Shell shell;
     shell.launch();
-    tapped = runLoading(shell, true);
+    const Timeline t = runLoading(shell, c.at, c.where, c.key);
+    EXPECT_EQ(t.menuShown, c.at);
+    EXPECT_EQ(t.fadeStart, 0);
+    EXPECT_NE(shell.screen<MainMenuLayer>(), nullptr);  // Play did not fire
     EXPECT_TRUE(shell.host.audio().effects().empty());  // no button clicked
     EXPECT_TRUE(log.matching("Android :").empty());     // High Scores did not fire
-    EXPECT_NE(shell.screen<MainMenuLayer>(), nullptr);  // Play did not fire
     EXPECT_TRUE(GameSetting::shared()->isEnableMusic());
     EXPECT_TRUE(GameSetting::shared()->isEnableSound());
+    EXPECT_EQ(shell.host.audio().currentMusic(), "music_main.mp3");
+    EXPECT_TRUE(engine::TextureCache::shared().loadingFinished());
   }
-  EXPECT_EQ(quiet.splash, 60);
-  EXPECT_EQ(quiet.fadeStart, 180);
-  EXPECT_EQ(quiet.menuShown, 240);
-  EXPECT_EQ(tapped.splash, quiet.splash);
-  EXPECT_EQ(tapped.fadeStart, quiet.fadeStart);
-  EXPECT_EQ(tapped.menuShown, quiet.menuShown);
 }
 
 TEST(ShellLoading, HeadlessRunsWithoutPicturesDecodeNothingAndKnowEverySize) {

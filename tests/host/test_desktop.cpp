@@ -350,8 +350,38 @@ TEST(DesktopPacing, FramesStartAtTheIntervalWhateverTheRefreshRate) {
   // After a long stall the pacer starts afresh instead of bursting to catch up.
   sdlhost::FramePacer pacer(1.0 / 60);
   pacer.frameStarted(0);
-  pacer.frameStarted(5.0);
+  EXPECT_EQ(pacer.frameStarted(5.0), sdlhost::FramePacer::kMostSteps);
   EXPECT_NEAR(pacer.waitBefore(5.0), 1.0 / 60, 1e-9);
+}
+
+TEST(DesktopPacing, LateFramesRunTheStepsTheyOweAndScriptsOneStepAFrame) {
+  using Steps = sdlhost::FramePacer::Steps;
+  const double step = 1.0 / 60;
+  // A display that shows only every `skip`-th of its 60 Hz frames: keeping to the clock, the game
+  // still runs 60 steps a second up to four missed frames in five; beyond, it slows. One step a
+  // frame, the game runs as many steps as frames are shown.
+  const struct {
+    Steps steps;
+    int skip;
+    double stepsPerSecond;
+  } cases[] = {
+      {Steps::KeepToClock, 1, 60}, {Steps::KeepToClock, 2, 60}, {Steps::KeepToClock, 3, 60},
+      {Steps::KeepToClock, 4, 60}, {Steps::KeepToClock, 6, 40}, {Steps::OnePerFrame, 2, 30},
+      {Steps::OnePerFrame, 3, 20},
+  };
+  for (const auto& c : cases) {
+    sdlhost::FramePacer pacer(step, c.steps);
+    int steps = 0;
+    for (int shown = 0; shown * c.skip < 600; ++shown) steps += pacer.frameStarted(shown * c.skip * step);
+    EXPECT_NEAR(steps / 10.0, c.stepsPerSecond, 1.0) << c.skip << (c.steps == Steps::OnePerFrame ? " one" : " clock");
+  }
+  // A frame a little late on a jittery display runs one step; one a frame late runs two, and the
+  // next deadline stays on the original schedule.
+  sdlhost::FramePacer pacer(step);
+  EXPECT_EQ(pacer.frameStarted(0), 1);
+  EXPECT_EQ(pacer.frameStarted(step * 1.2), 1);
+  EXPECT_EQ(pacer.frameStarted(step * 3.05), 2);
+  EXPECT_NEAR(pacer.waitBefore(step * 3.05), step * 0.95, 1e-9);
 }
 
 TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment) {

@@ -430,3 +430,81 @@ TEST(GLRenderer, PicturesSharedByTwoScreensJoinTheBatchesOfEach) {
   EXPECT_LE(s.stats().drawCalls, 2) << "the chip should have joined the table's page";
   EXPECT_TRUE(second == first) << "the copied chip must look the same";
 }
+
+// The frame's unchanging start (a cloth, a rail over it, a label on the rail) is kept in one
+// texture and drawn as one opaque quad: every frame is the same picture as when each quad is drawn
+// every frame, through a chip moving above, a highlight appearing between cloth and rail, the rail
+// moving, the label's text changing and the view letterboxed in a wider framebuffer (the same size
+// in pixels, placed off the origin); and the frames in between shade little more than one screen.
+TEST(GLRenderer, TheUnchangingStartIsKeptAndDrawnOnceAsTheSamePicture) {
+  struct Run {
+    std::vector<Image> images;
+    std::vector<FrameStats> stats;
+  } runs[2];
+  for (int keep = 0; keep < 2; ++keep) {
+    GLRenderer::Options options;
+    options.keepUnchangedStart = keep != 0;
+    GLScene s("kept-start", 480, 320, options);
+    ASSERT_TRUE(s.ok());
+    std::filesystem::create_directories(s.file("fonts"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                               s.file("fonts/LiberationSans-Regular.ttf"));
+    // The cloth: a gradient; the rail: translucent stripes over all of it.
+    std::vector<uint8_t> cloth(480 * 320 * 4), rail(480 * 320 * 4);
+    for (int y = 0; y < 320; ++y)
+      for (int x = 0; x < 480; ++x) {
+        uint8_t* c = &cloth[(y * 480 + x) * 4];
+        c[0] = static_cast<uint8_t>(x / 2), c[1] = static_cast<uint8_t>(y * 3 / 4), c[2] = 90, c[3] = 255;
+        uint8_t* r = &rail[(y * 480 + x) * 4];
+        r[0] = 200, r[1] = 120, r[2] = 40, r[3] = static_cast<uint8_t>((x / 8 + y / 8) % 2 ? 150 : 20);
+      }
+    ASSERT_TRUE(writePng(s.file("cloth.png"), cloth, 480, 320));
+    ASSERT_TRUE(writePng(s.file("rail.png"), rail, 480, 320));
+    host_tests::writeSolidPng(s.file("chip.png"), 30, 30, RGBA{250, 250, 250, 255});
+    host_tests::writeSolidPng(s.file("light.png"), 100, 60, RGBA{255, 220, 0, 120});
+    auto add = [&](const char* file, float x, float y) {
+      Sprite* sp = Sprite::create(file);
+      sp->setAnchorPoint(Point(0, 0));
+      sp->setPosition(x, y);
+      s.layer->addChild(sp);
+      return sp;
+    };
+    add("cloth.png", 0, 0);
+    Sprite* light = add("light.png", 100, 100);
+    light->setVisible(false);
+    Sprite* railSprite = add("rail.png", 0, 0);
+    Label* label = Label::create("Bank 100", "Arial", 18);
+    label->setPosition(240, 300);
+    s.layer->addChild(label);
+    Sprite* chip = add("chip.png", 10, 10);
+    for (int frame = 0; frame < 14; ++frame) {
+      chip->setPosition(10.f + frame * 7, 10.f + frame * 3);
+      if (frame == 5) light->setVisible(true);
+      if (frame == 8) railSprite->setPosition(1, 0);
+      if (frame == 10) label->setString("Bank 975");
+      if (frame == 12) s.gl->setFramebufferSize(640, 320);
+      runs[keep].images.push_back(s.frame());
+      runs[keep].stats.push_back(s.stats());
+    }
+  }
+  for (size_t i = 0; i < runs[0].images.size(); ++i) {
+    EXPECT_TRUE(runs[0].images[i] == runs[1].images[i]) << "frame " << i;
+    EXPECT_FALSE(runs[0].stats[i].keptStart) << "frame " << i;
+    const double drawn = static_cast<double>(runs[0].stats[i].pixelsShaded) / runs[0].stats[i].viewPixels;
+    EXPECT_GT(drawn, 2.0) << "frame " << i << ": the cloth, the rail and the rest";
+  }
+  // Kept from the second frame on (the first has nothing to compare with); a frame whose start
+  // changed draws what it shares with the frame before again into the texture, or (the cloth
+  // alone is not worth a texture) draws every quad, and the frames after are cheap again.
+  for (int i : {2, 3, 4, 7, 11, 12, 13}) {
+    const FrameStats& k = runs[1].stats[static_cast<size_t>(i)];
+    EXPECT_TRUE(k.keptStart) << "frame " << i;
+    EXPECT_LT(static_cast<double>(k.pixelsShaded) / k.viewPixels, 1.1) << "frame " << i;
+  }
+  for (int i : {1, 6, 9, 10}) {
+    const FrameStats& k = runs[1].stats[static_cast<size_t>(i)];
+    EXPECT_TRUE(k.keptStart) << "frame " << i;
+    EXPECT_GT(k.pixelsShaded, runs[0].stats[static_cast<size_t>(i)].pixelsShaded) << "frame " << i << " draws it";
+  }
+  EXPECT_FALSE(runs[1].stats[8].keptStart) << "what frame 8 shares with 7 is the cloth alone";
+}

@@ -307,3 +307,26 @@ test('a full disk is told as such, the closed database is opened again, the chan
     fs.rmSync(mount, { recursive: true, force: true });
   }
 });
+
+test('saving often keeps one copy of each file in memory', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
+    const { page, errors } = await h.open(context, site.url);
+    const finger = await openTable(page);
+    for (let i = 0; i < 4; ++i) await bet25(page, finger);
+    // Every save writes a file aside and renames it over the old one; the file system's table of
+    // names must not keep the files replaced (each with its bytes).
+    const held = await page.evaluate((folder) => {
+      const dir = FS.lookupPath(folder).node;
+      const names = [];
+      for (const first of FS.nameTable)
+        for (let n = first; n; n = n.name_next) if (n.parent === dir && n !== dir) names.push(n.name);
+      return { names: names.sort(), files: FS.readdir(folder).filter((x) => x !== '.' && x !== '..').sort() };
+    }, FOLDER);
+    assert.deepEqual(held.names, held.files);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});

@@ -373,3 +373,50 @@ test('High Scores shows the local leaderboard, closes on a tap, and keeps the li
     fs.rmSync(profile, { recursive: true, force: true });
   }
 });
+
+test('the canvas is in its place before the program starts, so the page does not shift', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, deviceScaleFactor: 2 });
+    const page = await context.newPage();
+    await page.goto(site.url, { waitUntil: 'domcontentloaded' });
+    const box = () => page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      const b = c.getBoundingClientRect();
+      return { x: b.x, y: b.y, width: b.width, height: b.height, pixels: [c.width, c.height] };
+    });
+    const early = await box();
+    // The 4:3 box of a 1280x800 page, centred on whole CSS pixels, at the device's pixel density.
+    assert.deepEqual(early, { x: 106, y: 0, width: 1067, height: 800, pixels: [2134, 1600] });
+    await page.waitForFunction(() => window.crapsState && window.crapsState.firstFrameAt > 0, null, { timeout: 30000 });
+    assert.deepEqual(await box(), early);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the music and the ambience are fetched after the first frame, and the menu plays its music once it is in', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const { page, errors } = await h.open(context, site.url);
+    const streamed = await page.evaluate(() => ({
+      sounds: Object.keys(window.crapsSite.sounds).sort(),
+      inData: ['/assets/music_main.mp3', '/assets/casino_ambience_vegas_paris_casino.mp3']
+        .filter((p) => FS.analyzePath(p).exists),
+    }));
+    assert.deepEqual(streamed.sounds, ['/assets/casino_ambience_vegas_paris_casino.mp3', '/assets/music_main.mp3']);
+    assert.deepEqual(streamed.inData, [], 'not in the data package the first frame waits for');
+    await page.waitForFunction(() => window.crapsAudioState().musicPlaying &&
+      /music_main\.mp3$/.test(window.crapsAudioState().music), null, { timeout: 15000 });
+    const fetched = await page.evaluate(() => ({
+      first: window.crapsState.firstFrameAt,
+      starts: performance.getEntriesByType('resource').filter((e) => /\/sounds\//.test(e.name)).map((e) => e.startTime),
+    }));
+    assert.equal(fetched.starts.length, 2);
+    for (const t of fetched.starts) assert.ok(t >= fetched.first, `a sound fetched at ${t} ms, before the first frame at ${fetched.first} ms`);
+    assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});

@@ -11,7 +11,12 @@
 // joins the batches of each. A frame is recorded as a list of batches (consecutive quads of one texture
 // under one scissor box) and submitted when it ends, with premultiplied-alpha blending
 // (ONE, ONE_MINUS_SRC_ALPHA). A frame ended without submitting is recorded the same
-// way (uploads, copies and statistics included) and only its drawing is left out. Filled polygons
+// way (uploads, copies and statistics included) and only its drawing is left out. The quads a
+// frame begins with that are the same as the previous frame's (the same corners, textures and
+// scissor boxes) are drawn once into a kept texture of the view's size when they cover more than
+// a screen and a quarter of pixels, and from then on replaced by that texture drawn as one opaque,
+// unblended quad while frames keep beginning with them and no texture they sample changed: the
+// same pixels for far fewer shaded. Filled polygons
 // share the batches through a white texel on the first page; outlines are drawn as one-pixel quads.
 //
 // The renderer draws into whatever framebuffer is bound when the frame ends (a window's, or an
@@ -49,6 +54,10 @@ class GLRenderer : public Renderer {
     /// Colour of the border around the view when the framebuffer is of another shape (a quiet
     /// dark felt, so a wide or upright window frames the table rather than showing black bars).
     Color4F borderColor{kBorderColor};
+    /// Keep the start that frames share (the quads a frame begins with, the same corners from the
+    /// same textures as the frame before) in a texture of the view's size and draw it as one opaque
+    /// quad while it stays the same; off, every quad is drawn every frame (benchmarks compare).
+    bool keepUnchangedStart = true;
   };
 
   GLRenderer();

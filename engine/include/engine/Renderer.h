@@ -36,6 +36,13 @@ struct FrameStats {
   int drawCalls = 0;
   int textureBinds = 0;
   int quads = 0;
+  /// Pixels the frame's draws shade (each triangle's area on screen, inside the view and its
+  /// scissor box; clears not counted), the redraw of the kept picture included.
+  long long pixelsShaded = 0;
+  /// Pixels of the view the frame fills.
+  long long viewPixels = 0;
+  /// True when the frame drew the start of the frame from the kept picture (GL backend).
+  bool keptStart = false;
 };
 
 /// A scissor box in pixels, as the backend was asked to apply it.

@@ -237,10 +237,13 @@ int main(int argc, char** argv) {
     if (!args.dump.empty() && !dump(args.dump)) status = 1;
     if (!args.screenshot.empty() && !pixels.shot(args.screenshot)) status = 1;
     const engine::FrameStats& last = host.renderer().lastFrameStats();
-    std::printf("craps-headless: %llu frames (%.2f s of game time); last frame: %d quads, %d draw calls%s\n",
-                static_cast<unsigned long long>(engine::Director::shared().frameCount()),
-                engine::Director::shared().totalTime(), last.quads, last.drawCalls,
-                wantsPixels ? "" : " (null renderer, no atlases)");
+    std::printf(
+        "craps-headless: %llu frames (%.2f s of game time); last frame: %d quads, %d draw calls, "
+        "%.2f screens of pixels shaded%s\n",
+        static_cast<unsigned long long>(engine::Director::shared().frameCount()),
+        engine::Director::shared().totalTime(), last.quads, last.drawCalls,
+        last.viewPixels > 0 ? static_cast<double>(last.pixelsShaded) / static_cast<double>(last.viewPixels) : 0.0,
+        wantsPixels ? "" : " (null renderer, no atlases)");
   }
   // The host has stopped the engine: every store made its last write.
   if (engine::DocumentStore::unsavedStores() > 0) {

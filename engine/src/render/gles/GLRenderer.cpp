@@ -140,6 +140,33 @@ struct GLRenderer::Impl {
   std::vector<std::pair<int, int>> drawn;
   GLuint copyFramebuffer = 0;
   int homePage = -1;  // the page most quads of the last frame came from
+  // Bumped whenever a texture's pixels change (uploads, rewrites, copies): a kept picture drawn
+  // from older pixels is stale.
+  uint64_t contentSerial = 0;
+
+  // The kept start of the frame: the pixels that the frame's first quads draw over the clear,
+  // kept in a texture of the view's size while the next frames begin with the same quads (the
+  // table's cloth, rail and print, which stay put while chips and dice move above them).
+  struct Run {
+    GLuint texture;
+    ScissorBox scissor;
+    int end;  // one past its last vertex
+  };
+  struct Kept {
+    GLuint texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+    bool valid = false;
+    bool drawn = false;  // its pixels are in the texture (a frame not submitted leaves them owed)
+    uint64_t contentSerial = 0;
+    std::vector<GLVertex> vertices;  // the quads the picture holds
+    std::vector<Run> runs;
+  } kept;
+  std::vector<GLVertex> lastVertices;  // the previous frame's, to find what stays put
+  std::vector<Run> lastRuns;
+  std::vector<Run> runs;           // this frame's batches as runs
+  std::vector<double> areaBefore;  // pixels the frame's first n triangles shade, n = index
+  int keptCount = 0;               // vertices this frame draws from the kept picture
+  bool keepNow = false;            // this frame redraws the kept picture first
   std::function<unsigned(const std::string&, int, int)> pageUploader;
 
   // --- texture slots and handles ---------------------------------------------------------------
@@ -177,6 +204,7 @@ struct GLRenderer::Impl {
   void releaseSlot(int index) {
     Slot& s = slots[index];
     if (!s.live) return;
+    ++contentSerial;  // a texture name may come back holding other pixels
     for (const Slot::Copy& c : s.copies)
       if (--pages[c.page].live == 0 && c.page != 0) pages[c.page].packer.reset();
     if (s.page >= 0) {
@@ -244,6 +272,7 @@ struct GLRenderer::Impl {
   }
 
   void writeSlot(const Slot& s, const Texture* t) {
+    ++contentSerial;
     glBindTexture(GL_TEXTURE_2D, s.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     if (s.page >= 0) {
@@ -306,6 +335,7 @@ struct GLRenderer::Impl {
     } else {
       s.texture = makeTexture(w, h, t->pixels().data());
     }
+    ++contentSerial;
     t->backendData = handleFor(index);
     t->holder = self;
     ++uploads;
@@ -390,6 +420,7 @@ struct GLRenderer::Impl {
       glCopyTexSubImage2D(GL_TEXTURE_2D, 0, x, y, s.x, s.y, s.width + 2, s.height + 2);
       const float size = static_cast<float>(options.atlasPageSize);
       s.copies.push_back({home, x, y, (x + 1) / size, (y + 1) / size});
+      ++contentSerial;
       ++pages[home].live;
       ++copiesMade;
     }
@@ -402,46 +433,291 @@ struct GLRenderer::Impl {
 
   // --- submission ----------------------------------------------------------------------------
 
-  // Draws the recorded frame: clear, one draw call per batch. Flushing is the host's (a window's
-  // swap does it; the headless driver flushes each frame it draws).
-  void submit() {
-    const Color4F& c = options.clearColor;
-    // The view's place in the framebuffer: all of it, or its letterbox (GL's rows run bottom-up).
-    const bool fitted = framebufferW > 0 && framebufferH > 0;
-    int viewX = 0, viewY = 0, viewW = pixelsWide, viewH = pixelsHigh;
-    if (fitted) {
+  // The view's place in the framebuffer (GL's rows run bottom-up) and the scale from the view's
+  // pixels to the framebuffer's.
+  struct ViewBox {
+    bool fitted = false;
+    int x = 0, y = 0, width = 0, height = 0;
+    float sx = 1.f, sy = 1.f;
+  };
+  ViewBox viewBox() const {
+    ViewBox v;
+    v.fitted = framebufferW > 0 && framebufferH > 0;
+    v.width = pixelsWide;
+    v.height = pixelsHigh;
+    if (v.fitted) {
       const Letterbox fit =
           fitLetterbox(Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh)),
                        Size(static_cast<float>(framebufferW), static_cast<float>(framebufferH)), true);
-      viewX = static_cast<int>(fit.area.origin.x);
-      viewW = static_cast<int>(fit.area.size.width);
-      viewH = static_cast<int>(fit.area.size.height);
-      viewY = framebufferH - static_cast<int>(fit.area.origin.y) - viewH;
+      v.x = static_cast<int>(fit.area.origin.x);
+      v.width = static_cast<int>(fit.area.size.width);
+      v.height = static_cast<int>(fit.area.size.height);
+      v.y = framebufferH - static_cast<int>(fit.area.origin.y) - v.height;
     }
-    const float sx = pixelsWide > 0 ? static_cast<float>(viewW) / pixelsWide : 1.f;
-    const float sy = pixelsHigh > 0 ? static_cast<float>(viewH) / pixelsHigh : 1.f;
-    glViewport(viewX, viewY, viewW, viewH);
+    v.sx = pixelsWide > 0 ? static_cast<float>(v.width) / pixelsWide : 1.f;
+    v.sy = pixelsHigh > 0 ? static_cast<float>(v.height) / pixelsHigh : 1.f;
+    return v;
+  }
+
+  // --- pixels shaded -------------------------------------------------------------------------
+
+  // Area in pixels of triangle abc inside the box [x0, x1] x [y0, y1] (points scaled to pixels).
+  static double clippedArea(const GLVertex& a, const GLVertex& b, const GLVertex& c, float scaleX, float scaleY,
+                            float x0, float y0, float x1, float y1) {
+    Point poly[9] = {Point(a.x * scaleX, a.y * scaleY), Point(b.x * scaleX, b.y * scaleY),
+                     Point(c.x * scaleX, c.y * scaleY)};
+    int n = 3;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) inside &= poly[i].x >= x0 && poly[i].x <= x1 && poly[i].y >= y0 && poly[i].y <= y1;
+    if (!inside) {
+      // Sutherland-Hodgman against the four edges.
+      for (int edge = 0; edge < 4 && n > 0; ++edge) {
+        Point out[9];
+        int m = 0;
+        auto in = [&](const Point& p) {
+          switch (edge) {
+            case 0:
+              return p.x >= x0;
+            case 1:
+              return p.x <= x1;
+            case 2:
+              return p.y >= y0;
+            default:
+              return p.y <= y1;
+          }
+        };
+        auto cross = [&](const Point& p, const Point& q) {
+          const float limit = edge == 0 ? x0 : edge == 1 ? x1 : edge == 2 ? y0 : y1;
+          const bool alongX = edge < 2;
+          const float pv = alongX ? p.x : p.y, qv = alongX ? q.x : q.y;
+          const float t = (limit - pv) / (qv - pv);
+          return Point(p.x + (q.x - p.x) * t, p.y + (q.y - p.y) * t);
+        };
+        for (int i = 0; i < n; ++i) {
+          const Point& p = poly[i];
+          const Point& q = poly[(i + 1) % n];
+          if (in(p)) {
+            out[m++] = p;
+            if (!in(q)) out[m++] = cross(p, q);
+          } else if (in(q)) {
+            out[m++] = cross(p, q);
+          }
+          if (m >= 8) break;
+        }
+        n = m;
+        std::copy(out, out + m, poly);
+      }
+    }
+    double twice = 0;
+    for (int i = 0; i < n; ++i) {
+      const Point& p = poly[i];
+      const Point& q = poly[(i + 1) % n];
+      twice += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    return std::fabs(twice) * 0.5;
+  }
+
+  // Fills `areaBefore`: the pixels the frame's first n triangles shade, for every n.
+  void measureAreas() {
+    areaBefore.assign(1, 0.0);
+    const int triangles = static_cast<int>(vertices.size() / 3);
+    areaBefore.reserve(static_cast<size_t>(triangles) + 1);
+    if (points.width <= 0 || points.height <= 0) {
+      areaBefore.resize(static_cast<size_t>(triangles) + 1, 0.0);
+      return;
+    }
+    const float scaleX = pixelsWide / points.width, scaleY = pixelsHigh / points.height;
+    const ViewBox view = viewBox();
+    // Pixels of the view to pixels of the framebuffer the view is drawn at.
+    const double toFramebuffer = static_cast<double>(view.sx) * view.sy;
+    double sum = 0;
+    size_t run = 0;
+    for (int t = 0; t < triangles; ++t) {
+      const int first = t * 3;
+      while (run < runs.size() && runs[run].end <= first) ++run;
+      const ScissorBox* box = run < runs.size() && runs[run].scissor.enabled ? &runs[run].scissor : nullptr;
+      float x0 = 0, y0 = 0, x1 = static_cast<float>(pixelsWide), y1 = static_cast<float>(pixelsHigh);
+      if (box) {
+        x0 = std::max(x0, static_cast<float>(box->x));
+        y0 = std::max(y0, static_cast<float>(box->y));
+        x1 = std::min(x1, static_cast<float>(box->x + std::max(0, box->width)));
+        y1 = std::min(y1, static_cast<float>(box->y + std::max(0, box->height)));
+      }
+      if (x1 > x0 && y1 > y0)
+        sum += clippedArea(vertices[first], vertices[first + 1], vertices[first + 2], scaleX, scaleY, x0, y0, x1, y1) *
+               toFramebuffer;
+      areaBefore.push_back(sum);
+    }
+  }
+  double areaOf(int firstVertex, int endVertex) const {
+    return areaBefore[static_cast<size_t>(endVertex / 3)] - areaBefore[static_cast<size_t>(firstVertex / 3)];
+  }
+
+  // --- the kept start ------------------------------------------------------------------------
+
+  static bool sameScissor(const ScissorBox& a, const ScissorBox& b) {
+    return a.enabled == b.enabled &&
+           (!a.enabled || (a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height));
+  }
+  void collectRuns() {
+    runs.clear();
+    for (const Batch& b : batches)
+      if (b.count > 0) runs.push_back({b.texture, b.scissor, b.first + b.count});
+  }
+  // How many vertices, from the first, two recorded frames share: the same corners, drawn from
+  // the same texture under the same scissor box (whole triangles).
+  static int commonStart(const std::vector<GLVertex>& av, const std::vector<Run>& ar, const std::vector<GLVertex>& bv,
+                         const std::vector<Run>& br) {
+    size_t i = 0, j = 0;
+    int n = 0;
+    while (i < ar.size() && j < br.size()) {
+      if (ar[i].texture != br[j].texture || !sameScissor(ar[i].scissor, br[j].scissor)) break;
+      const int end = std::min(ar[i].end, br[j].end);
+      int k = n;
+      while (k < end && std::memcmp(&av[static_cast<size_t>(k)], &bv[static_cast<size_t>(k)], sizeof(GLVertex)) == 0)
+        ++k;
+      n = k;
+      if (k < end) break;
+      if (ar[i].end == end) ++i;
+      if (br[j].end == end) ++j;
+    }
+    return n - n % 3;
+  }
+
+  // Decides what the frame draws from the kept picture: the picture when the frame begins with
+  // the quads it holds, or (a frame that is drawn) a new picture of what the frame shares with the
+  // previous one, when that covers enough of the view to be worth a texture of its own. The
+  // picture is drawn opaque, so it replaces the clear and the quads under it pixel for pixel.
+  void chooseKept() {
+    keptCount = 0;
+    keepNow = false;
+    if (!options.keepUnchangedStart) return;
+    const ViewBox view = viewBox();
+    const double screen = static_cast<double>(view.width) * view.height;
+    if (screen <= 0) return;
+    const bool current = kept.valid && kept.contentSerial == contentSerial && kept.width == view.width &&
+                         kept.height == view.height && kept.vertices.size() <= vertices.size();
+    if (current && commonStart(kept.vertices, kept.runs, vertices, runs) == static_cast<int>(kept.vertices.size()))
+      keptCount = static_cast<int>(kept.vertices.size());
+    const int shared = commonStart(lastVertices, lastRuns, vertices, runs);
+    // Worth keeping: a quarter of a screen's pixels more than the picture's own quad costs, or a
+    // quarter more than the picture kept now.
+    const double sharedArea = areaOf(0, shared);
+    const bool worth =
+        keptCount == 0 ? sharedArea >= 1.25 * screen : sharedArea >= areaOf(0, keptCount) + 0.25 * screen;
+    if (worth && ensureKeptTarget(view.width, view.height)) {
+      keptCount = shared;
+      keepNow = true;
+      kept.vertices.assign(vertices.begin(), vertices.begin() + shared);
+      kept.runs.clear();
+      for (const Run& r : runs) {
+        kept.runs.push_back({r.texture, r.scissor, std::min(r.end, shared)});
+        if (r.end >= shared) break;
+      }
+      kept.contentSerial = contentSerial;
+      kept.valid = true;
+      kept.drawn = false;
+    }
+  }
+
+  bool ensureKeptTarget(int width, int height) {
+    if (kept.texture && kept.width == width && kept.height == height) return true;
+    dropKept();
+    glGenTextures(1, &kept.texture);
+    glBindTexture(GL_TEXTURE_2D, kept.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &kept.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.texture, 0);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    // Attached only while drawn into: a texture a framebuffer holds costs some drivers a flush
+    // each time it is sampled.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    kept.width = width;
+    kept.height = height;
+    if (!complete) {
+      dropKept();
+      return false;
+    }
+    return true;
+  }
+  void dropKept() {
+    if (kept.framebuffer) glDeleteFramebuffers(1, &kept.framebuffer);
+    if (kept.texture) glDeleteTextures(1, &kept.texture);
+    kept = Kept();
+  }
+  // After the frame: remember its quads for the next one's comparison.
+  void rememberFrame() {
+    lastVertices.swap(vertices);
+    lastRuns.swap(runs);
+  }
+
+  // --- submission ----------------------------------------------------------------------------
+
+  // Draws the batches' triangles in [from, to) with the scissor boxes placed in a target whose
+  // view starts at (x, y) pixels.
+  void drawRange(int from, int to, const ViewBox& view, int x, int y) {
+    GLuint bound = 0;
+    ScissorBox applied;
+    glDisable(GL_SCISSOR_TEST);
+    for (const Batch& b : batches) {
+      const int first = std::max(from, b.first), end = std::min(to, b.first + b.count);
+      if (end <= first) continue;
+      if (!sameScissor(b.scissor, applied)) {
+        if (b.scissor.enabled) {
+          glEnable(GL_SCISSOR_TEST);
+          if (view.fitted)
+            glScissor(x + static_cast<GLint>(std::lround(b.scissor.x * view.sx)),
+                      y + static_cast<GLint>(std::lround(b.scissor.y * view.sy)),
+                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * view.sx)),
+                      static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * view.sy)));
+          else
+            glScissor(x + b.scissor.x, y + b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
+        } else {
+          glDisable(GL_SCISSOR_TEST);
+        }
+        applied = b.scissor;
+      }
+      if (b.texture != bound) {
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        bound = b.texture;
+      }
+      glDrawArrays(GL_TRIANGLES, first, end - first);
+    }
+    glDisable(GL_SCISSOR_TEST);
+  }
+
+  // Draws the recorded frame: clear, one draw call per batch; a frame that begins with the kept
+  // picture's quads clears and draws that picture (opaque, unblended) in their place, after
+  // drawing them into it first when it is new. Flushing is the host's (a window's swap does it;
+  // the headless driver flushes each frame it draws).
+  void submit() {
+    const Color4F& c = options.clearColor;
+    const ViewBox view = viewBox();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    if (fitted && (viewW != framebufferW || viewH != framebufferH)) {
-      // The border first, then the view's own box in the clear colour.
-      const Color4F& b = options.borderColor;
-      glClearColor(b.r * b.a, b.g * b.a, b.b * b.a, b.a);
-      glClear(GL_COLOR_BUFFER_BIT);
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(viewX, viewY, viewW, viewH);
-    }
-    glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_SCISSOR_TEST);
-    if (!vertices.empty() && points.width > 0 && points.height > 0) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const bool drawing = !vertices.empty() && points.width > 0 && points.height > 0;
+    if (drawing) {
       glUseProgram(program);
       glUniform4f(projection, 2.f / points.width, 2.f / points.height, -1.f, -1.f);
       glActiveTexture(GL_TEXTURE0);
       glBindBuffer(GL_ARRAY_BUFFER, buffer);
+      if (keptCount > 0) {
+        // The kept picture's quad goes after the frame's vertices.
+        const GLVertex corner[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                                    {points.width, 0, 1, 0, 255, 255, 255, 255},
+                                    {0, points.height, 0, 1, 255, 255, 255, 255},
+                                    {points.width, points.height, 1, 1, 255, 255, 255, 255}};
+        for (int i : {0, 1, 2, 2, 1, 3}) vertices.push_back(corner[i]);
+      }
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GLVertex)), vertices.data(),
                    GL_STREAM_DRAW);
       glEnableVertexAttribArray(kPosition);
@@ -450,35 +726,44 @@ struct GLRenderer::Impl {
       glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(0));
       glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(GLVertex), reinterpret_cast<void*>(8));
       glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GLVertex), reinterpret_cast<void*>(16));
-      GLuint bound = 0;
-      ScissorBox applied;
-      for (const Batch& b : batches) {
-        if (b.count == 0) continue;
-        if (b.scissor.enabled != applied.enabled || b.scissor.x != applied.x || b.scissor.y != applied.y ||
-            b.scissor.width != applied.width || b.scissor.height != applied.height) {
-          if (b.scissor.enabled) {
-            glEnable(GL_SCISSOR_TEST);
-            if (fitted)
-              glScissor(viewX + static_cast<GLint>(std::lround(b.scissor.x * sx)),
-                        viewY + static_cast<GLint>(std::lround(b.scissor.y * sy)),
-                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.width) * sx)),
-                        static_cast<GLsizei>(std::lround(std::max(0, b.scissor.height) * sy)));
-            else
-              glScissor(b.scissor.x, b.scissor.y, std::max(0, b.scissor.width), std::max(0, b.scissor.height));
-          } else {
-            glDisable(GL_SCISSOR_TEST);
-          }
-          applied = b.scissor;
-        }
-        if (b.texture != bound) {
-          glBindTexture(GL_TEXTURE_2D, b.texture);
-          bound = b.texture;
-        }
-        glDrawArrays(GL_TRIANGLES, b.first, b.count);
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      if (keptCount > 0 && !kept.drawn) {
+        kept.drawn = true;
+        GLint previous = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+        glBindFramebuffer(GL_FRAMEBUFFER, kept.framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept.texture, 0);
+        glViewport(0, 0, view.width, view.height);
+        glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawRange(0, keptCount, view, 0, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
       }
-      glDisable(GL_SCISSOR_TEST);
-      glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    glViewport(view.x, view.y, view.width, view.height);
+    if (view.fitted && (view.width != framebufferW || view.height != framebufferH)) {
+      // The border first, then the view's own box in the clear colour.
+      const Color4F& b = options.borderColor;
+      glClearColor(b.r * b.a, b.g * b.a, b.b * b.a, b.a);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(view.x, view.y, view.width, view.height);
+    }
+    glClearColor(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    if (!drawing) return;
+    if (keptCount > 0) {
+      glDisable(GL_BLEND);
+      glBindTexture(GL_TEXTURE_2D, kept.texture);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>(vertices.size()) - 6, 6);
+      glEnable(GL_BLEND);
+      vertices.resize(vertices.size() - 6);
+    }
+    drawRange(keptCount, static_cast<int>(vertices.size()), view, view.x, view.y);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
 
   // --- GL objects ----------------------------------------------------------------------------
@@ -552,6 +837,7 @@ struct GLRenderer::Impl {
     if (buffer) glDeleteBuffers(1, &buffer);
     if (copyFramebuffer) glDeleteFramebuffers(1, &copyFramebuffer);
     if (program) glDeleteProgram(program);
+    dropKept();
     forgetObjects();
   }
 
@@ -567,6 +853,9 @@ struct GLRenderer::Impl {
     freeSlots.clear();
     pages.clear();
     program = buffer = copyFramebuffer = 0;
+    kept = Kept();  // its names died with the context (or were deleted)
+    lastVertices.clear();
+    lastRuns.clear();
     built = false;
     failure.clear();
     serial = g_serials.fetch_add(1);
@@ -748,17 +1037,40 @@ FrameStats GLRenderer::onEndFrame(bool submit) {
   stats.quads = m->quads;
   if (!m->ready || isContextLost()) return stats;
   const bool visible = m->points.width > 0 && m->points.height > 0;
+  const Impl::ViewBox view = m->viewBox();
+  stats.viewPixels = static_cast<long long>(view.width) * view.height;
+  m->collectRuns();
+  m->measureAreas();
+  m->keptCount = 0;
+  m->keepNow = false;
+  if (visible && m->built) m->chooseKept();
+  const int count = static_cast<int>(m->vertices.size());
   GLuint bound = 0;
+  int batchesDrawn = 0;
+  if (m->keptCount > 0) {
+    bound = m->kept.texture;
+    ++stats.textureBinds;
+    ++stats.drawCalls;
+    stats.keptStart = true;
+  }
   for (const Impl::Batch& b : m->batches) {
-    if (b.count == 0 || !visible) continue;
+    if (b.count > 0 && visible) ++batchesDrawn;
+    if (b.count == 0 || !visible || b.first + b.count <= m->keptCount) continue;
     if (b.texture != bound) {
       bound = b.texture;
       ++stats.textureBinds;
     }
     ++stats.drawCalls;
   }
+  if (visible) {
+    double shaded = m->areaOf(m->keptCount, count);
+    if (m->keptCount > 0) shaded += static_cast<double>(stats.viewPixels);
+    if (m->keepNow) shaded += m->areaOf(0, m->keptCount);
+    stats.pixelsShaded = std::llround(shaded);
+  }
   if (submit) m->submit();
-  if (stats.drawCalls > 1) m->gather();
+  if (batchesDrawn > 1) m->gather();
+  m->rememberFrame();
   return stats;
 }
 
