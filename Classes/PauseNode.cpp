@@ -69,6 +69,18 @@ MenuItem* PauseNode::addItem(MenuItem* item, float height, int at, float gap) {
   return item;
 }
 
+void PauseNode::addPair(MenuItem* left, MenuItem* right, float height, float apart, int at, float gap) {
+  m_pMenu->addChild(left);
+  m_pMenu->addChild(right);
+  insert(left, height, left->getScale(), at, gap, right, apart);
+}
+
+int PauseNode::rowOf(const Node* node) const {
+  for (size_t i = 0; i < m_rows.size(); ++i)
+    if (m_rows[i].node == node || m_rows[i].right == node) return static_cast<int>(i);
+  return -1;
+}
+
 Label* PauseNode::addLine(const std::string& text, float fontSize, const Color3B& color, int at, float gap) {
   Label* line = Label::create(text, "Arial Rounded MT Bold", fontSize);
   line->setColor(color);
@@ -109,9 +121,11 @@ std::vector<Node*> PauseNode::rows() const {
   return out;
 }
 
-void PauseNode::insert(Node* node, float height, float scale, int at, float gap) {
+void PauseNode::insert(Node* node, float height, float scale, int at, float gap, Node* right, float apart) {
   Row row;
   row.node = node;
+  row.right = right;
+  row.apart = apart;
   row.height = height;
   row.scale = scale;
   const size_t place = at < 0 || static_cast<size_t>(at) > m_rows.size() ? m_rows.size() : static_cast<size_t>(at);
@@ -143,7 +157,12 @@ void PauseNode::layout() {
   for (size_t i = 0; i < m_rows.size(); ++i) {
     Row& r = m_rows[i];
     if (i > 0) y -= press < 1 ? gapOf(i) * press : gapOf(i);
-    r.node->setPosition(winW * 0.5f, winH * 0.5f + y * g_rY);
+    const float half = 0.5f * r.apart * g_rSMin * shrink;
+    r.node->setPosition(winW * 0.5f - half, winH * 0.5f + y * g_rY);
     r.node->setScale(r.scale * shrink);
+    if (r.right) {
+      r.right->setPosition(winW * 0.5f + half, winH * 0.5f + y * g_rY);
+      r.right->setScale(r.scale * shrink);
+    }
   }
 }

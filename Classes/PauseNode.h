@@ -31,6 +31,11 @@ class PauseNode : public engine::Node {
                                     engine::MenuItem::Callback onChange, int at = -1, float gap = 0);
   /// A menu item of the owner's making (`height` design points tall, drawn at the window's size).
   engine::MenuItem* addItem(engine::MenuItem* item, float height, int at = -1, float gap = 0);
+  /// Two menu items of the owner's making side by side in one row (`height` design points tall),
+  /// their middles `apart` design points from each other.
+  void addPair(engine::MenuItem* left, engine::MenuItem* right, float height, float apart, int at = -1, float gap = 0);
+  /// The row `node` is in (the left one of a pair), or -1.
+  int rowOf(const engine::Node* node) const;
   /// A line of text in the column, hidden until its owner shows it.
   engine::Label* addLine(const std::string& text, float fontSize, const engine::Color3B& color, int at = -1,
                          float gap = 0);
@@ -53,11 +58,14 @@ class PauseNode : public engine::Node {
  private:
   struct Row {
     engine::Node* node = nullptr;
-    float gap = 0;     // design points from the middle of the row above (0: from the heights)
-    float height = 0;  // design points
-    float scale = 1;   // the node's own scale at full size
+    float gap = 0;                  // design points from the middle of the row above (0: from the heights)
+    float height = 0;               // design points
+    float scale = 1;                // the node's own scale at full size
+    engine::Node* right = nullptr;  // a pair's second item, `apart` design points to the right
+    float apart = 0;
   };
-  void insert(engine::Node* node, float height, float scale, int at, float gap);
+  void insert(engine::Node* node, float height, float scale, int at, float gap, engine::Node* right = nullptr,
+              float apart = 0);
   void layout();
 
   engine::Sprite* m_pMask = nullptr;

@@ -5,6 +5,7 @@
 #include "GameSetting.h"
 #include "Lesson.h"
 #include "MainMenuLayer.h"
+#include "PauseNode.h"
 #include "PlayLayer.h"
 #include "TableFile.h"
 #include "TableRecord.h"
@@ -115,7 +116,6 @@ Scene* PlayLayer::sceneOfferingGuidedRoll() {
 }
 
 void PlayLayer::createLessonParts() {
-  const float W = g_winSize.width, H = g_winSize.height;
   // The next-roll line, on the felt's bottom edge right of the throw line (the top bar holds the
   // meter and the history strip).
   m_bNextRoll = TableFile::shared()->nextRollLine();
@@ -126,21 +126,19 @@ void PlayLayer::createLessonParts() {
   addChild(m_pNextRollLabel, 2);
   m_nNextRollStakes[0] = 1;
 
-  // On the pause panel, side by side in the room between Resume and Statistics (outside the
-  // column, like Stay: the column's rows keep their places): Guided roll and the line's switch.
-  const float y = H * 0.5f - 168 * g_rY, s = g_rSMin * 0.85f;
+  // On the pause panel, side by side in one row of the column below Resume: Guided roll and the
+  // line's switch.
+  const float s = g_rSMin * 0.85f;
   m_pGuidedItem = wordButton("Guided roll", s, [this](Ref* sender) { onClickGuidedRoll(sender); });
   m_pGuidedItem->setScale(s);
-  m_pGuidedItem->setPosition(W * 0.5f - 92 * g_rSMin, y);
   const std::string plain = Tools::imageName("Button_plain1");
   m_pNextRollItem = MenuItemToggle::create(this, &PlayLayer::onClickNextRoll,
                                            {MenuItemImage::create(plain, plain), MenuItemImage::create(plain, plain)});
   m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
   m_pNextRollWord = putWord(m_pNextRollItem, m_bNextRoll ? "Next roll: on" : "Next roll: off", s);
   m_pNextRollItem->setScale(s);
-  m_pNextRollItem->setPosition(W * 0.5f + 92 * g_rSMin, y);
-  m_pPauseMenu->addChild(m_pGuidedItem);
-  m_pPauseMenu->addChild(m_pNextRollItem);
+  m_pPause->addPair(m_pGuidedItem, m_pNextRollItem, m_pGuidedItem->getContentSize().height * 0.85f, 184,
+                    m_pPause->rowOf(m_pResumeItem) + 1);
 
   if (m_bLesson) {
     // Play money: the real bankroll is what the store holds (written out first).

@@ -218,7 +218,7 @@ TEST(Interruption, AKillJustAfterLeavingTheTableBringsNoForfeitedStakeBack) {
   s.say("key escape");
   s.wait(5);
   // Main Menu asks first; the press that leaves is where the button then stands, beside Stay.
-  for (const char* at : {"512 404", "408 404"}) {
+  for (const char* at : {"512 443", "408 441"}) {
     s.say(std::string("down ") + at);
     s.wait(1);
     s.say(std::string("up ") + at);
