@@ -3,6 +3,7 @@
 
 #include "Globals.h"
 #include "HighScores.h"
+#include "PlanFile.h"
 #include "TableRecord.h"
 #include "TableStats.h"
 #include "engine/Settings.h"
@@ -27,16 +28,19 @@ void openGameDocuments() {
   TableRecord::shared()->open(engine::Settings::shared().writesToFile() ? documentBesideSettings(settings, "table")
                                                                         : std::string());
   TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
+  PlanFile::shared()->open(documentBesideSettings(settings, "plans"));
 }
 
 void flushGameDocuments() {
   HighScores::shared()->flush();
   TableStats::shared()->flush();
   TableRecord::shared()->flush();
+  PlanFile::shared()->flush();
 }
 
 void closeGameDocuments() {
   HighScores::shared()->close();
   TableStats::shared()->close();
   TableRecord::shared()->close();
+  PlanFile::shared()->close();
 }

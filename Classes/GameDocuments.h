@@ -1,5 +1,5 @@
-// GameDocuments.h - the game's own files beside the settings file: local high scores, statistics
-// and the table's file (TableFile, with the table's record of TableRecord).
+// GameDocuments.h - the game's own files beside the settings file: local high scores, statistics,
+// the betting plans (PlanFile) and the table's file (TableFile, with the table's record of TableRecord).
 //
 // Each is a DocumentStore of the engine (write-behind, atomic replace, a damaged file set aside)
 // named after the settings file: "settings.plist" has "scores.plist" and "stats.plist" beside it,

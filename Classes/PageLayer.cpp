@@ -2,6 +2,7 @@
 #include "PageLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Tools.h"
 #include "engine/Director.h"
@@ -96,6 +97,22 @@ Sprite* PageLayer::addBox(float x, float yFromTop, float w, float h, const Color
   box->setColor(color);
   addChild(box, z);
   return box;
+}
+
+Sprite* PageLayer::addSegment(const Point& a, const Point& b, float width, const Color3B& color, int z) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float length = std::sqrt(dx * dx + dy * dy);
+  Sprite* segment = addBox(a.x, a.y, length + width * 0.5f, width, color, z);
+  segment->setAnchorPoint(Point(0, 0.5f));
+  segment->setPosition(atPanel(a.x, a.y));
+  segment->setRotation(std::atan2(dy, dx) * 57.29578f);  // clockwise in the window: y runs down here
+  return segment;
+}
+
+double PageLayer::quarterStep(double span) {
+  for (double decade = 1;; decade *= 10)
+    for (double step : {decade, 2 * decade, 5 * decade})
+      if (4 * step >= span) return step;
 }
 
 bool PageLayer::keyPressed(Key key) {

@@ -32,6 +32,9 @@ class PageLayer : public engine::Layer {
   /// Escape presses the mask, as a tap does; the page takes every key while it is open.
   bool keyPressed(engine::Key key) override;
 
+  /// The tidy step (1, 2, 5, 10, 20, 50 ...) of a scale of four steps that spans `span`.
+  static double quarterStep(double span);
+
   engine::MenuItemImage* m_pMaskItem = nullptr;
   engine::Sprite* m_pPanel = nullptr;
 
@@ -51,6 +54,9 @@ class PageLayer : public engine::Layer {
   /// at a panel point.
   engine::Sprite* addBox(float x, float yFromTop, float w, float h, const engine::Color3B& color, int z = 2);
 
+  /// A straight line `width` design points thick between two panel points (a plot's segment).
+  engine::Sprite* addSegment(const engine::Point& a, const engine::Point& b, float width, const engine::Color3B& color,
+                             int z = 3);
   float m_fScale = 1.f;       // design points to window points
   engine::Point m_ptTopLeft;  // the panel's top-left corner in window points
 };

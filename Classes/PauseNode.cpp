@@ -63,6 +63,12 @@ MenuItemToggle* PauseNode::addSwitch(const std::string& off, const std::string& 
   return item;
 }
 
+MenuItem* PauseNode::addItem(MenuItem* item, float height, int at, float gap) {
+  m_pMenu->addChild(item);
+  insert(item, height, item->getScale(), at, gap);
+  return item;
+}
+
 Label* PauseNode::addLine(const std::string& text, float fontSize, const Color3B& color, int at, float gap) {
   Label* line = Label::create(text, "Arial Rounded MT Bold", fontSize);
   line->setColor(color);

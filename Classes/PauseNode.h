@@ -29,6 +29,8 @@ class PauseNode : public engine::Node {
   /// A switch of two pictures (off, on) showing `on`; a press flips it, then runs `onChange`.
   engine::MenuItemToggle* addSwitch(const std::string& off, const std::string& on, bool isOn,
                                     engine::MenuItem::Callback onChange, int at = -1, float gap = 0);
+  /// A menu item of the owner's making (`height` design points tall, drawn at the window's size).
+  engine::MenuItem* addItem(engine::MenuItem* item, float height, int at = -1, float gap = 0);
   /// A line of text in the column, hidden until its owner shows it.
   engine::Label* addLine(const std::string& text, float fontSize, const engine::Color3B& color, int at = -1,
                          float gap = 0);

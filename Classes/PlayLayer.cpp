@@ -12,7 +12,10 @@
 #include "NoticeLayer.h"
 #include "PauseNode.h"
 #include "StatsLayer.h"
+#include "StrategyLabLayer.h"
 #include "TableFile.h"
+#include "TableStats.h"
+#include "TextButton.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -73,6 +76,12 @@ bool PlayLayer::init() {
 }
 
 PlayLayer::~PlayLayer() {
+  // A replay gone with its table: the player's bankroll is the one stored, and storing resumes.
+  if (m_pReplay) {
+    g_nYourCoin = m_pReplay->coins;
+    TableRecord::shared()->setStoring(true);
+    TableStats::shared()->setRecording(true);
+  }
   if (m_pWorld && m_pTempBody) m_pWorld->DestroyBody(m_pTempBody);
   m_pTempBody = nullptr;
   removeAllChildrenWithCleanup(true);
@@ -269,6 +278,7 @@ void PlayLayer::refreshPause() {
   m_pLeaveQuestion->setVisible(m_bPaused && m_bLeaveAsked);
   layOutLeaveQuestion();
   if (m_bPaused) showFullScreenControl(true);
+  if (m_bPaused) showLabButtons();
 }
 
 void PlayLayer::onClickPause(Ref*) {
@@ -377,6 +387,22 @@ void PlayLayer::onClickStatistics(Ref*) {
   StatsLayer::show();
 }
 
+void PlayLayer::showLabButtons() {
+  // Made the first time the panel shows (the table's first frames build nothing they do not need).
+  if (!m_pLabItem) {
+    m_pLabItem = TextButton::create("STRATEGY LAB", 200 * g_rSMin, 36 * g_rSMin, 16 * g_rSMin, Color3B(46, 92, 66),
+                                    [this] { onClickStrategyLab(nullptr); });
+    m_pPause->addItem(m_pLabItem, 36, -1, 0);  // below Statistics
+  }
+  if (m_pPlanBettor && !m_pPlanSwitch) createPlanSwitch();
+  if (m_pPlanSwitch) m_pPlanSwitch->setVisible(m_pPlanBettor && !m_bLeaveAsked);
+}
+
+void PlayLayer::onClickStrategyLab(Ref*) {
+  play_effect(nullptr);
+  StrategyLabLayer::show(g_nYourCoin);
+}
+
 void PlayLayer::onClickMainMenu(Ref* sender) {
   // With coins on the table the first press asks; the next one leaves.
   const int coins = coinsOnTable();
@@ -393,6 +419,7 @@ void PlayLayer::onClickMainMenu(Ref* sender) {
 
 void PlayLayer::leaveTable(Ref*) {
   play_effect(nullptr);
+  endReplay(false);  // the player's own table is the one left
   // Coins already credited (for example by a payout that finished during the pause) are kept, and
   // so is what the roll on show pays: it is credited now. The stakes left on the table and the
   // pending amount are forfeited; the record keeps the empty table with the bankroll, written
@@ -501,6 +528,10 @@ void PlayLayer::update(float dt) {
     addingCoin();
   }
 
+  // 10b. A lab plan's bets for the next throw (Play it), and a replay's next throw.
+  servePlan();
+  serveReplay();
+
   // 11. Faces for the state as it is now.
   if (m_nState == kGameStateBet) {
     for (auto [die, lit] : {std::pair<Sprite*, Sprite*>(m_pLDice, m_pLDiceOn), {m_pRDice, m_pRDiceOn}}) {
@@ -545,6 +576,7 @@ const char* const kNewBankrollTitle = "Out of Coins";
 const char* const kNewBankrollText = "You have lost every coin. OK starts a new bankroll of 20000.";
 
 bool PlayLayer::isOutOfCoins() const {
+  if (m_bReplaying) return false;  // a replay's coins are not the player's
   if (g_nYourCoin > 0 || m_nTmpBet > 0 || m_nState != kGameStateBet || m_bAdding) return false;
   if (!m_placements.empty()) return false;
   if (m_pTempSprite || m_nFlightKind || m_nLoseCoin > 0) return false;
@@ -569,6 +601,8 @@ void PlayLayer::offerNewBankroll() {
 bool PlayLayer::keyPressed(Key key) {
   Director& director = Director::shared();
   auto press = [&director](MenuItem* item) { director.pressItem(item); };
+  // A replay plays itself: only the pause overlay's keys work meanwhile.
+  if (m_bReplaying && !m_bPaused && key != Key::Escape) return true;
   switch (key) {
     case Key::Space:
       // The finger on the dice at rest, or the Throw button.

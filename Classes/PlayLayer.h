@@ -19,7 +19,9 @@
 
 #include <array>
 #include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CrapsRules.h"
@@ -27,6 +29,8 @@
 #include "Globals.h"
 #include "PhysicsDebugDraw.h"
 #include "RollRecord.h"
+#include "StrategyLab.h"
+#include "StrategyPlan.h"
 #include "TableRecord.h"
 #include "engine/Label.h"
 #include "engine/Layer.h"
@@ -36,6 +40,7 @@
 
 class DlgNode;
 class PauseNode;
+class TextButton;
 namespace engine {
 class CallFunc;
 }
@@ -141,6 +146,42 @@ class PlayLayer : public engine::Layer {
   /// The pause overlay, whose column takes further buttons and switches (PauseNode::addButton).
   PauseNode* pauseOverlay() const { return m_pPause; }
   void onClickPause(engine::Ref* sender);
+  /// Opens the Strategy Lab over the paused table, from the player's bankroll (StrategyLabLayer).
+  void onClickStrategyLab(engine::Ref* sender);
+  // Play it (PlayLayerPlan.cpp): a lab plan places its bets before each throw until turned off.
+  void createPlanSwitch();
+  /// The pause panel's STRATEGY LAB button and the plan's switch, made when first shown.
+  void showLabButtons();
+  /// Starts placing `plan`'s bets (in place of a plan given before).
+  void playPlan(const Plan& plan);
+  /// Stops the plan; `why` (if any) is shown as a notice.
+  void stopPlan(const std::string& why);
+  void onClickPlanSwitch(engine::Ref* sender);
+  void refreshPlanSwitch();
+  /// The dice settled: the plan's progressions hear the roll's decisions.
+  void notePlanRoll(const RollDecisions& roll);
+  /// Places the plan's bets once per roll, when the table is still in the bet state.
+  void servePlan();
+  bool planOn() const { return m_bPlanOn; }
+  /// The plan's bets for the next throw are placed (or it had none to place).
+  bool planPlaced() const { return m_bPlanPlaced; }
+  /// The pause panel's switch of the plan (null until a plan is given).
+  TextButton* planSwitch() const { return m_pPlanSwitch; }
+  // Replay (PlayLayerReplay.cpp): a lab session on the table, storing nothing.
+  /// Whether a replay may start now (the table at rest in the bet state).
+  bool replayCanStart() const;
+  /// Plays `rolls` (a session's trace) with `plan`'s bets from its bankroll; false when the table
+  /// is not at rest.
+  bool startReplay(const Plan& plan, const std::vector<LabRoll>& rolls);
+  void serveReplay();
+  /// Ends the replay: the player's bankroll, table and plan come back; `tell` shows the result.
+  void endReplay(bool tell);
+  bool replaying() const { return m_bReplaying; }
+  /// The bankroll (stakes standing counted back) the last replay ended at.
+  long long replayFinal() const { return m_nReplayFinal; }
+  bool planTableStill() const;
+  /// The plan's bets are being placed (or are about to be): the dice wait for them.
+  bool planHoldsDice() const;
   void onClickResume(engine::Ref* sender);
   void onClickStay(engine::Ref* sender);
   void onClickFullScreen(engine::Ref* sender);
@@ -533,6 +574,26 @@ class PlayLayer : public engine::Layer {
   engine::Sprite* m_pPauseBg = nullptr;
   engine::Menu* m_pPauseMenu = nullptr;
   engine::MenuItemImage* m_pPauseItem = nullptr;
+  TextButton* m_pLabItem = nullptr;
+  TextButton* m_pPlanSwitch = nullptr;
+  std::unique_ptr<PlanBettor> m_pPlanBettor;
+  Plan m_planToPlay;
+  bool m_bPlanOn = false;
+  bool m_bPlanPlaced = false;
+  struct Replay {
+    TableRecord::Table table;  // the player's, as the replay found it
+    int coins = 0;
+    bool fast = false;
+    std::unique_ptr<PlanBettor> bettor;
+    Plan plan;
+    bool planOn = false;
+    std::vector<std::pair<int, int>> dice;
+    size_t next = 0;
+    int64_t labFinal = 0;
+  };
+  std::unique_ptr<Replay> m_pReplay;
+  bool m_bReplaying = false;
+  long long m_nReplayFinal = 0;
   engine::MenuItemImage* m_pResumeItem = nullptr;
   engine::MenuItemImage* m_pMainMenuItem = nullptr;
   engine::MenuItemImage* m_pStayItem = nullptr;

@@ -177,7 +177,7 @@ void PlayLayer::increaseTmpBetCount() { ++m_nTmpBetCount; }
 // ---- the chip rack ----
 
 void PlayLayer::pressCoin(int d, int rackIndex) {
-  if (m_bPaused || m_nState != kGameStateBet) return;
+  if (m_bPaused || m_bReplaying || m_nState != kGameStateBet) return;
   if (g_nYourCoin < d) {
     alertDialog();
     return;

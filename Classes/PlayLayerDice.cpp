@@ -50,8 +50,14 @@ void PlayLayer::createRemoveRollAndThrowRoll() {
   addChild(menu, 2);
 }
 
-void PlayLayer::getRandLDiceIndex(float) { m_nRandLDice = static_cast<int>(Random::below(6, kDrawLeftFace)) + 1; }
-void PlayLayer::getRandRDiceIndex(float) { m_nRandRDice = static_cast<int>(Random::below(6, kDrawRightFace)) + 1; }
+void PlayLayer::getRandLDiceIndex(float) {
+  if (m_bReplaying) return;  // a replay's faces are its session's
+  m_nRandLDice = static_cast<int>(Random::below(6, kDrawLeftFace)) + 1;
+}
+void PlayLayer::getRandRDiceIndex(float) {
+  if (m_bReplaying) return;
+  m_nRandRDice = static_cast<int>(Random::below(6, kDrawRightFace)) + 1;
+}
 
 void PlayLayer::pickUpDice() {
   m_bDiceThrown = false;
@@ -65,7 +71,7 @@ void PlayLayer::pickUpDice() {
 }
 
 void PlayLayer::onClickRemoveRoll(Ref*) {
-  if (m_bPaused || m_bDiceThrown) return;
+  if (m_bPaused || m_bReplaying || m_bDiceThrown) return;
   play_effect(nullptr);
   m_bDiceThrown = false;
   m_pLDice->runAction(
@@ -178,6 +184,7 @@ void PlayLayer::rollStep() {
     // from them.
     decideShownRoll();
     recordShownRoll(m_roll);
+    notePlanRoll(m_roll);
     const Point left = m_pLDice->getPosition(), right = m_pRDice->getPosition();
     replaceSprite(m_pLDice, Tools::imageName(format("Play_Dice%d_off", m_nLDice)), left, 5);
     replaceSprite(m_pRDice, Tools::imageName(format("Play_Dice%d_off", m_nRDice)), right, 5);

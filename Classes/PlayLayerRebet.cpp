@@ -58,7 +58,7 @@ bool PlayLayer::canRebet() const {
 }
 
 void PlayLayer::onClickRebet(Ref*) {
-  if (!canRebet()) return;
+  if (m_bReplaying || !canRebet()) return;
   play_effect(nullptr);
   fadeRollCall();
   // Once per roll: the stakes go to the running Rebet, the button until the next roll settles.

@@ -21,7 +21,7 @@ bool insideRing(const PlayLayer& table, const Point& p) {
 }  // namespace
 
 void PlayLayer::touchesBegan(const TouchSet& touches) {
-  if (m_bPaused || touches.empty()) return;
+  if (m_bPaused || m_bReplaying || touches.empty()) return;  // a replay plays itself
   const Point p = touches.front()->getLocation();
   moveProbeTo(p);
   m_bTouchMoved = false;
@@ -43,7 +43,7 @@ void PlayLayer::touchesBegan(const TouchSet& touches) {
 
   if (m_nState == kGameStateBet) {
     if (p.distance(m_ptDice) < 50 * g_rX) {
-      pickUpDice();
+      if (!planHoldsDice()) pickUpDice();
       return;
     }
     m_bSetBet = false;

@@ -17,6 +17,7 @@
 #include "NoticeLayer.h"
 #include "PlayLayer.h"
 #include "StatsLayer.h"
+#include "StrategyLabLayer.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
@@ -124,6 +125,7 @@ std::string screenOf(Scene* scene) {
   if (NoticeLayer::current()) return "Notice";
   if (auto* table = findShown<PlayLayer>(scene)) {
     if (findShown<StatsLayer>(scene)) return "Statistics";
+    if (findShown<StrategyLabLayer>(scene)) return "Strategy Lab";
     if (findShown<LeaderboardLayer>(scene)) return "High Scores";
     return table->screenPart();
   }
@@ -181,12 +183,14 @@ Built build() {
   ControlList list;
   PlayLayer* table = findShown<PlayLayer>(scene);
   if (table && !NoticeLayer::current()) table->describeControls(list);
+  if (StrategyLabLayer* lab = findShown<StrategyLabLayer>(scene)) list.leaveOut(lab->m_pPanelItem);
   ControlList rest;
   eachNode(scene, [&](Node* node) {
     if (dynamic_cast<MenuItem*>(node) && !list.lists(node)) rest.item(node, itemName(node));
   });
   std::vector<ControlList::Entry> others = rest.entries();
-  if (!table || NoticeLayer::current() || b.screen == "Statistics" || b.screen == "High Scores") {
+  if (!table || NoticeLayer::current() || b.screen == "Statistics" || b.screen == "High Scores" ||
+      b.screen == "Strategy Lab") {
     Node* root = NoticeLayer::current() ? static_cast<Node*>(NoticeLayer::current()) : scene;
     eachNode(root, [&](Node* node) {
       const auto* label = dynamic_cast<const Label*>(node);

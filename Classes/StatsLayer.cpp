@@ -88,15 +88,8 @@ namespace {
 std::string counted(long long n, const char* one, const char* many) {
   return groupedDigits(n) + " " + (n == 1 ? one : many);
 }
-// The least multiple of `step` at or above `value` (at least one step).
-// The tidy step (1, 2, 5, 10, 20, 50 ...) of a scale of four steps that spans `span`.
-double quarterStep(double span) {
-  for (double decade = 1;; decade *= 10)
-    for (double step : {decade, 2 * decade, 5 * decade})
-      if (4 * step >= span) return step;
-}
 // A scale top for counts up to `most`, with room above the highest bar for its count.
-long countScaleTop(double most) { return static_cast<long>(4 * quarterStep(most * 1.12 + 1)); }
+long countScaleTop(double most) { return static_cast<long>(4 * PageLayer::quarterStep(most * 1.12 + 1)); }
 }  // namespace
 
 void StatsLayer::initTotals() {
@@ -155,14 +148,7 @@ void StatsLayer::initBankroll() {
     return Point(x, y);  // panel design points, y down
   };
   for (size_t i = 1; i < points.size(); ++i) {
-    const Point a = at(i - 1), b = at(i);
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float length = std::sqrt(dx * dx + dy * dy);
-    Sprite* segment = addBox(a.x, a.y, length + 1.5f, 3, kLine, 3);
-    segment->setAnchorPoint(Point(0, 0.5f));
-    segment->setPosition(atPanel(a.x, a.y));
-    segment->setRotation(std::atan2(dy, dx) * 57.29578f);  // clockwise in the window: y runs down here
-    m_plotSegments.push_back(segment);
+    m_plotSegments.push_back(addSegment(at(i - 1), at(i), 3, kLine));
   }
   for (int q = 0; q <= 4; ++q)
     m_scaleLabels.push_back(addText(groupedDigits(static_cast<long>(low + span * q / 4)), kPageTextFont, 11, kPlotX - 8,

@@ -142,6 +142,7 @@ bool TableRecord::recordKept() const {
 }
 
 void TableRecord::save(int balance, const Table& table, bool durable) {
+  if (!m_bStoring) return;
   // A change of the roll's state (the dice leave the hand, a roll shows, its settling ends) is
   // never written behind: once the player has seen it, no interruption may take it back.
   const bool commits = m_bHaveLast ? table.state != m_last.table.state : table.state != kGameStateBet;

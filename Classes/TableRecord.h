@@ -81,6 +81,10 @@ class TableRecord {
   /// last call, and the newest pair known to be written in the settings. `durable`: returns once
   /// both files hold this one; always so when the roll's state changed (thrown, shown, settled).
   void save(int balance, const Table& table, bool durable = false);
+  /// While off, save() keeps nothing (a replay of the Strategy Lab plays on the table: the stored
+  /// bankroll and table stay as they were).
+  void setStoring(bool on) { m_bStoring = on; }
+  bool storing() const { return m_bStoring; }
 
   /// The roll history of the last record (read at `open` or handed over since), interrupted or not.
   const RollHistory& history() const { return m_last.table.history; }
@@ -116,6 +120,7 @@ class TableRecord {
 
   Contents m_last;           // what was handed to the store last
   bool m_bHaveLast = false;  // m_last holds a record handed over (or read) in this run
+  bool m_bStoring = true;
   bool m_bInterrupted = false;
   Table m_interrupted;
   int m_generation = 0;

@@ -102,6 +102,7 @@ void TableStats::close() {
 void TableStats::flush() { m_store.waitUntilWritten(); }
 
 void TableStats::beginRoll(int left, int right, int point) {
+  if (!m_bRecording) return;
   const int total = left + right;
   if (total < 2 || total > 12) return;
   m_bRollOpen = true;
@@ -119,10 +120,12 @@ void TableStats::beginRoll(int left, int right, int point) {
 }
 
 void TableStats::noteWin(int kind, bool paid) {
+  if (!m_bRecording) return;
   if (kind >= 1 && kind <= kBetKindCount) countOne(paid ? m_data.kinds[kind].wins : m_data.kinds[kind].stakeBacks);
 }
 
 void TableStats::noteLoss(int kind) {
+  if (!m_bRecording) return;
   if (kind >= 1 && kind <= kBetKindCount) countOne(m_data.kinds[kind].losses);
 }
 

@@ -62,6 +62,10 @@ class TableStats {
   /// Waits until the values are written.
   void flush();
 
+  /// While off, the rolls are not recorded (a replay of the Strategy Lab plays on the table).
+  void setRecording(bool on) { m_bRecording = on; }
+  bool recording() const { return m_bRecording; }
+
   /// A roll's first resolution pass: the dice and the line point it was thrown for; the kinds
   /// holding coins in the ledger now stood through it.
   void beginRoll(int left, int right, int point);
@@ -112,5 +116,6 @@ class TableStats {
   std::vector<int> m_session;
   Session m_summary;
   bool m_bRollOpen = false;
+  bool m_bRecording = true;
   engine::DocumentStore m_store;
 };

@@ -30,6 +30,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -47,6 +48,8 @@
 #include "SceneDump.h"
 #include "Script.h"
 #include "ScriptPlayer.h"
+#include "StrategyLab.h"
+#include "StrategyPlan.h"
 #include "TouchInput.h"
 #include "WebAudio.h"
 #include "WebSocial.h"
@@ -557,6 +560,33 @@ EMSCRIPTEN_KEEPALIVE void web_context_restored() {
 
 EMSCRIPTEN_KEEPALIVE void web_message_closed(int box) {
   if (g_host && g_host->messages) g_host->messages->closed(box);
+}
+
+// The strategy lab for the page: the plan's text is written into the buffer web_lab_buffer hands
+// out, then web_lab_run plays it and returns the report's JSON, or "line N: reason" for a plan
+// refused (the same bytes craps-lab prints natively for the same plan, sessions and seed).
+EMSCRIPTEN_KEEPALIVE char* web_lab_buffer(int size) {
+  static std::string buffer;
+  buffer.assign(static_cast<size_t>(std::max(0, std::min(size, 16 << 20))) + 1, '\0');
+  return buffer.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* web_lab_run(const char* plan, int length, int sessions, double seed) {
+  static std::string out;
+  Plan parsed;
+  PlanError error;
+  if (!parsePlan(std::string_view(plan, static_cast<size_t>(std::max(0, length))), parsed, error)) {
+    out = error.message();
+    return out.c_str();
+  }
+  // A whole number of the page's (exact up to 2^53); anything else is seed 0.
+  const bool whole =
+      seed >= 0 && seed <= 9007199254740992.0 && seed == static_cast<double>(static_cast<uint64_t>(seed));
+  LabRun run(parsed, sessions, whole ? static_cast<uint64_t>(seed) : 0);
+  while (!run.advance(256)) {
+  }
+  out = labReportJson(run.report());
+  return out.c_str();
 }
 
 // The page has no room for its full-screen control beside the box: the game shows it (its pause

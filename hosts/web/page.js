@@ -320,4 +320,11 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     window.crapsState.shots[name] = { width: width, height: height, rgba: HEAPU8.slice(rgba, rgba + width * height * 4) };
   };
   window.crapsScene = function () { return UTF8ToString(Module._web_scene_dump()); };
+  // The strategy lab: the report's JSON of a plan's text (or "line N: reason").
+  window.crapsLab = function (plan, sessions, seed) {
+    var bytes = new TextEncoder().encode(plan);
+    var at = Module._web_lab_buffer(bytes.length);
+    HEAPU8.set(bytes, at);
+    return UTF8ToString(Module._web_lab_run(at, bytes.length, sessions, seed));
+  };
 })();

@@ -364,6 +364,7 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
     PauseNode* pause = table->pauseOverlay();
     const std::string button = Tools::imageName("Pause_btn_resume1");
     const std::string off = Tools::imageName("Pause_btn_fast_off"), on = Tools::imageName("Pause_btn_fast_on");
+    const size_t before = pause->rows().size();  // the table's own (the Strategy Lab's among them)
     pause->addButton(
         button, button, [](engine::Ref*) {}, 1);  // below the Fast payouts switch
     pause->addSwitch(off, on, false, [](engine::Ref*) {});
@@ -377,8 +378,8 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
     ASSERT_NE(question, nullptr);
     question->setString("Leave the table? The 20000 coins on it are lost.");  // shown as if asked
     question->setVisible(true);
-    ASSERT_EQ(rows.size(), 10u);
-    expectHeld("pause overlay with ten rows", pause->panel(), rows);
+    ASSERT_EQ(rows.size(), before + 5);
+    expectHeld("pause overlay with five rows more", pause->panel(), rows);
   }
   ASSERT_TRUE(StatsLayer::show());
   g.frames(30);
