@@ -11,7 +11,7 @@ Latin-1, common punctuation, and every other character the game's sources (SOURC
 
 OUT_DIR/sounds holds the music and the ambience (STREAMED_SOUNDS), which nothing before the menu
 plays: the page fetches them after its first frame instead of waiting for them in the data
-package. They are encoded again (lame) at the bit rate a loop under the game needs.
+package. They are encoded again (lame) at the bit rates a loop under the game needs.
 
 OUT_DIR/pictures holds the atlas pages the index names, as lossless WebP (cwebp: the same pixels
 as the PNG pages in about a quarter fewer bytes; the browser decodes them): the page streams
@@ -41,9 +41,10 @@ BASE_CHARACTERS = [(0x20, 0x7E), (0xA0, 0xFF), (0x2013, 0x2014), (0x2018, 0x201D
 SOURCE_SUFFIXES = (".cpp", ".h", ".txt", ".plist", ".json")
 # The long sounds the first screens do not play (the menu's music, the table's ambience).
 STREAMED_SOUNDS = ("music_main.mp3", "casino_ambience_vegas_paris_casino.mp3")
-# Their bit rate on the site (joint stereo): a quiet loop under the game, heard through a tablet's
-# speakers.
-STREAMED_KBPS = 64
+# Their bit rates on the site (joint stereo; lame picks the sample rate): the music keeps its
+# highs (its content above 11 kHz, about -37 dB, nearly all of it at 96 kbit/s), the ambience has
+# none to lose (-58 dB) at 64.
+STREAMED_KBPS = {"music_main.mp3": 96, "casino_ambience_vegas_paris_casino.mp3": 64}
 # The opaque full-screen pages stored as a lossy picture under a lossless drawn layer.
 LAYERED_PAGES = ("Main_bg0-ipad.png", "Play_play_bg-ipad.png")
 LOSSY_QUALITY = 90
@@ -191,7 +192,7 @@ def main():
                 continue
             if rel == "." and name in STREAMED_SOUNDS:
                 subprocess.run([lame, "--silent", "--mp3input", "--noreplaygain", "-q", "2", "-m", "j",
-                                "-b", str(STREAMED_KBPS), path, os.path.join(sounds, name)], check=True)
+                                "-b", str(STREAMED_KBPS[name]), path, os.path.join(sounds, name)], check=True)
                 continue
             if low.endswith(".png"):
                 if rel == "." and name in pages:
