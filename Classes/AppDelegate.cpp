@@ -11,7 +11,7 @@
 
 using namespace engine;
 
-AppDelegate::AppDelegate() = default;
+AppDelegate::AppDelegate(bool toTable) : m_toTable(toTable) {}
 // The scores and statistics are written before the engine stops.
 AppDelegate::~AppDelegate() {
   SaveNotices::shared().stop();
@@ -34,7 +34,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
   SaveNotices::shared().start();
 
   // Creating the loading screen computes the screen metrics before its first frame.
-  director.runWithScene(LoadingLayer::scene());
+  director.runWithScene(LoadingLayer::scene(m_toTable));
   return true;
 }
 

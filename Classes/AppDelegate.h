@@ -9,7 +9,8 @@
 
 class AppDelegate : public engine::Application {
  public:
-  AppDelegate();
+  /// `toTable`: the launch runs the table at once, past the splash and the menu (tests).
+  explicit AppDelegate(bool toTable = false);
   /// Writes and closes the game's documents.
   ~AppDelegate() override;
   /// Configures the director, loads the stored settings and the game's documents and runs the
@@ -20,4 +21,7 @@ class AppDelegate : public engine::Application {
   void applicationDidEnterBackground() override;
   /// Starts the frame loop, then resumes the music, then every sound effect.
   void applicationWillEnterForeground() override;
+
+ private:
+  bool m_toTable;
 };

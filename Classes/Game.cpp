@@ -31,7 +31,11 @@ const char* stateName(int state) {
 
 }  // namespace
 
-std::unique_ptr<engine::Application> createApplication() { return std::make_unique<AppDelegate>(); }
+engine::Size designSize() { return engine::Size(table_layout::kDesignWidth, table_layout::kDesignHeight); }
+
+std::unique_ptr<engine::Application> createApplication(Start start) {
+  return std::make_unique<AppDelegate>(start == Start::Table);
+}
 
 void installSocialHost(std::unique_ptr<SocialHost> host) { AndroidSocial::shared()->setHost(std::move(host)); }
 

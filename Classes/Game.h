@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "RollRecord.h"
+#include "engine/Geometry.h"
 #include "engine/Host.h"
 
 namespace engine {
@@ -33,9 +34,18 @@ using UrlOpener = std::function<bool(const std::string& url)>;
 
 namespace game {
 
+/// The size the table is laid out for and its 1x pictures are drawn for, in points; hosts hand it
+/// to engine::startup (HostServices::designSize), which picks the 2x pictures from it.
+engine::Size designSize();
+
+/// Where a launch begins: the loading screen and the main menu (what a player sees), or the table
+/// at once, every picture, sound, font size and shape prepared first (for tests that are not about
+/// loading or the menu).
+enum class Start { Splash, Table };
+
 /// The application delegate (launch, background, foreground); the host runs it after
 /// engine::startup and destroys it before engine::shutdown.
-std::unique_ptr<engine::Application> createApplication();
+std::unique_ptr<engine::Application> createApplication(Start start = Start::Splash);
 
 /// Installs the host's side of the social calls; null puts back the default, which logs every
 /// call as a failed look-up.

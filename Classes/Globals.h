@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BetKinds.h"
+#include "TableLayout.h"
 
 /// The balance (bankroll) in coins.
 extern int g_nYourCoin;
@@ -42,25 +43,22 @@ extern bool g_bClickDlgBet;
 extern bool g_bClickDlgRemoveBet;
 
 /// Everything the game knows of one bet kind, in one row: its rules (from kKindRules) and its
-/// pictures and places.
+/// ledger counter (where its pictures go: kindPlaces).
 struct BetKindInfo {
   const char* key;   // the kind's name stem in scene dumps, e.g. "PassLine"
-  const char* stem;  // art and shape stem, e.g. "passline"
   const char* name;  // the name the player reads, e.g. "PASS LINE"
   int multiplier;    // a win credits counter x multiplier
   int* counter;      // the ledger counter
-  struct {
-    float a, b;  // from the felt's left edge (times g_rSMin) and top edge (times g_rY)
-  } spot;        // where the kind's stack rests (Pass Line's y is computed apart)
-  struct {
-    float a, c;            // x = 512 gX + a gS, y = (H/2 + c gY) / 2
-    float bubbleRotation;  // the dialog bubble's rotation over this area
-  } area;
   BetAccepts accepts;
-  struct {
-    float x, y;      // design points
-  } dialog, bubble;  // where the kind's dialog and its bubble go
 };
+
+static_assert(table_layout::kKindCount == kBetKindCount, "TableLayout.json lists every kind");
+
+/// Where kind `code`'s pictures go: its art stem, stack spot, highlight and dialog places
+/// (TableLayout.json); the empty entry for a code outside 1..24.
+inline const table_layout::KindPlaces& kindPlaces(int code) {
+  return table_layout::kKindPlaces[code >= 1 && code <= kBetKindCount ? code : 0];
+}
 
 /// The table of kinds, indexed by code 1..24 (entry 0 is empty).
 const BetKindInfo& betKind(int code);

@@ -2,6 +2,7 @@
 #include "InstructionLayer.h"
 
 #include "MainMenuLayer.h"
+#include "TableLayout.h"
 #include "Tools.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
@@ -87,12 +88,9 @@ void InstructionLayer::initImages() {
   pause->setPosition(W - 10 * gX - p.width / 2, H - 5 * gY - p.height / 2);
 
   // The chip rack runs from right to left, 3 gX apart, starting at chip 1.
-  static const char* const kChips[] = {"Play_Bet button_1",   "Play_Bet button_5",    "Play_Bet button_25",
-                                       "Play_Bet button_50",  "Play_Bet button_75",   "Play_Bet button_100",
-                                       "Play_Bet button_500", "Play_Bet button_1000", "Play_Bet button_5000"};
   float x = 512 * gX + 225 * gS - 65 * gS;
-  for (size_t i = 0; i < sizeof(kChips) / sizeof(kChips[0]); ++i) {
-    Sprite* chip = addArt(this, kChips[i], Point(), gS, 1);
+  for (int i = 0; i < table_layout::kChipCount; ++i) {
+    Sprite* chip = addArt(this, format("Play_Bet button_%d", table_layout::kChipValues[i]).c_str(), Point(), gS, 1);
     if (i > 0) x -= chip->getContentSize().width * gS + 3 * gX;
     chip->setPosition(x, 30 * gY);
   }

@@ -7,6 +7,7 @@
 #include "GB2ShapeCache.h"
 #include "Globals.h"
 #include "MainMenuLayer.h"
+#include "PlayLayer.h"
 #include "Tools.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -44,7 +45,7 @@ bool preloadStep(int step) {
   // The table's areas: registered in the shape cache, so that building the table reads none.
   const int first = 1 + (step - 5) * kShapesPerStep;
   for (int k = first; k < first + kShapesPerStep && k <= kBetKindCount; ++k)
-    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(betKind(k).stem) + "-ipad.plist");
+    GB2ShapeCache::sharedGB2ShapeCache()->addShapesWithFile(std::string(kindPlaces(k).stem) + "-ipad.plist");
   return first + kShapesPerStep <= kBetKindCount;
 }
 
@@ -55,13 +56,13 @@ std::vector<std::string> splashPictures() {
 
 }  // namespace
 
-Scene* LoadingLayer::scene() {
+Scene* LoadingLayer::scene(bool toTable) {
   Scene* scene = Scene::create();
-  if (LoadingLayer* layer = LoadingLayer::create()) scene->addChild(layer);
+  if (LoadingLayer* layer = LoadingLayer::create(toTable)) scene->addChild(layer);
   return scene;
 }
 
-LoadingLayer* LoadingLayer::create() { return engine::initAndAutorelease(new LoadingLayer()); }
+LoadingLayer* LoadingLayer::create(bool toTable) { return engine::initAndAutorelease(new LoadingLayer(toTable)); }
 
 bool LoadingLayer::init() {
   if (!Layer::init()) return false;
@@ -70,9 +71,11 @@ bool LoadingLayer::init() {
   // the host, the browser's decoder: the timeline then starts once the splash's pictures are in).
   TextureCache::shared().startLoading();
   // A tap or a key goes on to the menu at once (a player who has seen the splash before).
-  setTouchEnabled(true);
-  setKeyboardEnabled(true);
-  if (TextureCache::shared().pagesReady(splashPictures()))
+  setTouchEnabled(!m_toTable);
+  setKeyboardEnabled(!m_toTable);
+  if (m_toTable)
+    schedule(&LoadingLayer::waitToTable, 0);
+  else if (TextureCache::shared().pagesReady(splashPictures()))
     scheduleOnce(&LoadingLayer::showBack, 1.0f);
   else
     schedule(&LoadingLayer::waitForSplash, 0);
@@ -89,6 +92,15 @@ void LoadingLayer::waitForPages(float) {
   if (!TextureCache::shared().pagesReady()) return;
   unschedule(&LoadingLayer::waitForPages);
   showNew(0);
+}
+
+void LoadingLayer::waitToTable(float) {
+  if (!TextureCache::shared().pagesReady()) return;
+  unschedule(&LoadingLayer::waitToTable);
+  while (preloadStep(m_preloadStep++)) {
+  }
+  TextureCache::shared().finishLoading();
+  Director::shared().replaceScene(PlayLayer::scene());
 }
 
 void LoadingLayer::showBack(float) {

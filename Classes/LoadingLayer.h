@@ -15,10 +15,11 @@
 
 class LoadingLayer : public engine::Layer {
  public:
-  /// A new scene holding a new loading layer.
-  static engine::Scene* scene();
+  /// A new scene holding a new loading layer. `toTable`: no splash and no menu; once every page
+  /// is in and everything is prepared at once, the table replaces it (a test's way in).
+  static engine::Scene* scene(bool toTable = false);
   /// A new, initialised, autoreleased layer; null if the initialisation failed.
-  static LoadingLayer* create();
+  static LoadingLayer* create(bool toTable = false);
   bool init() override;
   void touchesBegan(const engine::TouchSet& touches) override;
   bool keyPressed(engine::Key key) override;
@@ -33,7 +34,9 @@ class LoadingLayer : public engine::Layer {
   static void addSplashArt(engine::Node* layer);
 
  private:
-  LoadingLayer() = default;
+  explicit LoadingLayer(bool toTable) : m_toTable(toTable) {}
+  /// Every frame until every page is in, then everything prepared and the table (toTable).
+  void waitToTable(float dt);
   /// Every frame until the splash's pictures are in, then the 1 s timer to showBack.
   void waitForSplash(float dt);
   /// Every frame until every page is in, then showNew.
@@ -45,4 +48,5 @@ class LoadingLayer : public engine::Layer {
   int m_preloadStep = 0;
   bool m_skipped = false;
   bool m_leaving = false;  // showNew ran: the menu comes as soon as the pages are in
+  bool m_toTable = false;
 };

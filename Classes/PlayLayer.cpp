@@ -112,7 +112,7 @@ void PlayLayer::initVariable() {
   g_betType = 0;
   clearBetLedger();
   for (int k = 1; k <= kBetKindCount; ++k) {
-    const BetKindInfo& kind = betKind(k);
+    const table_layout::KindPlaces& kind = kindPlaces(k);
     m_ptDlgPos[k] = Point(kind.dialog.x * g_rX, kind.dialog.y * g_rY);
     m_ptBubblePos[k] = Point(kind.bubble.x * g_rX, kind.bubble.y * g_rY);
   }
@@ -173,7 +173,7 @@ void PlayLayer::initImages() {
   const float K = c.x - 0.5f * felt.width * g_rSMin;
   const float T = c.y + 0.5f * felt.height * g_rSMin;
   for (int k = 1; k <= kBetKindCount; ++k)
-    m_ptBetSpots[k] = Point(K + betKind(k).spot.a * g_rSMin, T - betKind(k).spot.b * g_rY);
+    m_ptBetSpots[k] = Point(K + kindPlaces(k).spot.a * g_rSMin, T - kindPlaces(k).spot.b * g_rY);
   m_ptBetSpots[kBetPassLine].y = T - (384 * g_rY + 68 * g_rSMin);
 
   createDiceLbody();
@@ -209,16 +209,15 @@ void PlayLayer::initMenuItem() {
   pauseMenu->setPosition(0, 0);
   addChild(pauseMenu, 1);
 
-  static const int kDenominations[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
   using Handler = void (PlayLayer::*)(Ref*);
-  static const Handler kHandlers[9] = {
+  static const Handler kHandlers[table_layout::kChipCount] = {
       &PlayLayer::onClickCoin1,   &PlayLayer::onClickCoin5,    &PlayLayer::onClickCoin25,
       &PlayLayer::onClickCoin50,  &PlayLayer::onClickCoin75,   &PlayLayer::onClickCoin100,
       &PlayLayer::onClickCoin500, &PlayLayer::onClickCoin1000, &PlayLayer::onClickCoin5000};
   std::vector<MenuItem*> rack;
   float x = 512 * g_rX + 225 * g_rSMin - 65 * g_rSMin;
-  for (int i = 0; i < 9; ++i) {
-    const std::string picture = Tools::imageName(format("Play_Bet button_%d", kDenominations[i]));
+  for (int i = 0; i < table_layout::kChipCount; ++i) {
+    const std::string picture = Tools::imageName(format("Play_Bet button_%d", table_layout::kChipValues[i]));
     MenuItemImage* chip = MenuItemImage::create(picture, picture, this, kHandlers[i]);
     if (i > 0) x = x - chip->getContentSize().width * g_rSMin - 3 * g_rX;
     chip->setPosition(x, 30 * g_rY);

@@ -4,9 +4,12 @@
 // when the amount equals it and stacked otherwise. Stacks sit at z 2, above the felt and below the
 // dice.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "GameSetting.h"
 #include "PlayLayer.h"
+#include "TableLayout.h"
 #include "Tools.h"
 #include "engine/Action.h"
 #include "engine/Audio.h"
@@ -16,7 +19,8 @@
 using namespace engine;
 
 namespace {
-const int kDenominations[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
+using table_layout::kChipCount;
+using table_layout::kChipValues;
 
 // Plays an effect of the table if the sound switch is on.
 void tableSound(const char* file) {
@@ -27,33 +31,19 @@ void tableSound(const char* file) {
 void alertDialog() { messageBox("Notice", "You have not enough coin."); }
 
 const char* PlayLayer::getTmpCoinFileName(int d) {
-  switch (d) {
-    case 1:
-      return "Play_Bet button_1";
-    case 5:
-      return "Play_Bet button_5";
-    case 25:
-      return "Play_Bet button_25";
-    case 50:
-      return "Play_Bet button_50";
-    case 75:
-      return "Play_Bet button_75";
-    case 100:
-      return "Play_Bet button_100";
-    case 500:
-      return "Play_Bet button_500";
-    case 1000:
-      return "Play_Bet button_1000";
-    case 5000:
-      return "Play_Bet button_5000";
-    default:
-      return nullptr;
-  }
+  static const std::vector<std::string> kNames = [] {
+    std::vector<std::string> names;
+    for (int value : kChipValues) names.push_back(format("Play_Bet button_%d", value));
+    return names;
+  }();
+  for (int i = 0; i < kChipCount; ++i)
+    if (kChipValues[i] == d) return kNames[i].c_str();
+  return nullptr;
 }
 
 std::string PlayLayer::stackArtName(int amount) {
-  int d = kDenominations[0];
-  for (int denomination : kDenominations)
+  int d = kChipValues[0];
+  for (int denomination : kChipValues)
     if (amount >= denomination) d = denomination;
   return amount == d ? format("Play_Bet button_%d", d) : format("Play_Bet button_%d_1", d);
 }
@@ -189,15 +179,15 @@ void PlayLayer::pressCoin(int d, int rackIndex) {
   moveToPosToBet(d, m_pCoinItems[rackIndex]->getPosition(), Point(0, 0), false);
 }
 
-void PlayLayer::onClickCoin1(Ref*) { pressCoin(1, 0); }
-void PlayLayer::onClickCoin5(Ref*) { pressCoin(5, 1); }
-void PlayLayer::onClickCoin25(Ref*) { pressCoin(25, 2); }
-void PlayLayer::onClickCoin50(Ref*) { pressCoin(50, 3); }
-void PlayLayer::onClickCoin75(Ref*) { pressCoin(75, 4); }
-void PlayLayer::onClickCoin100(Ref*) { pressCoin(100, 5); }
-void PlayLayer::onClickCoin500(Ref*) { pressCoin(500, 6); }
-void PlayLayer::onClickCoin1000(Ref*) { pressCoin(1000, 7); }
-void PlayLayer::onClickCoin5000(Ref*) { pressCoin(5000, 8); }
+void PlayLayer::onClickCoin1(Ref*) { pressCoin(kChipValues[0], 0); }
+void PlayLayer::onClickCoin5(Ref*) { pressCoin(kChipValues[1], 1); }
+void PlayLayer::onClickCoin25(Ref*) { pressCoin(kChipValues[2], 2); }
+void PlayLayer::onClickCoin50(Ref*) { pressCoin(kChipValues[3], 3); }
+void PlayLayer::onClickCoin75(Ref*) { pressCoin(kChipValues[4], 4); }
+void PlayLayer::onClickCoin100(Ref*) { pressCoin(kChipValues[5], 5); }
+void PlayLayer::onClickCoin500(Ref*) { pressCoin(kChipValues[6], 6); }
+void PlayLayer::onClickCoin1000(Ref*) { pressCoin(kChipValues[7], 7); }
+void PlayLayer::onClickCoin5000(Ref*) { pressCoin(kChipValues[8], 8); }
 
 void PlayLayer::moveToPosToBet(int d, const Point& from, const Point& to, bool toSpot) {
   if (m_pTempSprite) return;  // one chip flies at a time; the amount shows when it lands

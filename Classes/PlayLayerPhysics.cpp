@@ -113,7 +113,7 @@ void PlayLayer::createPlist() {
   m_fHighRes = false;
   const float H = g_winSize.height;
   for (int k = 1; k <= kBetKindCount; ++k) {
-    const BetKindInfo& kind = betKind(k);
+    const table_layout::KindPlaces& kind = kindPlaces(k);
     const std::string stem = kind.stem;
     Sprite* area = Sprite::create(Tools::imageName(stem));
     m_pBetAreas[k] = area;
@@ -183,7 +183,7 @@ bool PlayLayer::isContainPoint(float x, float y) {
     }
     m_pBetAreas[k]->setVisible(false);
     g_betType = k;
-    createDlgNode(m_ptDlgPos[k], m_ptBubblePos[k], betKind(k).area.bubbleRotation);
+    createDlgNode(m_ptDlgPos[k], m_ptBubblePos[k], kindPlaces(k).area.bubbleRotation);
     return true;
   }
   if (query.m_pFirstFixture && !query.m_pSecondFixture && m_nState == kGameStateBet && first &&

@@ -177,7 +177,7 @@ std::string TableStats::serialize(const Data& data) {
     entry.set("wins", PlistValue::makeInteger(kind.wins));
     if (kind.stakeBacks) entry.set("stakeBack", PlistValue::makeInteger(kind.stakeBacks));
     entry.set("losses", PlistValue::makeInteger(kind.losses));
-    kinds.set(betKind(k).stem, std::move(entry));
+    kinds.set(kindPlaces(k).stem, std::move(entry));
   }
   root.set("bets", std::move(kinds));
   return engine::writePlist(root);
@@ -217,7 +217,7 @@ bool TableStats::deserialize(const char* bytes, size_t size, Data& out) {
   for (const auto& [stem, entry] : kinds->entries()) {
     int code = 0;
     for (int k = 1; k <= kBetKindCount && !code; ++k)
-      if (stem == betKind(k).stem) code = k;
+      if (stem == kindPlaces(k).stem) code = k;
     Kind kind;
     kind.rolls = entry.isDict() ? intOf(entry.find("rolls")) : -1;
     kind.wins = entry.isDict() ? intOf(entry.find("wins")) : -1;

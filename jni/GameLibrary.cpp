@@ -158,6 +158,7 @@ JNIEXPORT void JNICALL Java_table_host_NativeBridge_nativeInit(JNIEnv*, jclass, 
   // into it through the same fit a GL renderer draws it with.
   const Size surface(static_cast<float>(width), static_cast<float>(height));
   services.viewSize = layoutBox(surface);
+  services.designSize = game::designSize();
   s.fit = fitLetterbox(services.viewSize, surface, false);
   services.settingsPath = s.settingsPath;
   services.assetRoot = s.assetRoot;      // empty: relative to the working folder

@@ -34,6 +34,9 @@ constexpr OptionName kNames[] = {
     {Option::Screenshot, "--screenshot", "FILE"},
     {Option::Draw, "--draw", "WHICH"},
     {Option::KillAtFrame, "--kill-at-frame", "N"},
+    {Option::ForkKills, "--fork-kills", "N,N,..."},
+    {Option::Start, "--start", "WHERE"},
+    {Option::Pace, "--pace", "HOW"},
 };
 
 const OptionName& nameOf(Option option) {
@@ -100,6 +103,30 @@ bool take(const OptionSpec& spec, const std::string& v, CommandLine& out, std::s
       if (!parseWholeNumber(v, kMostFrames, n) || n == 0)
         return error = "--kill-at-frame wants a whole number from 1 to " + std::to_string(kMostFrames) + got, false;
       out.killAtFrame = static_cast<long>(n);
+      return true;
+    case Option::ForkKills: {
+      out.forkKills.clear();
+      const std::string wants = "--fork-kills wants frame numbers from 1 to " + std::to_string(kMostFrames) +
+                                ", ascending, separated by commas" + got;
+      size_t at = 0;
+      for (;;) {
+        const size_t comma = v.find(',', at);
+        const std::string one = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (!parseWholeNumber(one, kMostFrames, n) || n == 0 ||
+            (!out.forkKills.empty() && static_cast<long>(n) <= out.forkKills.back()))
+          return error = wants, false;
+        out.forkKills.push_back(static_cast<long>(n));
+        if (comma == std::string::npos) return true;
+        at = comma + 1;
+      }
+    }
+    case Option::Start:
+      if (v != "splash" && v != "table") return error = "--start wants 'splash' or 'table'" + got, false;
+      out.startAtTable = v == "table";
+      return true;
+    case Option::Pace:
+      if (v != "clock" && v != "fixed") return error = "--pace wants 'clock' or 'fixed'" + got, false;
+      out.fixedStep = v == "fixed";
       return true;
   }
   return true;

@@ -29,6 +29,9 @@ enum class Option {
   Screenshot,   // --screenshot FILE
   Draw,         // --draw needed|every: which frames go through the GPU when pictures are taken
   KillAtFrame,  // --kill-at-frame N: the process kills itself (SIGKILL) once frame N has run
+  ForkKills,    // --fork-kills N,N,...: at each frame a copy goes on and the process is killed (tests)
+  Start,        // --start splash|table: the loading screen and menu, or the table at once (tests)
+  Pace,         // --pace clock|fixed: frames at the clock's interval, or one after another (tests)
 };
 
 struct OptionSpec {
@@ -47,6 +50,9 @@ struct CommandLine {
   std::string settings, assets, script, dump, screenshot;
   bool drawEveryFrame = false;  // --draw every
   std::optional<long> killAtFrame;
+  std::vector<long> forkKills;  // ascending
+  bool startAtTable = false;    // --start table
+  bool fixedStep = false;       // --pace fixed
 };
 
 enum class Parsed { Run, Help, Refused };

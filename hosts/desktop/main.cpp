@@ -66,6 +66,8 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Frames, "exit after N frames"},
     {host::Option::DumpScene, "at exit, write the node tree as JSON"},
     {host::Option::Screenshot, "at exit, write a PNG of the last frame"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
+    {host::Option::Pace, "clock (default) or fixed: each frame starts when the last is done, not at the clock (tests)"},
 };
 
 int fail(const std::string& message, int status = 1) {
@@ -199,6 +201,7 @@ int main(int argc, char** argv) {
 
   engine::HostServices services;
   services.viewSize = view;
+  services.designSize = game::designSize();
   {
     // The box in the drawable's pixels decides which picture set is read (2x on a large or
     // high-density window).
@@ -259,7 +262,8 @@ int main(int argc, char** argv) {
   };
   {
     engine::Director& director = engine::Director::shared();
-    const std::unique_ptr<engine::Application> app = game::createApplication();
+    const std::unique_ptr<engine::Application> app =
+        game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
     if (!app->run()) status = fail("the game did not launch");
     bool background = false;
     auto toBackground = [&] {
@@ -347,10 +351,14 @@ int main(int argc, char** argv) {
         continue;
       }
 
-      pacer.setInterval(director.getAnimationInterval());
-      const double wait = pacer.waitBefore(seconds());
-      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-      const int steps = pacer.frameStarted(seconds());
+      // A fixed-step run steps the same game time a frame without waiting for the clock.
+      int steps = 1;
+      if (!args.fixedStep) {
+        pacer.setInterval(director.getAnimationInterval());
+        const double wait = pacer.waitBefore(seconds());
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        steps = pacer.frameStarted(seconds());
+      }
       if (!background) {
         // The steps a late frame owes run first, recorded but not drawn.
         for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);

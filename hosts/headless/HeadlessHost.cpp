@@ -30,6 +30,7 @@ HeadlessHost::HeadlessHost(const Options& options) : m_options(options) {
   services.settingsPath = options.settingsPath;
   services.assetRoot = options.assetRoot.empty() ? defaultAssetRoot() : options.assetRoot;
   services.seed = options.seed;
+  services.designSize = options.designSize;
   startup(std::move(services));
 }
 

@@ -40,6 +40,9 @@ struct Options {
   std::string assetRoot;
   /// Seed of the random source.
   uint64_t seed = 1;
+  /// The size the game's 1x pictures are drawn for (game::designSize()); zero, as for scenes of
+  /// the engine's own: the 1x pictures only.
+  engine::Size designSize{0.f, 0.f};
 };
 
 class HeadlessHost {

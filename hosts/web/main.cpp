@@ -73,13 +73,14 @@ const char* const kAssetFolder = "/assets";  // where the data package unpacks
 constexpr long kTimedFrames = 600;           // frames whose time crapsState.frameMs keeps
 
 // The page's options (page.js turns its address parameters into them): the shared command line's
-// --size, --seed, --frames, --settings and --script, and the page's own --speed.
+// --size, --seed, --frames, --settings, --script and --start, and the page's own --speed.
 const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Size, "window size in points, laid out in its 4:3 box (default: the page's size)"},
     {host::Option::Seed, "seed of the random source (default: from the system)"},
     {host::Option::Frames, "frames to run after a script (default 1)"},
     {host::Option::Settings, "settings file (the one page.js keeps in IndexedDB)"},
     {host::Option::Script, "play a script at frame numbers, settings in memory"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
 };
 
 struct Args {
@@ -230,7 +231,7 @@ struct WebHost {
         {
           if (window.crapsPictures && window.crapsPictures.want) window.crapsPictures.want($0 ? '2' : '1');
         },
-        engine::TextureCache::wantsHighDensity(drawable) ? 1 : 0);
+        engine::TextureCache::wantsHighDensity(drawable, game::designSize()) ? 1 : 0);
     engine::setDrawableSize(drawable);
     // SDL reports the mouse in window units (the view's points) and fingers as fractions of the
     // canvas, so the view size maps both back to points.
@@ -486,6 +487,7 @@ int start(WebHost& host, int argc, char** argv) {
   host.renderer = renderer.get();
   engine::HostServices services;
   services.viewSize = host.view;
+  services.designSize = game::designSize();
   // The canvas's pixels: the box times the device's pixel ratio (2x pictures on a dense screen,
   // when the page has put the 2x set in the asset folder).
   const float ratio = static_cast<float>(EM_ASM_DOUBLE({ return window.devicePixelRatio || 1; }));
@@ -514,8 +516,8 @@ int start(WebHost& host, int argc, char** argv) {
           EM_ASM_INT({ return Module.crapsUploadPage(UTF8ToString($0), $1, $2); }, file.c_str(), w, h));
     });
     // The set the engine reads: 2x where the canvas's pixels want it (and the site has it).
-    const bool dense =
-        engine::TextureCache::wantsHighDensity(engine::Size(host.view.width * ratio, host.view.height * ratio));
+    const bool dense = engine::TextureCache::wantsHighDensity(
+        engine::Size(host.view.width * ratio, host.view.height * ratio), game::designSize());
     EM_ASM({ window.crapsPictures.start($0 ? '2' : '1'); }, dense ? 1 : 0);
   }
   EM_ASM({ Module.crapsAudio.preload(UTF8ToString($0)); }, kAssetFolder);
@@ -526,7 +528,7 @@ int start(WebHost& host, int argc, char** argv) {
   // The system's "reduce motion": a table with no stored choice starts with Fast payouts on.
   game::setReducedMotion(
       EM_ASM_INT({ return window.matchMedia && matchMedia('(prefers-reduced-motion: reduce)').matches ? 1 : 0; }) != 0);
-  host.app = game::createApplication();
+  host.app = game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
   if (!host.app->run()) return fail("the game did not launch");
   host.pacer = std::make_unique<sdlhost::FramePacer>(engine::Director::shared().getAnimationInterval());
   if (!commands.empty()) {

@@ -1,6 +1,6 @@
 // page.js - the page's side of the web host, run before the program (emcc --pre-js).
 //
-// - the command line, from the page's address: ?size=WxH&seed=N&script=TEXT&frames=N&speed=K
+// - the command line, from the page's address: ?size=WxH&seed=N&script=TEXT&frames=N&speed=K&start=table
 //   (a script turns on the fixed-step mode, see main.cpp);
 // - the stored settings: the settings folder read back from IndexedDB before the program starts
 //   (storage.js, which also keeps one live tab); `crapsSyncStorage` stores it, one store at a time;
@@ -14,7 +14,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 (function () {
   var params = new URLSearchParams(location.search);
   var args = [];
-  ['size', 'seed', 'frames', 'speed'].forEach(function (name) {
+  ['size', 'seed', 'frames', 'speed', 'start'].forEach(function (name) {
     if (params.has(name)) args.push('--' + name, params.get(name));
   });
   if (params.has('script')) args.push('--script', '/script.txt');

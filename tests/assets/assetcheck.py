@@ -1,12 +1,15 @@
 """Helpers for the asset tests: where the generated folder is, reading its
 pictures, shape files and sounds, and the placement rules of the game.
 
-The placement numbers below (bet spot offsets, area sprite offsets, the
-rack rule, dialog and menu placements) are the game's own, written out here
-on purpose rather than imported from the generator, so that the tests hold
-the generated files against the game and not against themselves.
+The placement numbers below are the game's own: the design screen, the chip
+values and the bet kinds' spot and area offsets are read from the table file
+the game compiles in (Classes/TableLayout.json); the rack rule, dialog and menu
+placements are written out here. None is imported from the generator, so that
+the tests hold the generated files against the game and not against
+themselves.
 """
 
+import json
 import math
 import os
 import plistlib
@@ -21,7 +24,10 @@ import cairo
 import numpy as np
 
 ASSET_DIR = os.environ.get("CRAPS_ASSET_DIR", "")
-SCREEN_W, SCREEN_H = 1024, 768
+TABLE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Classes", "TableLayout.json")
+with open(TABLE_FILE, encoding="utf-8") as _f:
+    TABLE = json.load(_f)
+SCREEN_W, SCREEN_H = TABLE["design"]
 
 
 def asset_path(name):
@@ -78,24 +84,13 @@ def rgba(name):
 
 # --- the table's placement rules -----------------------------------------------
 
-# bet kind stem (art and shape stem) -> (spot a, spot b, sprite a, sprite c)
+# bet kind stem (art and shape stem), in code order -> (spot a, spot b, sprite a, sprite c)
 # spot k = (K + a, T - b) from the felt's left/top edges; Pass Line's b is
-# replaced by 384 + 68. Sprite k = (512 + a, (384 + c) / 2).
-AREAS = {
-    "passline": (528, None, -188, -99), "DontPass": (465, 383, -188.5, 52),
-    "Field": (503, 308, -188, 172), "Come": (551, 215, -188, 352),
-    "Dontcomebar": (758, 77, 244, 550), "Big6": (761, 375, 245, 28), "Big8": (826, 311, 286, 88),
-    "rec4": (236, 137, -273, 554), "rec5": (326, 137, -187, 550), "rec6": (412, 137, -101, 550),
-    "rec8": (497, 137, -16, 550), "rec9": (585, 137, 70, 550), "rec10": (671, 137, 155.5, 550),
-    "7to1": (41, 324, -467, 170), "7to1_1": (127, 324, -383.5, 170),
-    "9to1": (41, 278, -467, 269), "9to1_1": (127, 278, -383.5, 269),
-    "15to1": (41, 421, -467, -25), "15to1_1": (127, 421, -383.5, -25),
-    "30to1": (41, 377, -467, 75), "30to1_1": (127, 377, -383.5, 75),
-    "Seuen": (78, 232, -468.5, 370), "Craps": (78, 471, -468.5, -105), "CE": (241, 468, -298, -105),
-}
+# None, replaced by 384 + 68. Sprite k = (512 + a, (384 + c) / 2).
+AREAS = {k["stem"]: (k["spot"][0], k["spot"][1], k["area"][0], k["area"][1]) for k in TABLE["kinds"]}
 STEMS = list(AREAS)
 
-DENOMINATIONS = [1, 5, 25, 50, 75, 100, 500, 1000, 5000]
+DENOMINATIONS = list(TABLE["chips"])
 
 
 def felt_edges():

@@ -289,3 +289,19 @@ TEST(Services, PngFilesReadBackTheSamePixels) {
   EXPECT_FALSE(writePng("/nonexistent-folder/x.png", std::vector<uint8_t>(4), 1, 1));
   std::remove(path.c_str());
 }
+
+// The 2x pictures are for a drawable at 1.5 times the design size the host names, both ways; a
+// host that names none gets the 1x pictures whatever its size.
+TEST(Services, TheHighDensitySetFollowsTheDesignSizeTheHostNames) {
+  const struct {
+    Size drawable, design;
+    bool high;
+  } cases[] = {
+      {{1536, 1152}, {1024, 768}, true}, {{1535, 1152}, {1024, 768}, false}, {{2048, 1151}, {1024, 768}, false},
+      {{2048, 1536}, {1024, 768}, true}, {{1200, 900}, {800, 600}, true},    {{1200, 900}, {1024, 768}, false},
+      {{4096, 3072}, {0, 0}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TextureCache::wantsHighDensity(c.drawable, c.design), c.high)
+        << c.drawable.width << "x" << c.drawable.height << " for " << c.design.width << "x" << c.design.height;
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "Game.h"
 #include "GameDocuments.h"
 #include "HeadlessHost.h"
 #include "TestScene.h"
@@ -78,6 +79,7 @@ inline headless::Options prepare(engine::Size size, const std::string& path, boo
   headless::Options o;
   o.size = size;
   o.settingsPath = path;
+  o.designSize = game::designSize();
   return o;
 }
 

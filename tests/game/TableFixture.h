@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "Game.h"
 #include "GameDocuments.h"
 #include "GameSetting.h"
 #include "Globals.h"
@@ -41,6 +42,7 @@ inline headless::Options hostOptions(const TableOptions& o) {
   headless::Options h;
   h.size = o.size;
   h.settingsPath = o.settingsPath;
+  h.designSize = game::designSize();
   return h;
 }
 
@@ -106,9 +108,9 @@ struct TableFixture {
   void pressChip(int index) { tapNode(view().rackChips[index]); }
   /// Presses rack chips worth `amount` (largest first).
   void pressChipsFor(int amount) {
-    static const int kValues[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
-    for (int i = 8; i >= 0; --i)
-      for (; amount >= kValues[i]; amount -= kValues[i]) pressChip(i);
+    using table_layout::kChipValues;
+    for (int i = table_layout::kChipCount - 1; i >= 0; --i)
+      for (; amount >= kChipValues[i]; amount -= kChipValues[i]) pressChip(i);
   }
   /// Drags the pending stack from its waiting place to `to` in two steps and lets go there.
   void dragPendingTo(const engine::Point& to) {

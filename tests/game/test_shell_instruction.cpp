@@ -5,6 +5,7 @@
 #include "InstructionLayer.h"
 #include "MainMenuLayer.h"
 #include "ShellFixture.h"
+#include "TableLayout.h"
 #include "Tools.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -137,13 +138,12 @@ TEST(ShellInstruction, MockUpOfTheTableNeverReactsToTouches) {
   EXPECT_EQ(coins->getZOrder(), 2);
 
   // The rack runs right to left from chip 1, each chip its own scaled width plus 3 gX further on.
-  const char* chips[] = {"1", "5", "25", "50", "75", "100", "500", "1000", "5000"};
   float x = 512 * gX + 225 * gS - 65 * gS;
-  for (size_t i = 0; i < 9; ++i) {
-    Sprite* chip = one((std::string("Play_Bet button_") + chips[i]).c_str());
+  for (int i = 0; i < table_layout::kChipCount; ++i) {
+    Sprite* chip = one(("Play_Bet button_" + std::to_string(table_layout::kChipValues[i])).c_str());
     ASSERT_NE(chip, nullptr);
     if (i > 0) x -= chip->getContentSize().width * gS + 3 * gX;
-    EXPECT_NEAR(chip->getPositionX(), x, 1e-3) << chips[i];
+    EXPECT_NEAR(chip->getPositionX(), x, 1e-3) << table_layout::kChipValues[i];
     EXPECT_FLOAT_EQ(chip->getPositionY(), 30 * gY);
     EXPECT_FLOAT_EQ(chip->getScale(), gS);
   }

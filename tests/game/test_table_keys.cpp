@@ -9,6 +9,7 @@
 #include "DlgNode.h"
 #include "NoticeLayer.h"
 #include "TableFixture.h"
+#include "TableLayout.h"
 #include "engine/Host.h"
 
 using namespace engine;
@@ -51,12 +52,11 @@ TEST(TableKeys, EscapePausesAndResumesWithTheKeysHelpShown) {
 }
 
 TEST(TableKeys, DigitsPressTheRackChipsFromTheSmallestUp) {
-  const int kValues[9] = {1, 5, 25, 50, 75, 100, 500, 1000, 5000};
   for (int digit = 1; digit <= 9; ++digit) {
     TableFixture f;
     press(f, digitKey(digit), 31);
-    EXPECT_EQ(f.view().balance, 20000 - kValues[digit - 1]) << digit;
-    EXPECT_EQ(f.view().pending, kValues[digit - 1]) << digit;
+    EXPECT_EQ(f.view().balance, 20000 - table_layout::kChipValues[digit - 1]) << digit;
+    EXPECT_EQ(f.view().pending, table_layout::kChipValues[digit - 1]) << digit;
   }
 }
 

@@ -13,16 +13,22 @@ inline const char* const kNoticeSettings =
     "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Vantrelloquix8442</key><true/>"
     "<key>Vantrelloquix_Coins</key><real>30</real></dict></plist>";
 
-// Up to the open notice: open.json shows it.
-inline const char* const kNoticeOpens =
+// The loading screen, the main menu and Play (a run started at the table has none of it).
+inline const char* const kToTheTable =
     "seconds 4.5        # loading screen, then the main menu\n"
-    "tap 221 200        # Play\n"
+    "tap 221 200        # Play\n";
+
+// From the table to the open notice: open.json shows it.
+inline const char* const kNoticeOpensAtTable =
     "seconds 1\n"
     "tap 566 30         # the 25 chip: 5 left\n"
     "seconds 1\n"
     "tap 513 30         # the 50 chip: not enough coin\n"
     "wait 10\n"
     "dump open.json\n";
+
+// From the start to the open notice.
+inline const std::string kNoticeOpens = std::string(kToTheTable) + kNoticeOpensAtTable;
 
 // From the open notice to the end: a press under it, OK, a press on the rack.
 inline const char* const kNoticeCloses =

@@ -31,9 +31,14 @@ std::string desktopEnv(const std::string& dir) {
 
 // Runs the game under a virtual X server of `screen` ("WxH") on the script `dir`/`script`, with
 // its settings in `dir` and `dir` as the working folder (where the script's dumps and shots go).
-host_tests::RunResult runScript(const std::string& dir, const std::string& script, const std::string& screen) {
-  return host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", CRAPS_DESKTOP_BIN, "--settings",
-                          dir + "/settings.plist", "--script", dir + "/" + script},
+// The game starts at the table, and its frames follow each other without waiting for the clock:
+// the game steps the same 1/60 s a frame either way (the pacer has a test of its own, and the
+// first test below runs at the clock from the loading screen on).
+// `start` "splash" for a script about the loading screen or the menu.
+host_tests::RunResult runScript(const std::string& dir, const std::string& script, const std::string& screen,
+                                const std::string& start = "table") {
+  return host_tests::run({"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", CRAPS_DESKTOP_BIN, "--start", start,
+                          "--pace", "fixed", "--settings", dir + "/settings.plist", "--script", dir + "/" + script},
                          "cd " + host_tests::shellQuote(dir) + " && " + desktopEnv(dir));
 }
 
@@ -111,6 +116,8 @@ TEST(DesktopHost, RefusesBadCommandLinesAndSettingsFilesBeforeOpeningAWindow) {
       {{"--seconds", "1"}, 2, "craps: unknown option --seconds"},
       {{"--assets", dir}, 2, "craps: unknown option --assets"},
       {{"--script", dir + "/folder"}, 2, "craps: " + dir + "/folder: cannot read the script: it is a folder"},
+      {{"--pace", "slow"}, 2, "craps: --pace wants 'clock' or 'fixed'; got 'slow'"},
+      {{"--start", "menu"}, 2, "craps: --start wants 'splash' or 'table'; got 'menu'"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{CRAPS_DESKTOP_BIN};
@@ -436,7 +443,7 @@ TEST(DesktopFiles, SettingsGoToTheUsersConfigFolderAndAssetsFollowTheEnvironment
 TEST(DesktopHost, ShowsTheGamesOwnNoticeWithoutASystemMessageBox) {
   const std::string dir = host_tests::scratchFolder("desktop-notice");
   std::ofstream(dir + "/settings.plist") << host_tests::kNoticeSettings;
-  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << host_tests::kNoticeCloses;
+  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpensAtTable << host_tests::kNoticeCloses;
   const host_tests::RunResult r = runScript(dir, "notice.txt", "1280x1024");
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string open = readFile(dir + "/open.json"), still = readFile(dir + "/still.json"),
@@ -463,12 +470,13 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
   const std::string dir = host_tests::scratchFolder("desktop-notice-term");
   const std::string settings = dir + "/settings.plist";
   std::ofstream(settings) << host_tests::kNoticeSettings;
-  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpens << "wait 100000\n";
+  std::ofstream(dir + "/notice.txt") << host_tests::kNoticeOpensAtTable << "wait 100000\n";
   // The shell under the virtual X server starts the game, waits (at most 60 s) for the dump
   // written once the notice is open, sends SIGTERM and reports how the game ended.
   const std::string shell = "cd " + host_tests::shellQuote(dir) + " || exit 1; " +
                             host_tests::shellQuote(CRAPS_DESKTOP_BIN) +
-                            " --settings settings.plist --script notice.txt & game=$!; i=0; while [ ! -s open.json ] "
+                            " --start table --pace fixed --settings settings.plist --script notice.txt & game=$!; i=0; "
+                            "while [ ! -s open.json ] "
                             "&& [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); "
                             "done; sleep 0.3; kill -TERM $game; wait $game; echo \"game exit status $?\"";
   const host_tests::RunResult r =
@@ -487,9 +495,7 @@ TEST(DesktopHost, SigtermWhileTheNoticeIsOpenEndsTheGameAndSavesTheSettings) {
 // the game's state are checked, not the picture or the size the window comes back to.)
 TEST(DesktopHost, FullScreenKeysSwitchAndKeepTheGame) {
   const std::string dir = host_tests::scratchFolder("desktop-full-screen");
-  std::ofstream(dir + "/full.txt") << "seconds 4.5\n"
-                                      "tap 220 201   # Play\n"
-                                      "seconds 1\n"
+  std::ofstream(dir + "/full.txt") << "seconds 1\n"
                                       "tap 566 30    # the 25 chip\n"
                                       "seconds 1\n"
                                       "key f11\n"
@@ -549,7 +555,7 @@ TEST(DesktopHost, ARunWhoseLastSaveFailedExitsWithStatusThree) {
 // not in the picture (the window's shot was of the frame drawn next, the key's effect in it).
 TEST(DesktopHost, AShotIsOfTheLastFrameBeforeItsLine) {
   const std::string dir = host_tests::scratchFolder("desktop-shot");
-  const std::string start = "seconds 4.5\ntap 220 201\nseconds 1\n";
+  const std::string start = "seconds 1\n";
   std::ofstream(dir + "/key.txt") << start << "shot before.png\nkey escape\nwait 10\nshot after.png\n";
   std::ofstream(dir + "/plain.txt") << start << "shot plain.png\nwait 10\n";
   for (const char* script : {"key.txt", "plain.txt"}) {
@@ -584,7 +590,7 @@ TEST(DesktopHost, AWindowResizedAcrossTheThresholdSwitchesThePictureSetAndTheLab
                                       "shot back.png\n";
   std::ofstream(dir + "/still.txt") << "seconds 6.5\n"
                                        "shot large.png\n";
-  const host_tests::RunResult r = runScript(dir, "grow.txt", "2100x1600");
+  const host_tests::RunResult r = runScript(dir, "grow.txt", "2100x1600", "splash");
   ASSERT_EQ(r.status, 0) << r.output;
   const size_t to2x = r.output.find("pictures: the 2x set, switched while drawing");
   const size_t labels2 = r.output.find("labels: rastered at 2.00 pixels a point");
@@ -628,9 +634,7 @@ TEST(DesktopHost, AWindowResizedAcrossTheThresholdSwitchesThePictureSetAndTheLab
 // come as SDL key events.
 TEST(DesktopHost, AResizedWindowLetterboxesTheTableAndTakesTapsAndKeysThroughIt) {
   const std::string dir = host_tests::scratchFolder("desktop-resize");
-  std::ofstream(dir + "/resize.txt") << "seconds 4.5   # loading screen, then the main menu\n"
-                                        "tap 220 201   # Play\n"
-                                        "seconds 1\n"
+  std::ofstream(dir + "/resize.txt") << "seconds 1\n"
                                         "resize 1280x600\n"
                                         "wait 10\n"
                                         "shot wide.png\n"

@@ -98,6 +98,41 @@ TEST(Driver, SameScriptAndSeedGiveTheSameDumps) {
   std::filesystem::remove_all(dir);
 }
 
+// A test's way in: --start table runs the table within a few frames, the same table and picture
+// as the splash and a tap on Play give (the dice are another matter: the random source has been
+// drawn from a different number of times by then).
+TEST(Driver, StartingAtTheTableGivesTheTableThePlayersReach) {
+  const std::string dir = host_tests::scratchFolder("driver-start");
+  const std::string play =
+      "key 3              # the 25 chip\n"
+      "wait 45\n"
+      "down 737 25\n"
+      "move 650 100\n"
+      "move 550 197\n"
+      "up 550 197         # onto the Pass Line\n"
+      "seconds 1\n"
+      "shot " +
+      dir + "/bet.png\ndump " + dir + "/bet.json\n";
+  writeFile(dir + "/splash.txt", "seconds 4.5\ntap 220 201\nseconds 1\n" + play);
+  writeFile(dir + "/table.txt", "wait 3\ndump " + dir + "/first.json\n" + play);
+  std::string dump[2], picture[2];
+  int i = 0;
+  for (const char* how : {"splash", "table"}) {
+    const host_tests::RunResult r =
+        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "3", "--start", how, "--script", dir + "/" + how + ".txt"});
+    ASSERT_EQ(r.status, 0) << how << "\n" << r.output;
+    dump[i] = readFile(dir + "/bet.json");
+    picture[i++] = readFile(dir + "/bet.png");
+  }
+  EXPECT_NE(readFile(dir + "/first.json").find("\"class\": \"PlayLayer\""), std::string::npos)
+      << "no table three frames in";
+  EXPECT_NE(dump[1].find("\"PassLine\": 25"), std::string::npos) << dump[1];
+  EXPECT_EQ(dump[0], dump[1]);
+  EXPECT_FALSE(picture[0].empty());
+  EXPECT_TRUE(picture[0] == picture[1]) << "the table's pictures differ";
+  std::filesystem::remove_all(dir);
+}
+
 // With pictures the driver draws only the frames a picture is taken of and records the others;
 // the pictures must be the ones drawing every frame gives, byte for byte: on the loading screen,
 // in a fade, with a chip in flight, with the dice rolling, in the background and at the end.
@@ -204,6 +239,14 @@ TEST(Driver, RefusesBadCommandLinesAndFilesWithOneClearLine) {
        1,
        "cannot write the settings file " + dir + "/file/settings.plist: Not a directory"},
       {{"--settings", dir + "/folder"}, 1, "cannot write the settings file " + dir + "/folder: it is a folder"},
+      {{"--start", "menu"}, 2, "--start wants 'splash' or 'table'; got 'menu'"},
+      {{"--fork-kills", "9,5"},
+       2,
+       "--fork-kills wants frame numbers from 1 to 100000000, ascending, separated by commas"},
+      {{"--fork-kills", "5,,9"}, 2, "--fork-kills wants frame numbers"},
+      {{"--fork-kills", "0"}, 2, "--fork-kills wants frame numbers"},
+      {{"--fork-kills", "5"}, 2, "--fork-kills needs a settings file"},
+      {{"--pace", "fixed"}, 2, "unknown option --pace"},  // headless frames never wait for the clock
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv{CRAPS_HEADLESS_BIN};

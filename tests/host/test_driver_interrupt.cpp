@@ -1,8 +1,11 @@
 // A game killed at the table, at a hundred seeded frames of scripted play, and started again: the
 // bankroll plus what the table restores equals the account of the rolls that were shown by the
-// frame of the kill. The account comes from one run that is not killed, dumped at the same frames
-// and before every throw; a roll counts as shown once the dice stopped (the dump after the throw
-// is no longer in the roll state), and a roll thrown but not shown comes back still rolling.
+// frame of the kill. The account comes from the run the kills share, dumped at the same frames and
+// before every throw: at each kill frame it forks, the process is killed (SIGKILL) and its copy
+// keeps the files as the kill left them, then plays on (--fork-kills), so no kill replays the play
+// before it. (Such a kill falls between two files of the writer; kills inside a file are
+// WholeGame.KillingTheGameAtAnyMomentLeavesASettingsFileThatLoads's.) A roll counts as shown once the dice stopped (the
+// dump after the throw is no longer in the roll state), and a roll thrown but not shown comes back still rolling.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,11 +120,7 @@ struct Script {
 // Seven rounds of bets on kinds that win and lose on different totals, with chips left pending.
 Script scriptedPlay() {
   Script s;
-  s.wait(270);  // the loading screen, then the main menu
-  s.say("down 221 200");
-  s.wait(1);
-  s.say("up 221 200");
-  s.wait(60);
+  s.wait(5);  // at the table (--start table: no splash, no menu)
   const struct {
     int key, x, y;
   } bets[] = {{3, 550, 197}, {2, 525, 341}, {1, 100, 417}, {2, 848, 338}, {3, 434, 512}, {1, 100, 178}, {2, 63, 371}};
@@ -142,25 +141,32 @@ Script scriptedPlay() {
 TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
   const std::string dir = host_tests::scratchFolder("interrupt");
   const Script script = scriptedPlay();
-  const long playStart = 340, playEnd = script.frames;
+  const long playStart = 10, playEnd = script.frames;
 
   // A hundred seeded kill frames over the play.
   std::mt19937 rng(2026);
   std::set<long> kills;
   while (kills.size() < 100) kills.insert(playStart + static_cast<long>(rng() % (playEnd - playStart)));
 
-  // The run that is not killed: the table at each kill frame and before every throw.
+  // The run the kills share: the table at each kill frame and before every throw, and the files of
+  // each kill in killed-N.
   std::map<long, std::string> dumps;
   for (long n : kills) dumps[n] = dir + "/at" + std::to_string(n) + ".json";
   for (size_t i = 0; i < script.quiet.size(); ++i)
     dumps[script.quiet[i]] = dir + "/quiet" + std::to_string(i) + ".json";
   {
-    std::ofstream(dir + "/reference.txt") << script.text(dumps);
-    std::remove((dir + "/reference.plist").c_str());
+    std::string frames;
+    for (long n : kills) frames += (frames.empty() ? "" : ",") + std::to_string(n);
+    std::ofstream(dir + "/play.txt") << script.text(dumps);
     const host_tests::RunResult r =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings", dir + "/reference.plist", "--script",
-                         dir + "/reference.txt", "--dump-scene", dir + "/end.json"});
-    ASSERT_EQ(r.status, 0) << r.output;
+        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--start", "table", "--settings", dir + "/settings.plist",
+                         "--script", dir + "/play.txt", "--fork-kills", frames, "--dump-scene", dir + "/end.json"});
+    // The first kill's status (128 + SIGKILL through the shell); the last copy's line at the end.
+    EXPECT_TRUE(r.status == -1 || r.status == 128 + 9) << r.status << " " << r.output;
+    ASSERT_NE(r.output.find("craps-headless: " + std::to_string(script.frames + 1) + " frames"), std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find("cannot"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ERROR: "), std::string::npos) << "a sanitizer's report in the copies\n" << r.output;
   }
   std::vector<long long> quietOwned;
   for (size_t i = 0; i < script.quiet.size(); ++i)
@@ -168,22 +174,13 @@ TEST(Interruption, AKilledGameComesBackWithEveryCoinOfTheRollsShown) {
   quietOwned.push_back(tableOf(readFile(dir + "/end.json")).owned);
   ASSERT_NE(quietOwned.front(), quietOwned.back()) << "the rolls paid or took something";
 
-  std::ofstream(dir + "/play.txt") << script.text({});
-  std::ofstream(dir + "/restart.txt") << "wait 270\ndown 221 200\nwait 1\nup 221 200\nwait 2\ndump " << dir
-                                      << "/restored.json\n";
+  std::ofstream(dir + "/restart.txt") << "wait 3\ndump " << dir << "/restored.json\n";
   int shown = 0, inFlight = 0;
   for (long n : kills) {
     SCOPED_TRACE("killed after frame " + std::to_string(n));
-    const std::string settings = dir + "/settings.plist";
-    for (const char* f : {"/settings.plist", "/settings.plist.bad", "/table.plist", "/table.plist.bad"})
-      std::remove((dir + f).c_str());
-    const host_tests::RunResult killed =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "4", "--settings", settings, "--script", dir + "/play.txt",
-                         "--kill-at-frame", std::to_string(n)});
-    // Killed: no exit status of its own (or the shell's 128 + SIGKILL).
-    ASSERT_TRUE(killed.status == -1 || killed.status == 128 + 9) << killed.status << " " << killed.output;
-    const host_tests::RunResult restarted =
-        host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "5", "--settings", settings, "--script", dir + "/restart.txt"});
+    const std::string settings = dir + "/killed-" + std::to_string(n) + "/settings.plist";
+    const host_tests::RunResult restarted = host_tests::run({CRAPS_HEADLESS_BIN, "--seed", "5", "--start", "table",
+                                                             "--settings", settings, "--script", dir + "/restart.txt"});
     ASSERT_EQ(restarted.status, 0) << restarted.output;
     EXPECT_EQ(restarted.output.find("damaged"), std::string::npos) << restarted.output;
 

@@ -9,6 +9,7 @@
 
 #include "AppDelegate.h"
 #include "GLFixture.h"
+#include "Game.h"
 #include "PlayLayer.h"
 #include "engine/Files.h"
 #include "engine/Sprite.h"
@@ -233,7 +234,9 @@ TEST(AtlasPages, EntriesOutsideTheirPageAreLeftOut) {
 TEST(AtlasPages, AWholeGameDecodesAndUploadsNothingAfterTheLoadingScreen) {
   auto context = OffscreenContext::create(1024, 768);
   ASSERT_TRUE(context);
-  headless::HeadlessHost host{headless::Options{}};
+  headless::Options options;
+  options.designSize = game::designSize();
+  headless::HeadlessHost host(options);
   auto renderer = std::make_unique<GLRenderer>();
   ASSERT_TRUE(renderer->init());
   host.setRenderer(std::move(renderer));

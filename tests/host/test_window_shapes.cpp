@@ -14,6 +14,7 @@
 
 #include "DlgNode.h"
 #include "GLFixture.h"
+#include "Game.h"
 #include "GameSetting.h"
 #include "Globals.h"
 #include "LeaderboardLayer.h"
@@ -126,6 +127,7 @@ struct ShapedGame {
     }
     headless::Options o;
     o.size = Size(static_cast<float>(shape.w), static_cast<float>(shape.h));
+    o.designSize = game::designSize();
     host = std::make_unique<headless::HeadlessHost>(o);
     auto renderer = std::make_unique<GLRenderer>();
     if (!renderer->init(&error)) {

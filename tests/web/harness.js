@@ -44,6 +44,19 @@ async function open(context, url) {
   return { page, errors };
 }
 
+/** The page's address for a test that is not about loading: the game starts at the table, past the
+ * splash and the menu (players' addresses keep both). */
+function atTable(url) {
+  return url + (url.includes('?') ? '&' : '?') + 'start=table';
+}
+
+/** Waits until a page opened at atTable's address shows the table, then `settle` frames more. */
+async function tableShown(page, settle) {
+  await page.waitForFunction(() => (JSON.parse(window.crapsScene()).children || [])
+    .some((c) => c.type === 'Layer' && c.class === 'PlayLayer'), null, { timeout: 30000, polling: 50 });
+  await frames(page, settle);
+}
+
 /** A script's text as the page's address parameter. */
 function scriptUrl(base, params) {
   return base + '?' + new URLSearchParams(params).toString();
@@ -201,6 +214,7 @@ async function frames(page, n) {
 }
 
 module.exports = {
-  ROOT, WEB_DIR, HEADLESS_BIN, VIEW, serve, launch, launchPersistent, open, watchErrors, scriptUrl, Finger,
+  ROOT, WEB_DIR, HEADLESS_BIN, VIEW, serve, launch, launchPersistent, open, watchErrors, atTable, tableShown, scriptUrl,
+  Finger,
   frames, scene, nodes, find, bankroll, dice, shown, runningLayer, tempDir, readPng, compare,
 };

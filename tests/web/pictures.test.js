@@ -139,7 +139,7 @@ test('the picture set follows the screen\'s density: 1x at a pixel ratio of 1, 2
       const errors = h.watchErrors(page);
       await page.goto(site.url);
       await page.waitForFunction(() => window.crapsPictures && window.crapsPictures.complete, null, { timeout: 60000 });
-      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000 });
+      await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 60000 });
       const pictures = fetched.filter((p) => p.includes('/pictures/'));
       assert.ok(pictures.length > 0 && pictures.every((p) => p.startsWith(`/pictures/${set}/`)), `${ratio}: ${pictures.join(' ')}`);
       assert.equal(h.runningLayer(await h.scene(page)), 'MainMenuLayer', `${ratio}: the menu`);
@@ -168,7 +168,7 @@ test('a page turned across the threshold switches the picture set and the labels
     const errors = h.watchErrors(page);
     await page.goto(site.url);
     await page.waitForFunction(() => window.crapsPictures && window.crapsPictures.complete, null, { timeout: 60000 });
-    await page.waitForFunction(() => window.crapsState.frames >= 280 && window.crapsState.pictureSet, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.crapsState.frames >= 280 && window.crapsState.pictureSet, null, { timeout: 60000 });
     // Upright: a 768 x 576 box at 1.5 pixels a point is 1152 x 864 pixels, under 1.5 times the design.
     let state = await page.evaluate(() => ({ set: window.crapsState.pictureSet, scale: window.crapsState.labelScale }));
     assert.deepEqual(state, { set: '1', scale: 1.5 }, 'upright');

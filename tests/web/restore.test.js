@@ -16,21 +16,6 @@ function table(root) {
   return layer && layer.table;
 }
 
-async function waitForTable(page) {
-  await page.waitForFunction(() => {
-    const s = JSON.parse(window.crapsScene());
-    return (s.children || []).some((c) => c.class === 'PlayLayer');
-  }, null, { timeout: 15000, polling: 100 });
-}
-
-// Loading screen, main menu, Play.
-async function openTable(page, finger) {
-  await page.waitForFunction(() => window.crapsState.frames >= 280, null, { timeout: 30000, polling: 50 });
-  await finger.tap(221, 200);
-  await waitForTable(page);
-  await h.frames(page, 10);
-}
-
 // A chip key, then the pending stack dragged onto (x, y).
 async function bet(page, finger, key, x, y) {
   await page.keyboard.press(key);
@@ -64,9 +49,9 @@ test('a reload at the table brings the table back: in the bet state, and in the 
     const profile = h.tempDir('restore');
     const context = await h.launchPersistent(profile);
     try {
-      let { page, errors } = await h.open(context, site.url);
+      let { page, errors } = await h.open(context, h.atTable(site.url));
       let finger = new h.Finger(page);
-      await openTable(page, finger);
+      await h.tableShown(page, 10);
       await bet(page, finger, '3', 550, 197);  // 25 on the Pass Line
       await bet(page, finger, '2', 525, 341);  // 5 on the Field
       await bet(page, finger, '2', 525, 341);  // 10 on the Field
@@ -80,9 +65,9 @@ test('a reload at the table brings the table back: in the bet state, and in the 
       await h.frames(page, 5);
 
       // A reload in the bet state: the same table.
-      ({ page, errors } = await h.open(context, site.url));
+      ({ page, errors } = await h.open(context, h.atTable(site.url)));
       finger = new h.Finger(page);
-      await openTable(page, finger);
+      await h.tableShown(page, 10);
       let t = table(await h.scene(page));
       assert.equal(t.state, 'bet');
       assert.equal(t.balance, 19960);
@@ -103,9 +88,9 @@ test('a reload at the table brings the table back: in the bet state, and in the 
       const shown = await h.scene(page);
       const [left, right] = h.dice(shown);
       await h.frames(page, 30);
-      ({ page, errors } = await h.open(context, site.url));
+      ({ page, errors } = await h.open(context, h.atTable(site.url)));
       finger = new h.Finger(page);
-      await openTable(page, finger);
+      await h.tableShown(page, 10);
       t = table(await h.scene(page));
       const expected = afterComeOut(left, right);
       assert.equal(t.state, 'bet', `dice ${left} and ${right}`);

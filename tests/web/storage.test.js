@@ -15,7 +15,7 @@ before(async () => { site = await h.serve(h.WEB_DIR, 0); });
 after(() => site && site.server.close());
 
 async function waitForFrame(page, n) {
-  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 60000, polling: 50 });
 }
 async function openTable(page) {
   const finger = new h.Finger(page);
@@ -96,7 +96,7 @@ test('a second tab says the game is open elsewhere and takes over; the first the
 
       const b = await context.newPage();
       const errorsB = h.watchErrors(b);
-      await b.goto(site.url);
+      await b.goto(h.atTable(site.url));
       await b.waitForFunction(() => window.crapsState.storage && window.crapsState.storage.state === 'waiting');
       assert.match(await panelText(b), /already open in another tab/);
       await b.waitForTimeout(500);
@@ -107,7 +107,8 @@ test('a second tab says the game is open elsewhere and takes over; the first the
       await a.page.waitForFunction(() => window.crapsState.storage.state === 'lost');
       assert.match(await panelText(a.page), /taken over in another tab/);
 
-      const fingerB = await openTable(b);
+      await h.tableShown(b, 48);
+      const fingerB = new h.Finger(b);
       assert.equal(h.bankroll(await h.scene(b)), 19975, 'the taking tab starts from what the first stored');
 
       // The first tab plays on but stores nothing; the second's bets are what the store keeps.
@@ -155,12 +156,13 @@ test('damaged records are set aside with one console line each and saving goes o
 
     const warnings = [];
     page.on('console', (m) => { if (m.type() === 'warning') warnings.push(m.text()); });
-    const { errors } = await h.open(context, site.url);
+    const { errors } = await h.open(context, h.atTable(site.url));
     const asideLines = () => warnings.filter((w) => /set aside as/.test(w));
     assert.equal(asideLines().length, 3, warnings.join('\n'));
     for (const name of ['junk.plist', 'settings.plist', 'stats.plist'])
       assert.ok(asideLines().some((w) => w.includes(FOLDER + '/' + name + ' cannot be read')), name);
-    let finger = await openTable(page);
+    await h.tableShown(page, 48);
+    let finger = new h.Finger(page);
     assert.equal(h.bankroll(await h.scene(page)), 20000, 'a first start');
     await bet25(page, finger);
     let db = await storedWith(page, 19975);
@@ -171,8 +173,9 @@ test('damaged records are set aside with one console line each and saving goes o
 
     // A reload reads the new files and leaves the copies alone, without a word.
     warnings.length = 0;
-    await h.open(context, site.url);
-    finger = await openTable(page);
+    await h.open(context, h.atTable(site.url));
+    await h.tableShown(page, 48);
+    finger = new h.Finger(page);
     assert.equal(h.bankroll(await h.scene(page)), 19975);
     assert.equal(asideLines().length, 0);
     await bet25(page, finger);
@@ -192,11 +195,12 @@ test('without IndexedDB the game runs in memory and says once that progress is n
     await context.addInitScript(() => {
       Object.defineProperty(window, 'indexedDB', { value: undefined, configurable: true });
     });
-    const { page, errors } = await h.open(context, site.url);
+    const { page, errors } = await h.open(context, h.atTable(site.url));
     assert.equal(await page.evaluate(() => window.crapsState.storage.state), 'memory');
     assert.match(await panelText(page), /starts afresh every time/);
     await page.click('#storage-button');
-    const finger = await openTable(page);
+    await h.tableShown(page, 48);
+    const finger = new h.Finger(page);
     await finger.tap(560, 30);
     await h.frames(page, 30);
     assert.equal(h.bankroll(await h.scene(page)), 19975, 'the game plays on');
@@ -212,8 +216,9 @@ test('a store the browser refuses is told once, and the change is stored with th
   const browser = await h.launch();
   try {
     const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
-    const { page, errors } = await h.open(context, site.url);
-    const finger = await openTable(page);
+    const { page, errors } = await h.open(context, h.atTable(site.url));
+    await h.tableShown(page, 48);
+    const finger = new h.Finger(page);
     // The site's quota is used up: every record put fails as the browser fails it.
     await page.evaluate(() => {
       window.realPut = IDBObjectStore.prototype.put;

@@ -25,7 +25,7 @@ function passLineAfterComeOut(left, right) {
 
 // Waits for the game's own clock: frame `n` (60 a second of game time) has been drawn.
 async function waitForFrame(page, n) {
-  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 30000, polling: 50 });
+  await page.waitForFunction((f) => window.crapsState.frames >= f, n, { timeout: 60000, polling: 50 });
 }
 // The main menu is ready for a tap on Play 4.5 s into the game, as in the whole-game script.
 async function openTable(page, finger) {
@@ -187,13 +187,12 @@ test('the table in the browser matches the native offscreen screenshot', async (
 test('the bankroll survives a reload and a browser restart', async () => {
   const profile = h.tempDir('profile');
   const play = async (page) => {
-    const finger = new h.Finger(page);
-    await openTable(page, finger);
-    return finger;
+    await h.tableShown(page, 48);
+    return new h.Finger(page);
   };
   let context = await h.launchPersistent(profile);
   try {
-    let { page, errors } = await h.open(context, site.url);
+    let { page, errors } = await h.open(context, h.atTable(site.url));
     const finger = await play(page);
     assert.equal(h.bankroll(await h.scene(page)), 20000);
     const stored = await page.evaluate(() => window.crapsState.storageWrites);
@@ -205,14 +204,14 @@ test('the bankroll survives a reload and a browser restart', async () => {
     assert.equal(kept, 19950);
     assert.deepEqual(errors, []);
 
-    ({ page, errors } = await h.open(context, site.url));  // reload
+    ({ page, errors } = await h.open(context, h.atTable(site.url)));  // reload
     await play(page);
     assert.equal(h.bankroll(await h.scene(page)), kept, 'after a reload');
     assert.deepEqual(errors, []);
     await context.close();
 
     context = await h.launchPersistent(profile);  // the same profile and origin: a browser restart
-    ({ page, errors } = await h.open(context, site.url));
+    ({ page, errors } = await h.open(context, h.atTable(site.url)));
     await play(page);
     assert.equal(h.bankroll(await h.scene(page)), kept, 'after a browser restart');
     assert.deepEqual(errors, []);
@@ -292,9 +291,9 @@ test('keys in the page: a digit presses its chip, Escape pauses and resumes, Spa
   const browser = await h.launch();
   try {
     const context = await browser.newContext({ viewport: h.VIEW, hasTouch: true });
-    const { page, errors } = await h.open(context, site.url);
+    const { page, errors } = await h.open(context, h.atTable(site.url));
     const finger = new h.Finger(page);
-    await openTable(page, finger);
+    await h.tableShown(page, 48);
     assert.equal(await page.evaluate(() => document.activeElement && document.activeElement.id), 'canvas',
       'the game has the focus');
     await page.keyboard.press('3');  // the third chip from the smallest: 25

@@ -18,9 +18,9 @@ import numpy as np
 import layout as L
 import paint as P
 
-DENOMINATIONS = [1, 5, 25, 50, 75, 100, 500, 1000, 5000]
+DENOMINATIONS = L.DENOMINATIONS
 
-# base colour, edge insert colour, value colour
+# base colour, edge insert colour, value colour, by chip value
 CHIP_STYLE = {
     1: ("#f1f1ee", "#2b5fb3", "#1d3f7a"),
     5: ("#c8151d", "#f6f2ea", "#9a0f15"),

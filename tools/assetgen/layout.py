@@ -10,20 +10,29 @@ measures its bet spots. The game draws the felt centred on a 1024 x 768
 design screen at scale 1, so felt (a, b) is screen point (K + a, T - b) in
 the game's y-up screen frame, with K and T the felt's left and top edges.
 
-Fixed by the game (not ours to choose) and copied here because the art must
-agree with them:
+Fixed by the game (not ours to choose) and read from the table file the game
+compiles in (Classes/TableLayout.json), so that the art agrees with them:
+  * SCREEN_W, SCREEN_H: the design screen;
+  * STEMS, in code order, and DENOMINATIONS, the rack's chip values;
   * SPOT_AB: bet spot of each kind, (K + a, T - b); Pass Line's y is
     T - (384 + 68) on the design screen.
   * SPRITE_AC: where each area's highlight sprite sits, (512 + a, (384 + c)/2).
-  * the other places the table uses (FIXED_PLACES).
-Everything else here is our design.
+The other places the table uses (FIXED_PLACES) are copied here because the art
+must agree with them. Everything else here is our design.
 """
 
+import json
 import math
+import os
 
 from geometry import ccw, clip_halfplane, convex_decompose, rounded
 
-SCREEN_W, SCREEN_H = 1024, 768
+TABLE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Classes", "TableLayout.json")
+with open(TABLE_FILE, encoding="utf-8") as _f:
+    TABLE = json.load(_f)
+
+SCREEN_W, SCREEN_H = TABLE["design"]
+DENOMINATIONS = list(TABLE["chips"])
 
 # The felt. Its size moves every bet spot (they hang from its top-left
 # corner), so the areas below are drawn for exactly this size.
@@ -38,42 +47,16 @@ LINE_GAP = 5
 LINE_INSET = 1
 LINE_WIDTH = 3
 
-# Bet kinds in code order: (code, stem, ledger stem).
-KINDS = [
-    (1, "passline", "PassLine"), (2, "DontPass", "DontPass"), (3, "Field", "Field"),
-    (4, "Come", "Come"), (5, "Dontcomebar", "DontComeBar"), (6, "Big6", "Big6"),
-    (7, "Big8", "Big8"), (8, "rec4", "Rec4"), (9, "rec5", "Rec5"), (10, "rec6", "Rec6"),
-    (11, "rec8", "Rec8"), (12, "rec9", "Rec9"), (13, "rec10", "Rec10"),
-    (14, "7to1", "7to1"), (15, "7to1_1", "7to1_1"), (16, "9to1", "9to1"),
-    (17, "9to1_1", "9to1_1"), (18, "15to1", "15to1"), (19, "15to1_1", "15to1_1"),
-    (20, "30to1", "30to1"), (21, "30to1_1", "30to1_1"), (22, "Seuen", "Seuen"),
-    (23, "Craps", "Craps"), (24, "CE", "CE"),
-]
-STEMS = [s for _, s, _ in KINDS]
+# Bet kinds in code order (1 first), by their art and shape stem.
+STEMS = [k["stem"] for k in TABLE["kinds"]]
 
 # Bet spot offsets (a, b) from the felt's left and top edges, by stem.
 # None for Pass Line, whose spot height is PASS_LINE_SPOT_DROP below the top.
-SPOT_AB = {
-    "passline": (528, None), "DontPass": (465, 383), "Field": (503, 308),
-    "Come": (551, 215), "Dontcomebar": (758, 77), "Big6": (761, 375),
-    "Big8": (826, 311), "rec4": (236, 137), "rec5": (326, 137), "rec6": (412, 137),
-    "rec8": (497, 137), "rec9": (585, 137), "rec10": (671, 137),
-    "7to1": (41, 324), "7to1_1": (127, 324), "9to1": (41, 278), "9to1_1": (127, 278),
-    "15to1": (41, 421), "15to1_1": (127, 421), "30to1": (41, 377), "30to1_1": (127, 377),
-    "Seuen": (78, 232), "Craps": (78, 471), "CE": (241, 468),
-}
+SPOT_AB = {k["stem"]: tuple(k["spot"]) for k in TABLE["kinds"]}
 PASS_LINE_SPOT_DROP = 384 + 68
 
 # Area sprite placement (a, c): sprite at (512 + a, (384 + c) / 2).
-SPRITE_AC = {
-    "passline": (-188, -99), "DontPass": (-188.5, 52), "Field": (-188, 172),
-    "Come": (-188, 352), "Dontcomebar": (244, 550), "Big6": (245, 28), "Big8": (286, 88),
-    "rec4": (-273, 554), "rec5": (-187, 550), "rec6": (-101, 550), "rec8": (-16, 550),
-    "rec9": (70, 550), "rec10": (155.5, 550),
-    "7to1": (-467, 170), "7to1_1": (-383.5, 170), "9to1": (-467, 269), "9to1_1": (-383.5, 269),
-    "15to1": (-467, -25), "15to1_1": (-383.5, -25), "30to1": (-467, 75), "30to1_1": (-383.5, 75),
-    "Seuen": (-468.5, 370), "Craps": (-468.5, -105), "CE": (-298, -105),
-}
+SPRITE_AC = {k["stem"]: tuple(k["area"]) for k in TABLE["kinds"]}
 
 # Places the table uses for other things (design screen, y up) with the
 # radius that must stay clear of every betting area.

@@ -105,8 +105,8 @@ def _table(scr, highlight=None, stacks=(), pending=None, puck=None):
 
 
 def _rack(scr):
-    widths = [scr.size("Play_Bet button_%d" % d)[0] for d in (1, 5, 25, 50, 75, 100, 500, 1000, 5000)]
-    for d, (x, y) in zip((1, 5, 25, 50, 75, 100, 500, 1000, 5000), L.rack_positions(widths)):
+    widths = [scr.size("Play_Bet button_%d" % d)[0] for d in L.DENOMINATIONS]
+    for d, (x, y) in zip(L.DENOMINATIONS, L.rack_positions(widths)):
         scr.draw("Play_Bet button_%d" % d, x, y)
 
 

@@ -95,6 +95,17 @@ class DocumentStore {
   /// after each write watches it).
   static int writesOfAllStores();
 
+  /// A fork of a process whose stores write: call `beforeFork` just before fork() (it waits until
+  /// the writer has finished the file it was writing and keeps it from taking the next snapshot,
+  /// so a snapshot handed over may still be waiting), then in the process that goes on
+  /// `afterForkInParent`, or in the new one `afterForkInChild`: a fork copies no thread, so the
+  /// child starts a writer of its own and hands it, for every open store, the last snapshot handed
+  /// over, so that the files become the child's. Tests that fork the game at a frame use it; a
+  /// build without threads has nothing to do.
+  static void beforeFork();
+  static void afterForkInParent();
+  static void afterForkInChild();
+
  private:
   struct Writer;
   void startWriter();
@@ -117,6 +128,7 @@ class DocumentStore {
 
   // Guarded by the writer's mutex.
   Snapshot m_pending;
+  Snapshot m_last;    // the snapshot handed over last (written again after a fork)
   Snapshot m_failed;  // the snapshot whose write failed last, until one succeeds
   bool m_writing = false;
   int m_writes = 0;

@@ -38,6 +38,9 @@ struct HostServices {
   /// than the view); zero: one pixel a point. At 1.5 times the design size or more the texture
   /// cache reads the asset build's 2x pages (TextureCache::wantsHighDensity).
   Size drawableSize{0.f, 0.f};
+  /// The size the game's 1x pictures are drawn for (the game's design size); zero: the 1x
+  /// pictures only.
+  Size designSize{0.f, 0.f};
   /// Duration of one frame; hosts step the director by exactly this.
   double animationInterval = 1.0 / 60.0;
   /// Null: the null renderer (sizes only, nothing drawn).

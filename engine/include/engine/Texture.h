@@ -102,12 +102,12 @@ class TextureCache {
   /// Keeps an in-memory texture (a glyph atlas) with the pictures, so renderers prepare it with them.
   void addTexture(Texture* texture);
   /// The asset build's 2x set: a folder of atlas pages with the same picture names and sizes in
-  /// points at twice the pixels, for a drawable at 1.5 times the design size (1024 x 768) or more.
+  /// points at twice the pixels, for a drawable at 1.5 times the design size or more.
   static constexpr const char* kHighDensityFolder = "2x";
   /// Whether a drawable of `pixels` (the layout box in framebuffer pixels) wants the 2x set: its
-  /// smaller ratio to the design size is 1.5 or more. Hosts that choose what to download (the web
-  /// page) ask this too.
-  static bool wantsHighDensity(const Size& drawablePixels);
+  /// smaller ratio to `designSize` (the size the game's 1x pictures are drawn for) is 1.5 or more;
+  /// never without a design size. Hosts that choose what to download (the web page) ask this too.
+  static bool wantsHighDensity(const Size& drawablePixels, const Size& designSize);
   /// Reads the 2x pages' index in place of the 1x one when the asset folder has it (set at start-up
   /// from the host's drawable size; kept across `removeAll`). Pictures missing from it load from
   /// their 1x files.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -171,9 +172,12 @@ struct DocumentStore::Writer {
   std::condition_variable idle;
   std::deque<DocumentStore*> queue;     // stores with a snapshot waiting, each once
   std::vector<DocumentStore*> failing;  // open stores whose last write failed, kept for a retry
+  std::vector<DocumentStore*> writing;  // the stores that write to a file
   std::thread thread;
   int users = 0;
   bool stop = false;
+  bool paused = false;   // takes no new snapshot (a fork is coming)
+  bool started = false;  // the thread has come into its loop
 
   static Writer& shared() {
     static Writer* writer = new Writer();  // never destroyed: stores may close during exit
@@ -182,8 +186,10 @@ struct DocumentStore::Writer {
 
   void loop() {
     std::unique_lock<std::mutex> lock(mutex);
+    started = true;
+    idle.notify_all();
     for (;;) {
-      wake.wait(lock, [this] { return !queue.empty() || stop; });
+      wake.wait(lock, [this] { return (!queue.empty() && !paused) || stop; });
       if (queue.empty()) break;  // stopping with nothing left to write
       DocumentStore* store = queue.front();
       queue.pop_front();
@@ -228,6 +234,7 @@ void DocumentStore::save(Snapshot snapshot) {
   {
     std::lock_guard<std::mutex> lock(w.mutex);
     if (!m_pending) w.queue.push_back(this);
+    m_last = snapshot;
     m_pending = std::move(snapshot);  // an older snapshot not yet written is replaced
     w.requeueFailing(this);
   }
@@ -273,7 +280,9 @@ void DocumentStore::startWriter() {
   m_writeFailing = false;
   m_writeError = 0;
   m_failed = nullptr;
+  m_last = nullptr;
   if (!kWriterThread) return;
+  w.writing.push_back(this);
   if (w.users++ == 0) {
     w.stop = false;
     w.thread = std::thread([&w] { w.loop(); });
@@ -288,13 +297,63 @@ void DocumentStore::stopWriter() {
     std::lock_guard<std::mutex> lock(w.mutex);
     w.failing.erase(std::remove(w.failing.begin(), w.failing.end(), this), w.failing.end());
     m_failed = nullptr;
+    m_last = nullptr;
     if (!kWriterThread) return;
+    w.writing.erase(std::remove(w.writing.begin(), w.writing.end(), this), w.writing.end());
     if (--w.users > 0) return;
     w.stop = true;
     finished = std::move(w.thread);
   }
   w.wake.notify_one();
   if (finished.joinable()) finished.join();
+}
+
+void DocumentStore::beforeFork() {
+  if (!kWriterThread) return;
+  // The writer finishes the file it is writing and takes no other: a fork copies no thread, and a
+  // thread in the middle of a write may hold locks of the memory allocator the child then needs.
+  Writer& w = Writer::shared();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  w.paused = true;
+  w.idle.wait(lock, [&w] {
+    return std::none_of(w.writing.begin(), w.writing.end(), [](DocumentStore* s) { return s->m_writing; });
+  });
+  lock.release();  // held across the fork
+}
+
+void DocumentStore::afterForkInParent() {
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  w.paused = false;
+  w.mutex.unlock();
+  w.wake.notify_one();
+}
+
+void DocumentStore::afterForkInChild() {
+  if (!kWriterThread) return;
+  Writer& w = Writer::shared();
+  // Only the thread that forked is here: the parent's writer, and whatever it waited on, is not.
+  // The mutex (locked by beforeFork) and the condition variables are made anew, the thread
+  // handle forgotten (it names a thread of the parent).
+  new (&w.mutex) std::mutex();
+  new (&w.wake) std::condition_variable();
+  new (&w.idle) std::condition_variable();
+  new (&w.thread) std::thread();
+  std::unique_lock<std::mutex> lock(w.mutex);
+  w.queue.clear();
+  for (DocumentStore* store : w.writing) {
+    store->m_writing = false;
+    store->m_pending = store->m_last ? store->m_last : store->m_failed;
+    if (store->m_pending) w.queue.push_back(store);
+  }
+  w.stop = false;
+  w.paused = false;
+  if (w.users == 0) return;
+  // Once the thread is in its loop, it is past starting up (which allocates): the next fork may
+  // then come at once.
+  w.started = false;
+  w.thread = std::thread([&w] { w.loop(); });
+  w.idle.wait(lock, [&w] { return w.started; });
 }
 
 // Writes one snapshot; the caller's thread in a build without threads, else the writer's.

@@ -424,8 +424,9 @@ void TextureCache::finishLoading() {
 
 void TextureCache::stopLoader() { m_loader.reset(); }
 
-bool TextureCache::wantsHighDensity(const Size& drawablePixels) {
-  return std::min(drawablePixels.width / 1024.f, drawablePixels.height / 768.f) >= 1.5f;
+bool TextureCache::wantsHighDensity(const Size& drawablePixels, const Size& designSize) {
+  if (!(designSize.width > 0 && designSize.height > 0)) return false;
+  return std::min(drawablePixels.width / designSize.width, drawablePixels.height / designSize.height) >= 1.5f;
 }
 
 void TextureCache::setHighDensity(bool on) {

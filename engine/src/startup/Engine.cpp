@@ -24,6 +24,7 @@ struct Running {
   bool started = false;
   bool ownsLogSink = false;
   std::unique_ptr<Renderer> renderer;
+  Size designSize;  // the host's, for the 2x pictures when the drawable changes
 };
 
 Running& running() {
@@ -49,7 +50,8 @@ void startup(HostServices services) {
     Random::seedFromSystem();
   Files::setAssetRoot(services.assetRoot);
   const Size drawable = services.drawableSize.width > 0 ? services.drawableSize : services.viewSize;
-  TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable));
+  r.designSize = services.designSize;
+  TextureCache::shared().setHighDensity(TextureCache::wantsHighDensity(drawable, services.designSize));
   setLabelRasterScale(
       services.viewSize.width > 0 && services.viewSize.height > 0
           ? std::min(drawable.width / services.viewSize.width, drawable.height / services.viewSize.height)
@@ -91,7 +93,7 @@ bool isStarted() { return running().started; }
 void setDrawableSize(const Size& drawablePixels) {
   const Size view = View::shared().frameSize();
   const Size drawable = drawablePixels.width > 0 && drawablePixels.height > 0 ? drawablePixels : view;
-  TextureCache::shared().switchHighDensity(TextureCache::wantsHighDensity(drawable));
+  TextureCache::shared().switchHighDensity(TextureCache::wantsHighDensity(drawable, running().designSize));
   if (view.width > 0 && view.height > 0)
     setLabelRasterScale(std::min(drawable.width / view.width, drawable.height / view.height));
 }

@@ -15,9 +15,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,6 +59,10 @@ const std::vector<host::OptionSpec> kOptions = {
     {host::Option::Screenshot, "write a PNG of the last frame at the end"},
     {host::Option::Draw, "frames drawn through GL with pictures: needed (default) or every (same pictures)"},
     {host::Option::KillAtFrame, "the process kills itself (SIGKILL) after frame N, as a crash would (tests)"},
+    {host::Option::ForkKills,
+     "after each frame listed a copy of the run goes on and the process kills itself; the copy keeps "
+     "the settings folder's files as the kill left them in killed-N beside them (tests)"},
+    {host::Option::Start, "splash (default) or table: at the table at once, past the splash and the menu (tests)"},
 };
 
 // The offscreen context and the GL renderer, made only when a run takes screenshots.
@@ -132,6 +138,36 @@ class DriverScript : public host::ScriptTarget {
   bool m_failed = false;
 };
 
+// A kill that the run outlives: the process forks after frame `n` and kills itself (SIGKILL), as
+// --kill-at-frame does; its writer has finished the file it was on (a thread in the middle of one
+// may hold the allocator's locks, which the copy needs), and a snapshot handed over may still wait,
+// lost with the process. The copy waits until it is gone, copies the files of the settings folder
+// as the kill left them into `folder`/killed-N, and goes on with a writer of its own, which writes
+// its stores' latest snapshots again. So one run gives the files of many kills, each after the
+// same frames as a run killed there.
+bool forkKill(long n, const std::string& folder) {
+  std::fflush(nullptr);
+  engine::DocumentStore::beforeFork();
+  const pid_t killed = ::getpid();
+  const pid_t copy = ::fork();
+  if (copy < 0) {
+    engine::DocumentStore::afterForkInParent();
+    std::fprintf(stderr, "craps-headless: cannot fork at frame %ld: %s\n", n, std::strerror(errno));
+    return false;
+  }
+  if (copy > 0) ::kill(killed, SIGKILL);
+  while (::getppid() == killed) ::usleep(200);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path into = fs::path(folder) / ("killed-" + std::to_string(n));
+  fs::create_directories(into, ec);
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file(ec)) fs::copy_file(e.path(), into / e.path().filename(), ec);
+  engine::DocumentStore::afterForkInChild();
+  if (ec) std::fprintf(stderr, "craps-headless: cannot copy %s: %s\n", folder.c_str(), ec.message().c_str());
+  return !ec;
+}
+
 int refused(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n%s", kProgram, message.c_str(), host::usage(kProgram, kOptions).c_str());
   return 2;
@@ -159,6 +195,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "craps-headless: no asset folder at %s\n", assets.c_str());
     return 1;
   }
+  if (!args.forkKills.empty() && args.settings.empty()) return refused("--fork-kills needs a settings file");
   if (!game::holdsPictures(assets)) {
     std::fprintf(stderr, "craps-headless: no pictures of the game in the asset folder %s\n", assets.c_str());
     return 1;
@@ -174,6 +211,7 @@ int main(int argc, char** argv) {
   options.seed = *args.seed;
   options.settingsPath = args.settings;
   options.assetRoot = args.assets;
+  options.designSize = game::designSize();
 
   // The context is made first and closed last: the renderer's objects live in it.
   Pixels pixels;
@@ -204,7 +242,8 @@ int main(int argc, char** argv) {
       if (host.viewSize() != host.windowSize()) renderer->setFramebufferSize(args.width, args.height);
       host.setRenderer(std::move(renderer));
     }
-    const std::unique_ptr<engine::Application> app = game::createApplication();
+    const std::unique_ptr<engine::Application> app =
+        game::createApplication(args.startAtTable ? game::Start::Table : game::Start::Splash);
     if (!host.launch(*app)) {
       std::fprintf(stderr, "craps-headless: the game did not launch\n");
       return 1;
@@ -215,13 +254,18 @@ int main(int argc, char** argv) {
     // finish keeps every frame's commands and buffers (about 14 KB a frame).
     // An interruption: no exit handler runs and the settings' writer may be half-way through a file.
     const long killAt = args.killAtFrame.value_or(0);
-    auto frame = [&host, wantsPixels, killAt](bool draw) {
+    const std::string settingsFolder = std::filesystem::path(args.settings).parent_path().string();
+    size_t nextFork = 0;
+    auto frame = [&](bool draw) {
       host.frame(draw);
       if (draw && wantsPixels) glFlush();
-      if (killAt && engine::Director::shared().frameCount() >= static_cast<uint64_t>(killAt)) {
+      const uint64_t done = engine::Director::shared().frameCount();
+      if (killAt && done >= static_cast<uint64_t>(killAt)) {
         std::fflush(nullptr);
         ::kill(::getpid(), SIGKILL);
       }
+      for (; nextFork < args.forkKills.size() && done >= static_cast<uint64_t>(args.forkKills[nextFork]); ++nextFork)
+        if (!forkKill(args.forkKills[nextFork], settingsFolder.empty() ? "." : settingsFolder)) status = 1;
     };
     // Which frames are drawn; the null renderer draws (counts) every frame.
     const bool everyFrame = !wantsPixels || args.drawEveryFrame;
