@@ -6,6 +6,7 @@
 #include "AndroidSocial.h"
 #include "AppDelegate.h"
 #include "GB2ShapeCache.h"
+#include "Lesson.h"
 #include "LocalSocial.h"
 #include "NoticeLayer.h"
 #include "PlayLayer.h"
@@ -98,6 +99,19 @@ bool describeTable(const engine::Node& node, TableDescription& out) {
     for (const engine::Node* child : backing->getChildren())
       if (const auto* label = dynamic_cast<const engine::Label*>(child))
         out.shownResults.emplace_back(kindRules(kind).key, label->getString());
+  out.lessonOn = v.lesson != nullptr;
+  if (v.lesson) {
+    const Lesson::Guide g = v.lesson->guide();
+    out.lessonStep = g.step;
+    out.lessonAction = g.action;
+    out.lessonText = g.text;
+    out.lessonHasFrom = g.hasFrom;
+    out.lessonHasTarget = g.hasTarget;
+    out.lessonFrom[0] = g.from.x;
+    out.lessonFrom[1] = g.from.y;
+    out.lessonTarget[0] = g.target.x;
+    out.lessonTarget[1] = g.target.y;
+  }
   return true;
 }
 

@@ -86,6 +86,12 @@ struct TableDescription {
   RollHistory history;  ///< the last rolls' records, oldest first
   /// The result labels on screen: each kind's name stem and the label's text.
   std::vector<std::pair<const char*, std::string>> shownResults;
+  /// The guided roll's step while one runs (`lessonOn`): its name, "tap", "drag" or "wait", where
+  /// a drag starts and where the tap or drop goes (box points), and its sentence.
+  bool lessonOn = false;
+  std::string lessonStep, lessonAction, lessonText;
+  bool lessonHasFrom = false, lessonHasTarget = false;
+  float lessonFrom[2] = {0, 0}, lessonTarget[2] = {0, 0};
 };
 /// One thing the player can do or read on the screen shown: what a host mirrors in its own
 /// accessible elements (the page's controls over the canvas, a Java host's accessibility tree).

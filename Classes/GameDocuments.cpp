@@ -1,9 +1,11 @@
 // GameDocuments.cpp
 #include "GameDocuments.h"
 
+#include "GameSetting.h"
 #include "Globals.h"
 #include "HighScores.h"
 #include "PlanFile.h"
+#include "TableFile.h"
 #include "TableRecord.h"
 #include "TableStats.h"
 #include "engine/Settings.h"
@@ -29,6 +31,7 @@ void openGameDocuments() {
                                                                         : std::string());
   TableStats::shared()->open(documentBesideSettings(settings, "stats"), g_nYourCoin);
   PlanFile::shared()->open(documentBesideSettings(settings, "plans"));
+  if (GameSetting::shared()->m_bFirstStart) TableFile::shared()->startFreshStore();
 }
 
 void flushGameDocuments() {

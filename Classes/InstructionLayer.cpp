@@ -1,7 +1,9 @@
 // InstructionLayer.cpp
 #include "InstructionLayer.h"
 
+#include "Lesson.h"
 #include "MainMenuLayer.h"
+#include "PlayLayer.h"
 #include "TableLayout.h"
 #include "Tools.h"
 #include "engine/Director.h"
@@ -136,6 +138,16 @@ void InstructionLayer::onClickNext(Ref*) {
   m_pDoneItem->setVisible(true);
   m_pDoneItem->setPosition(buttonPoint(page.doneX, page.dy));
   showText(m_nPage);
+  if (m_nPage == 6) {
+    // On the last page, between Done and where Next stood: the table, offering the guided roll.
+    m_pGuidedItem = wordButton("Guided roll", g_rSMin, [](Ref*) {
+      play_effect(nullptr);
+      Director::shared().replaceScene(PlayLayer::sceneOfferingGuidedRoll());
+    });
+    m_pGuidedItem->setScale(g_rSMin);
+    m_pGuidedItem->setPosition(buttonPoint(0, page.dy));
+    m_pDoneItem->getParent()->addChild(m_pGuidedItem);
+  }
 }
 
 void InstructionLayer::onClickDone(Ref*) {

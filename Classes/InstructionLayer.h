@@ -2,7 +2,8 @@
 //
 // The mock-up (felt, table art, bankroll box with a fixed "20000", chip rack, pause button) never
 // reacts to touches. Next steps forward one page (1 to 6, never back) and moves the buttons; the
-// arrow shows on page 2 only; page 6 hides Next. Done returns to a new main menu from any page.
+// arrow shows on page 2 only; page 6 hides Next and shows Guided roll (the table, offering the
+// guided roll). Done returns to a new main menu from any page.
 #pragma once
 
 #include "engine/Layer.h"
@@ -38,6 +39,7 @@ class InstructionLayer : public engine::Layer {
   engine::Sprite* m_pArrow = nullptr;
   engine::MenuItemImage* m_pDoneItem = nullptr;
   engine::MenuItemImage* m_pNextItem = nullptr;
+  engine::MenuItemImage* m_pGuidedItem = nullptr;  ///< on page 6
 
  private:
   InstructionLayer() = default;

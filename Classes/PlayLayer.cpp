@@ -40,7 +40,7 @@ Scene* PlayLayer::scene() {
   return scene;
 }
 
-PlayLayer* PlayLayer::create() { return engine::initAndAutorelease(new PlayLayer()); }
+PlayLayer* PlayLayer::create(bool lesson) { return engine::initAndAutorelease(new PlayLayer(lesson)); }
 
 bool PlayLayer::init() {
   if (!Layer::init()) return false;
@@ -66,9 +66,10 @@ bool PlayLayer::init() {
   // The history strip: the rolls kept with the table's record.
   m_history = TableRecord::shared()->history();
   drawHistoryStrip();
+  createLessonParts();
   // A game interrupted at the table (not left through Main Menu) comes back as it was.
   TableRecord::Table interrupted;
-  if (TableRecord::shared()->takeInterrupted(interrupted)) restoreTable(interrupted);
+  if (!m_bLesson && TableRecord::shared()->takeInterrupted(interrupted)) restoreTable(interrupted);
   scheduleUpdate();
   schedule(&PlayLayer::getRandLDiceIndex, 0.3f);
   schedule(&PlayLayer::getRandRDiceIndex, 0.1f);
@@ -312,7 +313,9 @@ void PlayLayer::layOutLeaveQuestion() {
                                         &PlayLayer::onClickStay);
     m_pPauseMenu->addChild(m_pStayItem);
   }
-  const float scale = asked ? 0.78f * g_rSMin : g_rSMin;
+  // The column's scale for its rows (less than full size when many rows press it together).
+  const float row = m_pResumeItem->getScaleX();
+  const float scale = asked ? 0.78f * row : row;
   const float half = 104 * g_rSMin;
   const float y = m_pMainMenuItem->getPosition().y;
   m_pMainMenuItem->setScale(scale);
@@ -555,6 +558,7 @@ void PlayLayer::update(float dt) {
   // Rebet: its next flight, and its button while it can start.
   serveRebet();
   m_pRebetItem->setVisible(canRebet());
+  refreshNextRollLine();
 
   // 13. Every coin lost: the notice of a new bankroll, once each time it happens.
   if (!isOutOfCoins()) {
@@ -565,8 +569,8 @@ void PlayLayer::update(float dt) {
   }
 
   // 14. Store the balance with the table (the frame of a throw and the frame a roll shows wait
-  // until it is written, see TableRecord::save).
-  saveTable(false);
+  // until it is written, see TableRecord::save); a guided roll stores nothing.
+  if (!m_bLesson) saveTable(false);
 }
 
 // ---- a dead end ----
@@ -732,6 +736,12 @@ PlayLayer::TableView PlayLayer::view() const {
   v.fastSwitch = m_pFastItem;
   v.leaveQuestion = m_bPaused && m_bLeaveAsked ? m_pLeaveQuestion : nullptr;
   v.fastPayouts = m_bFastPayouts;
+  v.lesson = m_pLesson;
+  v.offer = m_pOffer;
+  v.nextRoll = m_pNextRollLabel;
+  v.guidedRollButton = m_pGuidedItem;
+  v.nextRollSwitch = m_pNextRollItem;
+  v.nextRollOn = m_bNextRoll;
   v.felt = m_pBetTable;
   v.rackBackground = m_pCoinRackBg;
 

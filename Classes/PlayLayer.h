@@ -39,6 +39,8 @@
 #include "engine/Sprite.h"
 
 class DlgNode;
+class GuidedOffer;
+class Lesson;
 class PauseNode;
 class TextButton;
 namespace engine {
@@ -85,7 +87,12 @@ class ControlList;
 class PlayLayer : public engine::Layer {
  public:
   static engine::Scene* scene();
-  static PlayLayer* create();
+  static PlayLayer* create(bool lesson = false);
+  /// The table for a guided roll (Lesson.h): a bankroll of its own, nothing stored, the real
+  /// table left as it was.
+  static engine::Scene* lessonScene();
+  /// The table with the guided roll's offer showing.
+  static engine::Scene* sceneOfferingGuidedRoll();
   ~PlayLayer() override;
 
   // The frame step, the creation sequence, the drawing hook and touches.
@@ -198,6 +205,21 @@ class PlayLayer : public engine::Layer {
   double paced(double seconds) const;
   /// Opens the statistics page over the paused table (StatsLayer).
   void onClickStatistics(engine::Ref* sender);
+
+  // The guided roll and the next-roll line (PlayLayerLesson.cpp).
+  void createLessonParts();
+  /// Shows the guided roll's offer.
+  void offerGuidedRoll();
+  void closeGuidedOffer();
+  /// Leaves this table for the guided roll; the next table screen brings it back as it is.
+  void startGuidedRoll();
+  /// The lesson ends: the real bankroll back, and the real table (or the main menu).
+  void endLesson(bool toRealTable);
+  void onClickGuidedRoll(engine::Ref* sender);
+  void onClickNextRoll(engine::Ref* sender);
+  /// Works the next-roll line out again when the stakes or the points changed; shows it before a throw.
+  void refreshNextRollLine();
+  const Lesson* lesson() const { return m_pLesson; }
 
   // A dead end: no coin in the bankroll, none pending, none on the table, nothing running.
   bool isOutOfCoins() const;
@@ -448,6 +470,12 @@ class PlayLayer : public engine::Layer {
     const engine::MenuItemToggle* fastSwitch = nullptr;
     const engine::Label* leaveQuestion = nullptr;  ///< shown while a Main Menu press waits for the next
     bool fastPayouts = false;
+    const Lesson* lesson = nullptr;                           ///< the guided roll running on this table
+    const GuidedOffer* offer = nullptr;                       ///< the guided roll's offer, while it shows
+    const engine::Label* nextRoll = nullptr;                  ///< the next-roll line
+    const engine::MenuItemImage* guidedRollButton = nullptr;  ///< on the pause overlay
+    const engine::MenuItemToggle* nextRollSwitch = nullptr;
+    bool nextRollOn = false;
     const engine::Sprite* felt = nullptr;  ///< the betting layout
     const engine::Sprite* rackBackground = nullptr;
 
@@ -472,7 +500,7 @@ class PlayLayer : public engine::Layer {
   static std::string rollAnnouncement(const RollRecord& roll, int bankroll);
 
  protected:
-  PlayLayer() = default;
+  explicit PlayLayer(bool lesson = false) : m_bLesson(lesson) {}
 
  private:
   // ---- state (zero at construction unless the creation sequence sets it); tests and the scene
@@ -659,6 +687,19 @@ class PlayLayer : public engine::Layer {
   std::deque<Placement> m_placements;
   /// Kinds whose stake slides to the bankroll after Remove Bets (credited when it arrives).
   std::array<bool, kBetKindCount + 1> m_bRemoving{};
+
+  // The guided roll and the next-roll line.
+  bool m_bLesson = false;
+  Lesson* m_pLesson = nullptr;
+  GuidedOffer* m_pOffer = nullptr;
+  engine::MenuItemImage* m_pGuidedItem = nullptr;
+  engine::MenuItemToggle* m_pNextRollItem = nullptr;
+  engine::Label* m_pNextRollWord = nullptr;  ///< the switch's word, "Next roll: on" or "...: off"
+  bool m_bNextRoll = false;
+  engine::Label* m_pNextRollLabel = nullptr;
+  // The stakes and points the line is for (entry 0 of the stakes: 1 before the first).
+  std::array<int, kBetKindCount + 1> m_nNextRollStakes{};
+  PointState m_nextRollPoints;
 
   void pressCoin(int d, int rackIndex);
   bool canServe(const Placement& p) const;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DlgNode.h"
+#include "Lesson.h"
 #include "PlayLayer.h"
 #include "ScreenControls.h"
 #include "Tools.h"
@@ -33,6 +34,9 @@ std::string PlayLayer::screenPart() const {
 }
 
 void PlayLayer::describeControls(ControlList& list) {
+  // A guided roll: its sentence first; what a finger reaches through it is what the lesson lets by.
+  if (m_pLesson) list.text(m_pLesson->guide().text, m_pLesson->textBox());
+  if (m_pOffer) list.text(m_pOffer->question()->getString(), sceneBox(m_pOffer->question()));
   // Paused or in a dialog, the table's own buttons are left out: a press of one does nothing then
   // (paused), or belongs to the table behind the dialog the player is reading.
   auto tableButtons = {static_cast<Node*>(m_pThrowRollItem), static_cast<Node*>(m_pRemoveRollItem),

@@ -5,6 +5,7 @@
 // shape files) and a small probe that follows the finger, so a point query tells which area lies
 // under a touch. One world unit is 32 points, with the window's origin and axes.
 #include "GB2ShapeCache.h"
+#include "Lesson.h"
 #include "PlayLayer.h"
 #include "Tools.h"
 #include "engine/Director.h"
@@ -176,6 +177,7 @@ bool PlayLayer::isContainPoint(float x, float y) {
     if (!area) return false;
     const int k = area->getTag();
     if (!kindAccepts(k, m_bPointOn)) return false;
+    if (m_pLesson && !m_pLesson->allowsKind(k)) return false;  // a guided roll's step names its kind
     if (m_bTouchMoved) {
       m_pBetAreas[k]->setVisible(true);
       g_betType = k;

@@ -10,6 +10,7 @@
 #include "CrapsRules.h"
 #include "PlayLayer.h"
 #include "ScreenControls.h"
+#include "TableFile.h"
 #include "TableStats.h"
 #include "Tools.h"
 #include "engine/Action.h"
@@ -36,6 +37,13 @@ void PlayLayer::addingCoin() {
     m_bRollRecorded = true;
     showRollCall(pointBefore);
     stats.beginRoll(m_nLDice, m_nRDice, m_bPointOn ? m_nPoint : 0);
+    if (!m_bLesson) {
+      // The next-roll line's default runs out after a fresh store's first rolls.
+      TableFile::shared()->countRoll();
+      m_bNextRoll = TableFile::shared()->nextRollLine();
+      m_pNextRollItem->setSelectedIndex(m_bNextRoll ? 1 : 0);
+      m_pNextRollWord->setString(m_bNextRoll ? "Next roll: on" : "Next roll: off");
+    }
   }
   // A pass runs once no payout or loss sequence holds it back; it makes the decisions the roll's
   // list gives it, in their order.

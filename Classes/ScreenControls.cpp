@@ -262,7 +262,10 @@ void ControlList::item(Node* node, const std::string& name) {
   e.control.width = box.size.width;
   e.control.height = box.size.height;
   e.control.enabled = menu->isEnabled() && item->isEnabled();
-  e.control.checked = toggle && pictureSaysOn(toggle->currentImage());
+  // On by its picture, or by its word where both pictures are the same ("Next roll: on").
+  const std::string said = lower(e.control.name);
+  const bool wordOn = said.size() >= 4 && said.compare(said.size() - 4, 4, ": on") == 0;
+  e.control.checked = toggle && (pictureSaysOn(toggle->currentImage()) || wordOn);
   m_entries.push_back(e);
 }
 

@@ -1,5 +1,5 @@
 // TableFile.h - the game's own file of the table beside the settings ("table.plist"): the
-// player's switches of the table (Fast payouts).
+// player's switches of the table (Fast payouts, the next-roll line) and the guided roll's offer.
 //
 // A DocumentStore like the scores and the statistics (write-behind, atomic replace, a damaged file
 // set aside), so that the settings file keeps its format. The file is one dictionary; entries it
@@ -27,6 +27,22 @@ class TableFile {
   bool fastPayouts() const;
   void setFastPayouts(bool on);
 
+  /// The guided roll's offer: made on the first Play of each launch until it is answered (a
+  /// player who plays on without answering sees it again next time). A fresh store (the settings
+  /// were seeded at this launch) starts with it unanswered and with the next-roll line on for its
+  /// first rolls.
+  bool guidedRollOffered() const;
+  void noteGuidedRollOfferShown() { m_bOfferShown = true; }
+  void setGuidedRollAnswered(bool yes);
+  void startFreshStore();
+  /// The next-roll line: the player's choice once switched, otherwise on for the first
+  /// kNextRollDefaultRolls rolls of a fresh store.
+  static constexpr int kNextRollDefaultRolls = 10;
+  bool nextRollLine() const;
+  void setNextRollLine(bool on);
+  /// A roll at the table (counted while it decides the line's default).
+  void countRoll();
+
   /// One entry of the file (null when absent), and setting one (written behind). The table's
   /// record (TableRecord) is the entry "table".
   const engine::PlistValue* entry(const std::string& key) const { return m_root.find(key); }
@@ -47,4 +63,5 @@ class TableFile {
 
   engine::PlistValue m_root;
   engine::DocumentStore m_store;
+  bool m_bOfferShown = false;  // in this run (not stored)
 };

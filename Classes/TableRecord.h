@@ -92,6 +92,12 @@ class TableRecord {
   /// The table an interrupted game left, handed once to the next table screen; false when the
   /// game was not interrupted at the table (or it was taken already).
   bool takeInterrupted(Table& out);
+  /// Hands `table` to the next table screen as an interrupted game's (a table left for a while,
+  /// as for a guided roll, comes back as it was).
+  void keepForNextTable(const Table& table) {
+    m_interrupted = table;
+    m_bInterrupted = !table.empty();
+  }
 
   /// The generation of the last record.
   int generation() const { return m_generation; }

@@ -62,7 +62,8 @@ class TableStats {
   /// Waits until the values are written.
   void flush();
 
-  /// While off, the rolls are not recorded (a replay of the Strategy Lab plays on the table).
+  /// While off, the rolls are not recorded (a replay of the Strategy Lab plays on the table, or a
+  /// guided roll's play money).
   void setRecording(bool on) { m_bRecording = on; }
   bool recording() const { return m_bRecording; }
 

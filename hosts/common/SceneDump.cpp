@@ -112,7 +112,16 @@ void writeTable(const game::TableDescription& v, const std::string& in, std::str
   for (size_t i = 0; i < v.shownResults.size(); ++i)
     out += std::string(i > 0 ? ", " : "") + "{\"kind\": " + quoted(v.shownResults[i].first) +
            ", \"text\": " + quoted(v.shownResults[i].second) + "}";
-  out += "]\n";
+  out += "],\n";
+  out += field + "\"lesson\": ";
+  if (!v.lessonOn) {
+    out += "null\n";
+  } else {
+    out += "{\"step\": " + quoted(v.lessonStep) + ", \"action\": " + quoted(v.lessonAction) +
+           ", \"from\": " + (v.lessonHasFrom ? pair(v.lessonFrom[0], v.lessonFrom[1]) : "null") +
+           ", \"target\": " + (v.lessonHasTarget ? pair(v.lessonTarget[0], v.lessonTarget[1]) : "null") +
+           ", \"text\": " + quoted(v.lessonText) + "}\n";
+  }
   out += in + "},\n";
 }
 

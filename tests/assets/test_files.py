@@ -23,7 +23,7 @@ PICTURES = (
     + A.STEMS
     + ["Pause_mask", "Pause_ba", "Pause_btn_main menu1", "Pause_btn_main menu2",
        "Pause_btn_resume1", "Pause_btn_resume2", "Pause_btn_stay1", "Pause_btn_stay2", "Pause_btn_fullscreen1", "Pause_btn_fullscreen2", "Pause_btn_fast_off", "Pause_btn_fast_on", "dlg_bk", "dlg_bk2", "dlg_btn_bet",
-       "Notice_ba", "Notice_btn_ok1", "Notice_btn_ok2"]
+       "Notice_ba", "Notice_btn_ok1", "Notice_btn_ok2", "Button_plain1", "Button_plain2"]
     + ["Pause_btn_statistics1", "Pause_btn_statistics2", "Scores_ba", "Stats_ba", "Stats_tile", "Stats_tile_made",
        "Page_pixel"]
     + ["Main_bg0", "Main_text", "Main_Dice", "Main_btn_play1", "Main_btn_play2", "Main_btn_INSTRUCTION1",
@@ -83,7 +83,8 @@ class Pictures(unittest.TestCase):
         for a, b in (("Play_btn_pause1", "Play_btn_pause2"), ("Play_btn_cancel roll1", "Play_btn_cancel roll2"),
                      ("Play_btn_throw dice1", "Play_btn_throw dice2"), ("Main_btn_play1", "Main_btn_play2"),
                      ("Pause_btn_resume1", "Pause_btn_resume2"), ("Pause_btn_stay1", "Pause_btn_stay2"),
-                     ("Notice_btn_ok1", "Notice_btn_ok2"), ("Pause_btn_main menu1", "Pause_btn_main menu2"),
+                     ("Notice_btn_ok1", "Notice_btn_ok2"), ("Button_plain1", "Button_plain2"),
+                     ("Pause_btn_main menu1", "Pause_btn_main menu2"),
                      ("Main_btn_music_on", "Main_btn_music_off"), ("Main_btn_Sound_on", "Main_btn_Sound_off")):
             with self.subTest(button=a):
                 self.assertEqual(A.picture_size(a), A.picture_size(b))

@@ -36,6 +36,8 @@ struct TableOptions {
   bool tableRecord = false;
   /// The settings file is taken as stored (a restart) instead of being seeded with the values above.
   bool asStored = false;
+  /// Runs once the files are open, before the table is built (to set what the table reads).
+  std::function<void()> beforeTable;
 };
 
 inline headless::Options hostOptions(const TableOptions& o) {
@@ -61,6 +63,7 @@ struct TableFixture {
     // history) comes into this one.
     recordOpen = true;
     TableRecord::shared()->open(options.tableRecord ? documentBesideSettings(options.settingsPath, "table") : "");
+    if (options.beforeTable) options.beforeTable();
     startFrame = engine::Director::shared().frameCount();
     engine::Scene* scene = PlayLayer::scene();
     table = static_cast<PlayLayer*>(scene->getChildren().front());

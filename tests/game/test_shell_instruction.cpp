@@ -4,6 +4,7 @@
 #include "GameSetting.h"
 #include "InstructionLayer.h"
 #include "MainMenuLayer.h"
+#include "PlayLayer.h"
 #include "ShellFixture.h"
 #include "TableLayout.h"
 #include "Tools.h"
@@ -184,4 +185,20 @@ TEST(ShellInstruction, DoneReturnsToANewMenuWithItsMusicAndALaterVisitStartsAtPa
   ASSERT_NE(inst, nullptr);
   EXPECT_EQ(inst->m_nPage, 1);
   EXPECT_EQ(inst->m_pTextSprite->getImage(), Tools::imageName("inst_txt_1"));
+}
+
+TEST(ShellInstruction, TheLastPageOffersTheGuidedRollAtTheTable) {
+  Shell shell;
+  InstructionLayer* inst = openInstructions(shell);
+  ASSERT_NE(inst, nullptr);
+  for (int page = 1; page < 6; ++page) {
+    EXPECT_EQ(inst->m_pGuidedItem, nullptr) << "page " << page;
+    shell.tapAt(inst->m_pNextItem->getPosition());
+  }
+  ASSERT_NE(inst->m_pGuidedItem, nullptr);
+  shell.tapAt(inst->m_pGuidedItem->getPosition());
+  PlayLayer* table = shell.screen<PlayLayer>();
+  ASSERT_NE(table, nullptr);
+  EXPECT_NE(table->view().offer, nullptr) << "the table offers the guided roll";
+  EXPECT_EQ(table->view().lesson, nullptr);
 }

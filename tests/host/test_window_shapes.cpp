@@ -364,6 +364,7 @@ TEST_P(EveryWindowShape, AreasTakeDropsWherePrintedAndPanelsHoldTheirParts) {
     // The column takes more rows (buttons and switches other screens add) and still holds them
     // all apart on the panel, the leaving question with them.
     PauseNode* pause = table->pauseOverlay();
+    const size_t before = pause->rows().size();
     const std::string button = Tools::imageName("Pause_btn_resume1");
     const std::string off = Tools::imageName("Pause_btn_fast_off"), on = Tools::imageName("Pause_btn_fast_on");
     const size_t before = pause->rows().size();  // the table's own (the Strategy Lab's among them)

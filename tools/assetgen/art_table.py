@@ -454,3 +454,11 @@ def notice(out):
         # as large as the pause panel's buttons
         U.label_button(os.path.join(out, "Notice_btn_ok%d-ipad.png" % (2 if pressed else 1)), 260, 72,
                        "OK", "green", pressed)
+
+
+def plain_button(out):
+    """A button face without a word: the game writes its word over it (the guided roll's buttons,
+    the next-roll switch)."""
+    for pressed in (False, True):
+        U.label_button(os.path.join(out, "Button_plain%d-ipad.png" % (2 if pressed else 1)), 200, 56,
+                       "", "green", pressed)

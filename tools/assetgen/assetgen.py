@@ -77,6 +77,7 @@ def _jobs():
                                          for n in (1, 2)]
         + ["Pause_btn_fast_off-ipad.png", "Pause_btn_fast_on-ipad.png"])
     add(T.notice, (), ["Notice_ba-ipad.png", "Notice_btn_ok1-ipad.png", "Notice_btn_ok2-ipad.png"])
+    add(T.plain_button, (), ["Button_plain1-ipad.png", "Button_plain2-ipad.png"])
     for d in D.DENOMINATIONS:
         add(D.chip, (d,), ["Play_Bet button_%d-ipad.png" % d])
         add(D.chip_stack, (d,), ["Play_Bet button_%d_1-ipad.png" % d])
