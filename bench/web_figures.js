@@ -1,6 +1,6 @@
 // web_figures.js - figures of the web build's site, printed (a benchmark, not a timed test):
-//   first visit at a device pixel ratio of 1: every file the page and its service worker fetch,
-//     by file type, each compressed with gzip -9                        (goal: <= 2.5 MB in all)
+//   first visit at a device pixel ratio of 1 and of 2: every file the page and its service worker
+//     fetch, by file type, each compressed with gzip -9   (goal: <= 1.9 MB at 1, <= 3.2 MB at 2)
 //   loading over DevTools network emulation (20 Mbit/s, 40 ms), fresh profile each load:
 //     navigation to the first drawn frame                                (goal: median <= 1.0 s)
 //     the longest main-thread frame after the first, during the first 10 s (goal: <= 16.7 ms)
@@ -36,8 +36,8 @@ const stat = (values) => {
 const fmt = (s, unit, digits) => `min ${s.min.toFixed(digits)} / median ${s.median.toFixed(digits)} / max ${s.max.toFixed(digits)} ${unit}`;
 
 // What a first visit fetches (the page's requests and its worker's), by site path.
-async function firstVisit(url) {
-  const context = await h.launchPersistent(h.tempDir('figures'));
+async function firstVisit(url, ratio) {
+  const context = await h.launchPersistent(h.tempDir('figures'), { deviceScaleFactor: ratio });
   const fetched = new Set();
   context.on('request', (r) => {
     const u = new URL(r.url());
@@ -61,11 +61,11 @@ async function firstVisit(url) {
   return [...fetched].sort();
 }
 
-function sizes(files) {
+function sizes(label, dir, ratio, files) {
   const byType = new Map();
   let total = 0;
   for (const name of files) {
-    const file = path.join(h.WEB_DIR, name);
+    const file = path.join(dir, name);
     if (!fs.existsSync(file)) continue;
     const gz = zlib.gzipSync(fs.readFileSync(file), { level: 9 }).length;
     const type = path.extname(name).slice(1) || name;
@@ -75,10 +75,10 @@ function sizes(files) {
     byType.set(type, t);
     total += gz;
   }
-  console.log('first visit at a device pixel ratio of 1, each file gzip -9');
+  console.log(`${label}: first visit at a device pixel ratio of ${ratio}, each file gzip -9`);
   for (const [type, t] of [...byType].sort((a, b) => b[1].gz - a[1].gz))
     console.log(`  ${type.padEnd(12)} ${String(t.files).padStart(3)} files ${(t.gz / MB).toFixed(3).padStart(7)} MB`);
-  console.log(`  total        ${String(files.length).padStart(3)} files ${(total / MB).toFixed(3).padStart(7)} MB (goal <= 2.5 MB)`);
+  console.log(`  total        ${String(files.length).padStart(3)} files ${(total / MB).toFixed(3).padStart(7)} MB (goal <= ${ratio === 1 ? 1.9 : 3.2} MB)`);
 }
 
 async function loading(browser, url, runs) {
@@ -287,7 +287,11 @@ async function turned(browser, url) {
   const sites = [['now', site.url]];
   if (before) sites.unshift(['before', before.url]);
   try {
-    if (parts.has('sizes')) sizes(await firstVisit(site.url));
+    if (parts.has('sizes')) {
+      const dirs = { before: process.env.BEFORE_SITE, now: h.WEB_DIR };
+      for (const ratio of [1, 2])
+        for (const [label, url] of sites) sizes(label, dirs[label], ratio, await firstVisit(url, ratio));
+    }
     const browser = await h.launch();
     try {
       if (parts.has('loading')) await loading(browser, site.url, runs);

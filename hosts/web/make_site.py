@@ -16,7 +16,7 @@ package_assets.py's output (data/atlas.txt, pictures/, sounds/, icon.png). OUT_D
 and beside every file a gzip (-9) and a brotli copy (NAME.gz, NAME.br) for hosts that serve
 precompressed files. The page finds the renamed files through `crapsSite` (written into
 index.html): the module's locateFile maps index.wasm and index.data, pictures.js streams the
-pictures (pages: {scale: [[file, address], ...]}) and page.js the streamed sounds (sounds: {path
+pictures (pages: {scale: [[file, address(, drawn layer's address)], ...]}) and page.js the streamed sounds (sounds: {path
 the program plays: address}). The version key is a hash of everything the site holds, so any change makes a new one.
 The folder is written afresh each time.
 """
@@ -107,9 +107,15 @@ def main():
             continue
         with open(os.path.join(package, "data", index)) as f:
             order = [line[len("page "):].rsplit(None, 2)[0] for line in f if line.startswith("page ")]
-        pages[scale] = [[prefix + name, site.add_hashed("pictures/%sx/%s.webp" % (scale, name[:-4]),
-                                                        read(os.path.join(package, folder, name[:-4] + ".webp")))]
-                        for name in order]
+        pages[scale] = []
+        for name in order:
+            # A background's lossless drawn layer, where it has one, follows its lossy picture.
+            entry = [prefix + name]
+            for suffix in (".webp", ".over.webp"):
+                path = os.path.join(package, folder, name[:-4] + suffix)
+                if suffix == ".webp" or os.path.isfile(path):
+                    entry.append(site.add_hashed("pictures/%sx/%s%s" % (scale, name[:-4], suffix), read(path)))
+            pages[scale].append(entry)
 
     # The streamed sounds, by the path the program plays them at.
     sounds = {}
@@ -163,7 +169,8 @@ def main():
 
     # What the worker stores: every file but the pictures and the installed app's icons (the
     # browser fetches those itself), and the pictures of the set the registering page uses.
-    sets = {scale: sorted(address for _name, address in listed_pages) for scale, listed_pages in pages.items()}
+    sets = {scale: sorted(address for entry in listed_pages for address in entry[1:])
+            for scale, listed_pages in pages.items()}
     pictures = {a for addresses in sets.values() for a in addresses}
     core = sorted(p for p in site.files
                   if p not in pictures and p not in (icons["192"], icons["512"], icons["maskable"], icons["touch"]))

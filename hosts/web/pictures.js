@@ -1,7 +1,10 @@
 // pictures.js - the atlas pages, streamed behind the first frame (emcc --pre-js).
 //
-// The site (make_site.py) lists the pages by set ({scale: [[file, address], ...]}, the index's
-// order, so the splash's pages come first). The page fetches the set the engine reads: the 2x set
+// The site (make_site.py) lists the pages by set ({scale: [[file, address, over], ...]}, the
+// index's order, so the splash's pages come first). A full-screen background comes as a lossy
+// picture (address) and a lossless layer of its drawn parts (over: transparent where the lossy
+// picture is close enough, the original pixels elsewhere), which the upload puts over it; every
+// other page is one lossless picture. The page fetches the set the engine reads: the 2x set
 // (files 2x/NAME) when the canvas, at the device's pixel density, is at least 1.5 times the design
 // size and the site has one, else the 1x set; never both. Each page (lossless WebP) is decoded by the browser off the main
 // thread (createImageBitmap) with straight alpha and no colour conversion; the host uploads one a
@@ -60,17 +63,27 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     if (then) then();
   }
 
-  function fetchPage(name, address) {
-    var entry = state.pages[name];
+  function decodePicture(address) {
     return fetch(address).then(function (res) {
       if (!res.ok) throw new Error('HTTP ' + res.status);
       return res.arrayBuffer();
     }).then(function (buffer) {
       return createImageBitmap(new Blob([buffer], { type: 'image/webp' }),
         { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-    }).then(function (bitmap) {
+    });
+  }
+
+  function fetchPage(name, address, over) {
+    var entry = state.pages[name];
+    return Promise.all([decodePicture(address), over ? decodePicture(over) : null]).then(function (bitmaps) {
+      var bitmap = bitmaps[0], layer = bitmaps[1];
+      if (layer && (layer.width !== bitmap.width || layer.height !== bitmap.height)) {
+        bitmap.close();
+        layer.close();
+        throw new Error('its drawn layer is not its size');
+      }
       entry.status = 'decoded';
-      return cut(entry, bitmap);
+      return cut(entry, bitmap, layer);
     }).then(null, function (err) {
       console.warn('craps: picture ' + name + ' not loaded (' + err + ')');
       entry.status = 'failed';
@@ -92,7 +105,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     });
     function next() {
       var p = list.shift();
-      if (p) return fetchPage(p[0], p[1]).then(next);
+      if (p) return fetchPage(p[0], p[1], p[2]).then(next);
     }
     for (var i = 0; i < CONCURRENT; ++i) next();
     if (!list.length) finished();
@@ -129,7 +142,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
 
   // --- the premultiplying upload, a strip a frame -------------------------------------------
   // A decoded page is cut into strips of STRIP rows (copies made by the browser, one after the
-  // other). Each animation frame uploads one strip into a scratch texture and draws it into the
+  // other). Each animation frame uploads one strip into a scratch texture (and its drawn layer's
+  // strip into another, whose opaque pixels replace the picture's) and draws it into the
   // page's texture through a framebuffer, every pixel sampled at its centre and premultiplied;
   // the page is ready for the engine once its last strip is in, and the engine takes the texture
   // as it is (it is registered as the module's GL texture name). The pass leaves the state the
@@ -149,9 +163,12 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     gl.attachShader(program, shader(gl.VERTEX_SHADER,
       'attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }'));
     gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
-      'precision highp float; uniform sampler2D t; uniform vec3 strip;\n' +
+      'precision highp float; uniform sampler2D t; uniform sampler2D over; uniform vec3 strip;\n' +
+      'uniform float layered;\n' +
       'void main() {\n' +
-      '  vec4 c = texture2D(t, vec2(gl_FragCoord.x / strip.x, (gl_FragCoord.y - strip.y) / strip.z));\n' +
+      '  vec2 at = vec2(gl_FragCoord.x / strip.x, (gl_FragCoord.y - strip.y) / strip.z);\n' +
+      '  vec4 o = texture2D(over, at);\n' +
+      '  vec4 c = mix(texture2D(t, at), o, layered * step(0.5, o.a));\n' +
       '  gl_FragColor = vec4(c.rgb * c.a, c.a);\n' +
       '}'));
     gl.bindAttribLocation(program, 0, 'p');
@@ -161,13 +178,18 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
     gl.bindBuffer(gl.ARRAY_BUFFER, null);
     pass = { program: program, buffer: buffer, strip: gl.getUniformLocation(program, 'strip'),
-             sampler: gl.getUniformLocation(program, 't'), framebuffer: gl.createFramebuffer(),
-             scratch: gl.createTexture() };
-    gl.bindTexture(gl.TEXTURE_2D, pass.scratch);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
-    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+             sampler: gl.getUniformLocation(program, 't'), overSampler: gl.getUniformLocation(program, 'over'),
+             layered: gl.getUniformLocation(program, 'layered'), framebuffer: gl.createFramebuffer(),
+             scratch: gl.createTexture(), scratchOver: gl.createTexture() };
+    [pass.scratch, pass.scratchOver].forEach(function (tex) {
+      gl.bindTexture(gl.TEXTURE_2D, tex);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    });
+    // Until a layered page comes, the layer's unit samples one transparent pixel.
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
     return pass;
   }
 
@@ -191,6 +213,13 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var p = premultiplyPass(gl);
     if (!entry.texture) pageTexture(gl, entry);
     var strip = entry.strips.shift();
+    if (strip.over) {
+      gl.activeTexture(gl.TEXTURE1);
+      gl.bindTexture(gl.TEXTURE_2D, p.scratchOver);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, strip.over);
+      strip.over.close();
+    }
+    gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, p.scratch);
     gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, strip.bitmap);
     strip.bitmap.close();
@@ -202,7 +231,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     gl.useProgram(p.program);
     gl.uniform3f(p.strip, entry.width, strip.y, strip.height);
     gl.uniform1i(p.sampler, 0);
-    gl.activeTexture(gl.TEXTURE0);
+    gl.uniform1i(p.overSampler, 1);
+    gl.uniform1f(p.layered, strip.over ? 1 : 0);
     gl.bindBuffer(gl.ARRAY_BUFFER, p.buffer);
     for (var i = 1; i < 3; ++i) gl.disableVertexAttribArray(i);
     gl.enableVertexAttribArray(0);
@@ -216,8 +246,8 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     return true;
   }
 
-  // Cuts a decoded page into strips, one copy after the other.
-  function cut(entry, bitmap) {
+  // Cuts a decoded page (and its drawn layer, if it has one) into strips, one copy after the other.
+  function cut(entry, bitmap, layer) {
     entry.width = bitmap.width;
     entry.height = bitmap.height;
     entry.strips = [];
@@ -225,14 +255,17 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     function next() {
       if (y >= bitmap.height) {
         bitmap.close();
+        if (layer) layer.close();
         entry.cut = true;
         return null;
       }
       var h = Math.min(STRIP, bitmap.height - y), at = y;
       y += h;
-      return createImageBitmap(bitmap, 0, at, bitmap.width, h, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' })
-        .then(function (part) {
-          entry.strips.push({ bitmap: part, y: at, height: h });
+      var options = { premultiplyAlpha: 'none', colorSpaceConversion: 'none' };
+      return Promise.all([createImageBitmap(bitmap, 0, at, bitmap.width, h, options),
+                          layer ? createImageBitmap(layer, 0, at, bitmap.width, h, options) : null])
+        .then(function (parts) {
+          entry.strips.push({ bitmap: parts[0], over: parts[1], y: at, height: h });
           return next();
         });
     }
@@ -269,13 +302,16 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   state.contextRestored = function (done) {
     pass = null;
     var addresses = {};
-    (sets[state.scale] || []).forEach(function (p) { addresses[p[0]] = p[1]; });
+    (sets[state.scale] || []).forEach(function (p) { addresses[p[0]] = p; });
     var again = [];
     for (var name in state.pages) {
       var entry = state.pages[name];
       var held = entry.status === 'uploaded' || entry.status === 'ready' || (entry.status === 'decoded' && entry.texture);
       if (!held || !addresses[name]) continue;
-      entry.strips.forEach(function (strip) { strip.bitmap.close(); });
+      entry.strips.forEach(function (strip) {
+        strip.bitmap.close();
+        if (strip.over) strip.over.close();
+      });
       entry.strips = [];
       entry.cut = false;
       entry.texture = 0;
@@ -285,7 +321,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     var left = again.length;
     if (!left) return done();
     again.forEach(function (name) {
-      fetchPage(name, addresses[name]).then(function () { if (--left === 0) done(); });
+      fetchPage(name, addresses[name][1], addresses[name][2]).then(function () { if (--left === 0) done(); });
     });
   };
 

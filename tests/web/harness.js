@@ -22,9 +22,9 @@ async function launch() {
   return chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
 }
 
-async function launchPersistent(userDataDir) {
+async function launchPersistent(userDataDir, options) {
   return chromium.launchPersistentContext(userDataDir, {
-    executablePath: CHROMIUM, headless: true, args: ARGS, viewport: VIEW, hasTouch: true,
+    executablePath: CHROMIUM, headless: true, args: ARGS, viewport: VIEW, hasTouch: true, ...options,
   });
 }
 
@@ -138,10 +138,10 @@ function tempDir(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `craps-web-${name}-`));
 }
 
-/** Decodes an 8-bit RGB or RGBA PNG (what the engine writes) into RGBA bytes. */
+/** Decodes an 8-bit RGB, RGBA or palette PNG (what the engine and the asset generator write) into RGBA bytes. */
 function readPng(file) {
   const data = fs.readFileSync(file);
-  let at = 8, width = 0, height = 0, type = 0;
+  let at = 8, width = 0, height = 0, type = 0, palette = null, alphas = null;
   const idat = [];
   while (at < data.length) {
     const len = data.readUInt32BE(at), kind = data.toString('latin1', at + 4, at + 8);
@@ -149,12 +149,14 @@ function readPng(file) {
     if (kind === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      if (body[8] !== 8 || body[12] !== 0 || (body[9] !== 6 && body[9] !== 2)) throw new Error(`${file}: unsupported PNG`);
+      if (body[8] !== 8 || body[12] !== 0 || ![2, 3, 6].includes(body[9])) throw new Error(`${file}: unsupported PNG`);
       type = body[9];
     } else if (kind === 'IDAT') idat.push(body);
+    else if (kind === 'PLTE') palette = body;
+    else if (kind === 'tRNS') alphas = body;
     at += 12 + len;
   }
-  const bpp = type === 6 ? 4 : 3, stride = width * bpp;
+  const bpp = type === 6 ? 4 : type === 2 ? 3 : 1, stride = width * bpp;
   const raw = zlib.inflateSync(Buffer.concat(idat));
   const out = Buffer.alloc(width * height * 4);
   let prev = Buffer.alloc(stride), line = Buffer.alloc(stride);
@@ -173,7 +175,12 @@ function readPng(file) {
       }
       line[i] = v & 255;
     }
-    for (let x = 0; x < width; ++x) {
+    for (let x = 0; x < width && type === 3; ++x) {
+      const k = line[x];
+      palette.copy(out, (y * width + x) * 4, k * 3, k * 3 + 3);
+      out[(y * width + x) * 4 + 3] = alphas && k < alphas.length ? alphas[k] : 255;
+    }
+    for (let x = 0; x < width && type !== 3; ++x) {
       out[(y * width + x) * 4] = line[x * bpp];
       out[(y * width + x) * 4 + 1] = line[x * bpp + 1];
       out[(y * width + x) * 4 + 2] = line[x * bpp + 2];

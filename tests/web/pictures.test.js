@@ -1,5 +1,6 @@
 // pictures.test.js - the streamed atlas pages in headless Chromium: the textures the page hands the
-// renderer hold exactly the pixels the native build's decoder gives; the loading screen's timeline
+// renderer hold exactly the pixels the native build's decoder gives (the layered backgrounds: within
+// the lossy measure); the loading screen's timeline
 // waits for the pictures; the 1x set is what a 1x screen fetches.
 'use strict';
 const { test, before, after } = require('node:test');
@@ -22,49 +23,73 @@ function premultiplied(png) {
   return out;
 }
 
-test('the streamed pages, decoded by the browser and uploaded a strip a frame, have the native decoder\'s pixels', async () => {
+// The backgrounds' lossy pictures under their lossless drawn layers: over the picture the mean
+// difference from the drawing in a channel at most 2, and no channel off by more than 12.
+const LAYERED = ['Main_bg0-ipad.png', 'Play_play_bg-ipad.png'];
+const MEAN_OFF = 2, MOST_OFF = 12;
+
+test('the streamed pages, decoded by the browser and uploaded a strip a frame, have the native decoder\'s pixels (the backgrounds within the lossy measure)', async () => {
   const browser = await h.launch();
   try {
-    const context = await browser.newContext({ viewport: h.VIEW });
-    const page = await context.newPage();
-    // The GL texture names the page hands the renderer, by page.
-    await page.addInitScript(() => {
-      window.handedOver = {};
-      const wrap = setInterval(() => {
-        if (!window.Module || !Module.crapsUploadPage) return;
-        clearInterval(wrap);
-        const upload = Module.crapsUploadPage;
-        Module.crapsUploadPage = (name, w, hgt) => (window.handedOver[name] = upload(name, w, hgt));
-      }, 1);
-    });
-    const errors = h.watchErrors(page);
-    await page.goto(site.url);
-    await page.waitForFunction(() => Object.keys(window.handedOver).length === window.crapsSite.pages['1'].length,
-      null, { timeout: 30000 });
-    // Pages with transparent edges (the small pictures' page) and an opaque full-screen one.
-    for (const name of ['atlas-0.png', 'Main_bg0-ipad.png']) {
-      const got = await page.evaluate((file) => {
-        const gl = GLctx, tex = GL.textures[window.handedOver[file]];
-        const w = window.crapsPictures.pages[file].width, hgt = window.crapsPictures.pages[file].height;
-        const fb = gl.createFramebuffer();
-        gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
-        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
-        const px = new Uint8Array(w * hgt * 4);
-        gl.readPixels(0, 0, w, hgt, gl.RGBA, gl.UNSIGNED_BYTE, px);
-        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
-        gl.deleteFramebuffer(fb);
-        let text = '';
-        for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
-        return { width: w, height: hgt, rgba: btoa(text) };
-      }, name);
-      const png = h.readPng(path.join(h.ROOT, 'build/assets', name));
-      assert.deepEqual([got.width, got.height], [png.width, png.height], name);
-      const web = Buffer.from(got.rgba, 'base64'), native = premultiplied(png);
-      let differing = 0;
-      for (let i = 0; i < web.length; ++i) if (web[i] !== native[i]) ++differing;
-      assert.equal(differing, 0, `${name}: bytes differing from the native decode`);
+    // Pages with transparent edges (the small pictures' page), a full-screen lossless one and the
+    // layered backgrounds, at both densities.
+    for (const [ratio, prefix, folder] of [[1, '', 'build/assets'], [2, '2x/', 'build/assets/2x']]) {
+      const context = await browser.newContext({ viewport: h.VIEW, deviceScaleFactor: ratio });
+      const page = await context.newPage();
+      // The GL texture names the page hands the renderer, by page.
+      await page.addInitScript(() => {
+        window.handedOver = {};
+        const wrap = setInterval(() => {
+          if (!window.Module || !Module.crapsUploadPage) return;
+          clearInterval(wrap);
+          const upload = Module.crapsUploadPage;
+          Module.crapsUploadPage = (name, w, hgt) => (window.handedOver[name] = upload(name, w, hgt));
+        }, 1);
+      });
+      const errors = h.watchErrors(page);
+      await page.goto(site.url);
+      await page.waitForFunction((set) => Object.keys(window.handedOver).length === window.crapsSite.pages[set].length,
+        String(ratio), { timeout: 60000 });
+      // Only the backgrounds come with a drawn layer.
+      const layered = await page.evaluate((set) => window.crapsSite.pages[set].filter((p) => p[2]).map((p) => p[0]),
+        String(ratio));
+      assert.deepEqual(layered.sort(), LAYERED.map((n) => prefix + n), `ratio ${ratio}: the layered pages`);
+      for (const name of [prefix + 'atlas-0.png', prefix + 'inst_txt_1-ipad.png', ...layered]) {
+        const got = await page.evaluate((file) => {
+          const gl = GLctx, tex = GL.textures[window.handedOver[file]];
+          const w = window.crapsPictures.pages[file].width, hgt = window.crapsPictures.pages[file].height;
+          const fb = gl.createFramebuffer();
+          gl.bindFramebuffer(gl.FRAMEBUFFER, fb);
+          gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, tex, 0);
+          const px = new Uint8Array(w * hgt * 4);
+          gl.readPixels(0, 0, w, hgt, gl.RGBA, gl.UNSIGNED_BYTE, px);
+          gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+          gl.deleteFramebuffer(fb);
+          let text = '';
+          for (let i = 0; i < px.length; i += 0x8000) text += String.fromCharCode.apply(null, px.subarray(i, i + 0x8000));
+          return { width: w, height: hgt, rgba: btoa(text) };
+        }, name);
+        const png = h.readPng(path.join(h.ROOT, folder, name.replace(/^2x\//, '')));
+        assert.deepEqual([got.width, got.height], [png.width, png.height], name);
+        const web = Buffer.from(got.rgba, 'base64'), native = premultiplied(png);
+        let differing = 0, total = 0, most = 0;
+        for (let i = 0; i < web.length; ++i) {
+          const off = Math.abs(web[i] - native[i]);
+          if (off) ++differing;
+          total += off;
+          most = Math.max(most, off);
+        }
+        if (layered.includes(name)) {
+          const mean = total / web.length;
+          assert.ok(mean <= MEAN_OFF && most <= MOST_OFF, `${name}: mean ${mean.toFixed(3)}, most ${most} off`);
+          assert.equal(web.filter((_v, i) => i % 4 === 3 && web[i] !== 255).length, 0, `${name}: opaque`);
+        } else {
+          assert.equal(differing, 0, `${name}: bytes differing from the native decode`);
+        }
+      }
+      assert.deepEqual(errors, [], `ratio ${ratio}`);
+      await context.close();
     }
-    assert.deepEqual(errors, []);
   } finally {
     await browser.close();
   }

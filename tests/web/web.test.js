@@ -174,7 +174,9 @@ test('the table in the browser matches the native offscreen screenshot', async (
     const webPicture = { width: shot.width, height: shot.height, rgba: Buffer.from(shot.rgba, 'base64') };
     const d = h.compare(webPicture, nativePicture);
     t.diagnostic(`SwiftShader vs Mesa: ${JSON.stringify(d)}`);
-    assert.ok(d.mean < 1.5 && d.offFraction < 0.002, `SwiftShader vs the native screenshot: ${JSON.stringify(d)}`);
+    // The site's felt is a lossy picture (its drawn parts a lossless layer over it): within the
+    // lossy pictures' measure, a mean difference of at most 2, besides the renderers' own edges.
+    assert.ok(d.mean <= 2 && d.offFraction < 0.002, `SwiftShader vs the native screenshot: ${JSON.stringify(d)}`);
     assert.equal(h.runningLayer(await h.scene(page)), 'PlayLayer');
     assert.deepEqual(errors, []);
   } finally {
