@@ -22,6 +22,7 @@
 #include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Scene.h"
+#include "engine/String.h"
 
 using namespace engine;
 
@@ -217,23 +218,6 @@ Built build() {
   return b;
 }
 
-std::string jsonText(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string jsonNumber(float v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", std::isfinite(v) ? static_cast<double>(v) : 0.0);
@@ -251,48 +235,36 @@ void ControlList::item(Node* node, const std::string& name) {
   const Point centre(box.origin.x + box.size.width / 2, box.origin.y + box.size.height / 2);
   // Only what a finger reaches: its menu takes a tap at its centre, and that tap is on it.
   if (Director::shared().claimerAt(centre) != menu || menu->itemForTouch(centre) != item) return;
-  Entry e;
+  auto* toggle = dynamic_cast<MenuItemToggle*>(item);
+  Entry& e = add(toggle ? "switch" : "button", name.empty() ? itemName(item) : name, box);
   e.item = item;
   e.at = centre;
-  auto* toggle = dynamic_cast<MenuItemToggle*>(item);
-  e.control.role = toggle ? "switch" : "button";
-  e.control.name = name.empty() ? itemName(item) : name;
-  e.control.x = box.origin.x;
-  e.control.y = box.origin.y;
-  e.control.width = box.size.width;
-  e.control.height = box.size.height;
   e.control.enabled = menu->isEnabled() && item->isEnabled();
   // On by its picture, or by its word where both pictures are the same ("Next roll: on").
   const std::string said = lower(e.control.name);
   const bool wordOn = said.size() >= 4 && said.compare(said.size() - 4, 4, ": on") == 0;
   e.control.checked = toggle && (pictureSaysOn(toggle->currentImage()) || wordOn);
+}
+
+ControlList::Entry& ControlList::add(const char* role, const std::string& name, const Rect& box) {
+  Entry e;
+  e.control.role = role;
+  e.control.name = name;
+  e.control.x = box.origin.x;
+  e.control.y = box.origin.y;
+  e.control.width = box.size.width;
+  e.control.height = box.size.height;
   m_entries.push_back(e);
+  return m_entries.back();
 }
 
 void ControlList::tap(const std::string& name, const Rect& box, const Point& at) {
   // A menu above the place would take the tap: then the place cannot be tapped now.
   if (Director::shared().claimerAt(at)) return;
-  Entry e;
-  e.at = at;
-  e.control.role = "button";
-  e.control.name = name;
-  e.control.x = box.origin.x;
-  e.control.y = box.origin.y;
-  e.control.width = box.size.width;
-  e.control.height = box.size.height;
-  m_entries.push_back(e);
+  add("button", name, box).at = at;
 }
 
-void ControlList::text(const std::string& name, const Rect& box) {
-  Entry e;
-  e.control.role = "text";
-  e.control.name = name;
-  e.control.x = box.origin.x;
-  e.control.y = box.origin.y;
-  e.control.width = box.size.width;
-  e.control.height = box.size.height;
-  m_entries.push_back(e);
-}
+void ControlList::text(const std::string& name, const Rect& box) { add("text", name, box); }
 
 void ControlList::leaveOut(Node* item) {
   if (item) m_leftOut.push_back(item);
@@ -339,14 +311,15 @@ ScreenControls describeControls() {
 }
 
 std::string controlsJson(const ScreenControls& s) {
-  std::string out = "{\"screen\": " + jsonText(s.screen) + ", \"width\": " + jsonNumber(s.width) +
+  std::string out = "{\"screen\": " + engine::jsonQuoted(s.screen) + ", \"width\": " + jsonNumber(s.width) +
                     ", \"height\": " + jsonNumber(s.height) + ", \"controls\": [";
   for (size_t i = 0; i < s.controls.size(); ++i) {
     const Control& c = s.controls[i];
-    out += std::string(i ? ", " : "") + "{\"role\": " + jsonText(c.role) + ", \"name\": " + jsonText(c.name) +
-           ", \"box\": [" + jsonNumber(c.x) + ", " + jsonNumber(c.y) + ", " + jsonNumber(c.width) + ", " +
-           jsonNumber(c.height) + "], \"enabled\": " + (c.enabled ? "true" : "false") +
-           ", \"checked\": " + (c.checked ? "true" : "false") + ", \"action\": " + std::to_string(c.action) + "}";
+    out += std::string(i ? ", " : "") + "{\"role\": " + engine::jsonQuoted(c.role) +
+           ", \"name\": " + engine::jsonQuoted(c.name) + ", \"box\": [" + jsonNumber(c.x) + ", " + jsonNumber(c.y) +
+           ", " + jsonNumber(c.width) + ", " + jsonNumber(c.height) +
+           "], \"enabled\": " + (c.enabled ? "true" : "false") + ", \"checked\": " + (c.checked ? "true" : "false") +
+           ", \"action\": " + std::to_string(c.action) + "}";
   }
   return out + "]}";
 }

@@ -36,6 +36,7 @@ class ControlList {
   const std::vector<Entry>& entries() const { return m_entries; }
 
  private:
+  Entry& add(const char* role, const std::string& name, const engine::Rect& box);
   std::vector<Entry> m_entries;
   std::vector<const engine::Node*> m_leftOut;
 };

@@ -16,6 +16,7 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
+#include "engine/String.h"
 
 namespace host {
 
@@ -34,34 +35,7 @@ std::string number(float value) {
   return s;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string quoted(const std::string& text) { return jsonQuoted(text); }
 
 std::string pair(float a, float b) { return "[" + number(a) + ", " + number(b) + "]"; }
 

@@ -15,4 +15,7 @@ std::string utf16ToUtf8(const char16_t* text, size_t length);
 /// encoded surrogates and values past U+10FFFF included) becomes U+FFFD.
 std::u16string utf8ToUtf16(const std::string& text);
 
+/// `text` as a JSON string, quotes included (", \, control characters escaped; UTF-8 kept).
+std::string jsonQuoted(const std::string& text);
+
 }  // namespace engine
