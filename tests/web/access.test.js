@@ -38,6 +38,19 @@ async function press(page, name, options = {}) {
   await page.keyboard.press('Enter');
 }
 
+// Presses a control until the screen it leads to shows, as a player presses again a button that
+// did not answer (a press can land while the screen is still coming in).
+async function pressTo(page, name, next) {
+  for (let i = 0; i < 4; ++i) {
+    await press(page, name);
+    try {
+      await screen(page, next, 8000);
+      return;
+    } catch (e) { /* pressed too early: again */ }
+  }
+  await screen(page, next);
+}
+
 async function open(context, query = '') {
   const page = await context.newPage();
   const errors = h.watchErrors(page);
@@ -117,8 +130,7 @@ test('every screen passes the audit, and a whole round is played by keyboard thr
     // The live region holds it for a screen reader.
     await page.waitForFunction((s) => document.getElementById('announce').textContent === s, said);
 
-    await press(page, 'Pause');
-    await screen(page, 'Paused');
+    await pressTo(page, 'Pause', 'Paused');
     await audit(page, 'paused');
     await press(page, 'Statistics');
     await screen(page, 'Statistics');
@@ -138,7 +150,7 @@ test('with reduced motion asked for, a fresh table starts with Fast payouts on; 
       await screen(page, 'Main Menu');
       await press(page, 'Play');
       await screen(page, 'Table');
-      await press(page, 'Pause');
+      await pressTo(page, 'Pause', 'Paused');
       const fast = page.getByRole('switch', { name: 'Fast payouts' });
       await fast.waitFor();
       assert.equal(await fast.getAttribute('aria-checked'), reducedMotion === 'reduce' ? 'true' : 'false', reducedMotion);

@@ -358,10 +358,12 @@ test('High Scores shows the local leaderboard, closes on a tap, and keeps the li
     await h.frames(page, 60);
     await finger.tap(986, 730);  // pause
     await h.frames(page, 30);
-    await finger.tap(512, 404);  // Main Menu: with the chip on the table it asks first
+    // Main Menu, where the panel's column puts it: with the chip on the table it asks first
+    let mainMenu = h.find(await h.scene(page), (n) => n.image === 'Pause_btn_main menu1-ipad.png' && n.visible);
+    await finger.tap(mainMenu.world[0], mainMenu.world[1]);
     await h.frames(page, 10);
     // and leaves at the second press, on the button where it stands now (beside Stay)
-    const mainMenu = h.find(await h.scene(page), (n) => n.image === 'Pause_btn_main menu1-ipad.png' && n.visible);
+    mainMenu = h.find(await h.scene(page), (n) => n.image === 'Pause_btn_main menu1-ipad.png' && n.visible);
     assert.ok(h.shown(await h.scene(page), 'Pause_btn_stay1-ipad.png'), 'Stay beside it');
     await finger.tap(mainMenu.world[0], mainMenu.world[1]);
     await waitForLayer(page, 'MainMenuLayer');
