@@ -42,6 +42,7 @@ async function press(page, name, options = {}) {
 // did not answer (a press can land while the screen is still coming in).
 async function pressTo(page, name, next) {
   for (let i = 0; i < 4; ++i) {
+    if ((await page.evaluate(() => window.crapsAccess.screen)) === next) return;
     await press(page, name);
     try {
       await screen(page, next, 8000);
