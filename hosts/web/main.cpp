@@ -204,7 +204,8 @@ struct WebHost {
   bool hidden = false;       // the page is not shown
   bool contextLost = false;  // the WebGL context is gone (until restored)
   bool stopped = false;
-  long frames = 0;
+  long frames = 0;      // browser frames drawn
+  long gameSteps = 0;   // game steps run (a late frame runs the ones it owes)
   int afterScript = 0;  // frames still to run after the script
   int storedWrites = 0;
   int touchesSeen = 0;
@@ -312,7 +313,14 @@ struct WebHost {
     for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);
     director.mainLoop(director.getAnimationInterval());
     ++frames;
-    EM_ASM({ window.crapsState.frames = $0; }, static_cast<int>(frames));
+    gameSteps += steps;
+    // `frames` is game time (steps of 1/60 s: what tests wait for), `drawnFrames` the browser's.
+    EM_ASM(
+        {
+          window.crapsState.frames = $0;
+          window.crapsState.drawnFrames = $1;
+        },
+        static_cast<int>(gameSteps), static_cast<int>(frames));
     if (frames == 1)
       EM_ASM({
         window.crapsState.firstFrameAt = performance.now();
