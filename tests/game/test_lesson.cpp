@@ -102,6 +102,7 @@ PlayLayer* startLesson(TableFixture& f) {
   f.host.frames(10);
   PlayLayer* lesson = runningTable();
   EXPECT_TRUE(lesson && lesson->lesson()) << "Yes starts the guided roll";
+  if (lesson) f.table = lesson;  // the fixture's helpers drive the lesson's table from now on
   return lesson;
 }
 
