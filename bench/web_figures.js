@@ -128,7 +128,7 @@ async function frameCpu(browser, url) {
   const sample = async () => {
     const m = (await cdp.send('Performance.getMetrics')).metrics;
     const task = m.find((x) => x.name === 'TaskDuration').value;
-    return { task, frames: await page.evaluate(() => window.crapsState.drawnFrames) };
+    return { task, frames: await page.evaluate(() => window.crapsState.frames) };
   };
   // From the table on: chips, the drag, the throw, the roll and the resolution.
   await page.waitForFunction(() => window.crapsState.frames >= 300, null, { timeout: 60000 });

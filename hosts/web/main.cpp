@@ -314,13 +314,14 @@ struct WebHost {
     director.mainLoop(director.getAnimationInterval());
     ++frames;
     gameSteps += steps;
-    // `frames` is game time (steps of 1/60 s: what tests wait for), `drawnFrames` the browser's.
+    // `frames` counts the browser's frames drawn, `steps` the game's steps of 1/60 s (more than the
+    // frames when late frames ran the steps they owed).
     EM_ASM(
         {
           window.crapsState.frames = $0;
-          window.crapsState.drawnFrames = $1;
+          window.crapsState.steps = $1;
         },
-        static_cast<int>(gameSteps), static_cast<int>(frames));
+        static_cast<int>(frames), static_cast<int>(gameSteps));
     if (frames == 1)
       EM_ASM({
         window.crapsState.firstFrameAt = performance.now();

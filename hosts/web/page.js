@@ -22,7 +22,7 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   var settingsFolder = '/home/web_user/.config/craps-table';
   args.push('--settings', settingsFolder + '/settings.plist');
   Module.arguments = args;
-  window.crapsState = { frames: 0, drawnFrames: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0,
+  window.crapsState = { frames: 0, steps: 0, firstFrameAt: 0, done: false, dumps: {}, shots: {}, storageWrites: 0,
     lastTouch: null, frameMs: [], pumpMs: 0 };
 
   Module.preRun = Module.preRun || [];

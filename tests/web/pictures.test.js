@@ -110,15 +110,16 @@ test('a slow link: black until the splash\'s pictures are in, then the splash a 
     await page.waitForFunction(() => window.crapsState.frames >= 150, null, { timeout: 30000 });
     let s = await h.scene(page);
     assert.equal(h.find(s, (n) => n.type === 'Sprite'), null, 'nothing drawn while the pictures are out');
-    const waited = await page.evaluate(() => window.crapsState.frames);
+    const waited = await page.evaluate(() => window.crapsState.steps);
     release();
     await page.waitForFunction(() => window.crapsPictures.complete, null, { timeout: 30000 });
     // The splash appears one second (60 frames) after the pictures, not at the timeline's 1 s.
     await page.waitForFunction(() => JSON.parse(window.crapsScene()).children.some(function has(n) {
       return n.image === 'Main_bg0-ipad.png' || (n.children || []).some(has);
     }), null, { timeout: 30000, polling: 50 });
-    const splashAt = await page.evaluate(() => window.crapsState.frames);
-    assert.ok(splashAt >= waited + 60, `the splash at frame ${splashAt}, the pictures after frame ${waited}`);
+    // In game steps: a late browser frame runs the steps it owes, so frames drawn count fewer.
+    const splashAt = await page.evaluate(() => window.crapsState.steps);
+    assert.ok(splashAt >= waited + 60, `the splash at step ${splashAt}, the pictures after step ${waited}`);
     s = await h.scene(page);
     assert.ok(h.find(s, (n) => n.image === 'Main_text-ipad.png'), 'the whole splash at once');
     const pictures = fetched.filter((p) => p.includes('/pictures/'));
