@@ -1,10 +1,12 @@
 // web_figures.js - figures of the web build's site, printed (a benchmark, not a timed test):
 //   first visit at a device pixel ratio of 1 and of 2: every file the page and its service worker
 //     fetch, by file type, each compressed with gzip -9   (goal: <= 1.9 MB at 1, <= 3.2 MB at 2)
-//   loading over DevTools network emulation (20 Mbit/s, 40 ms), fresh profile each load:
-//     navigation to the first drawn frame                                (goal: median <= 1.0 s)
-//     the longest main-thread frame after the first, during the first 10 s (goal: <= 16.7 ms)
-//     when the last picture was in, and the page's layout shift (goal 0)
+//   loading over DevTools network emulation, fresh context each load, beside two floors in the
+//     same run (a page drawing one WebGL frame; a page fetching the files the first frame needs):
+//     navigation to the first drawn frame        (goal: median <= 0.45 s at 20 Mbit/s and 40 ms,
+//                                                 <= 1.2 s at 9 Mbit/s and 170 ms)
+//     at 20 Mbit/s: the longest main-thread frame after the first, during the first 10 s (goal:
+//     <= 16.7 ms), when the last picture was in, and the page's layout shift (goal 0)
 //   frame CPU in the page over busy play: the whole-game script in real time, the page's main
 //   thread task time (DevTools' TaskDuration) per frame, mean and the share of the 1/60 s budget
 //   missed display frames at a device pixel ratio of 2 (2048x1536): the table in the bet state,
@@ -81,42 +83,98 @@ function sizes(label, dir, ratio, files) {
   console.log(`  total        ${String(files.length).padStart(3)} files ${(total / MB).toFixed(3).padStart(7)} MB (goal <= ${ratio === 1 ? 1.9 : 3.2} MB)`);
 }
 
-async function loading(browser, url, runs) {
-  const first = [], longest = [], over = [], pictures = [], shifts = [];
-  for (let i = 0; i < runs; ++i) {
-    const context = await browser.newContext({ viewport: h.VIEW });
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-    await cdp.send('Network.emulateNetworkConditions', NETWORK);
-    await page.goto(url);
-    await page.waitForFunction(() => window.crapsState && window.crapsState.frameMs.length >= 600, null,
-      { timeout: 60000, polling: 200 });
-    const r = await page.evaluate(() => ({
-      first: window.crapsState.firstFrameAt, frames: window.crapsState.frameMs,
-      pictures: window.crapsPictures.completedAt,
-    }));
-    // The page's layout shifts up to now (the canvas placed late moves it).
-    shifts.push(await page.evaluate(() => new Promise((resolve) => {
-      let sum = 0;
-      new PerformanceObserver((list) => { for (const e of list.getEntries()) sum += e.value; })
-        .observe({ type: 'layout-shift', buffered: true });
-      setTimeout(() => resolve(sum), 200);
-    })));
-    first.push(r.first / 1000);
-    const later = r.frames.slice(1);
-    longest.push(Math.max(...later));
-    over.push(later.filter((ms) => ms > 1000 / 60).length);
-    pictures.push(r.pictures / 1000);
-    await context.close();
+// The loading's floors, pages served beside the site by the same server (the same compression):
+//   'one frame':  the page alone, drawing one WebGL frame as soon as it runs (what any page costs);
+//   'same files': the page asking at once for the files the game's first frame needs (its script,
+//                 its program, its data), compiling the program as it streams in and drawing one
+//                 WebGL frame once all are in (the download's floor for this program).
+function floorSite(siteDir) {
+  const dir = h.tempDir('floors');
+  const html = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const files = JSON.parse(/window\.crapsSite = (\{.*?\});<\/script>/.exec(html)[1]).files;
+  const script = /<script async type="text\/javascript" src="([^"]+)"/.exec(html)[1];
+  const needed = [script, files['index.wasm'], files['index.data']];
+  for (const name of needed)
+    for (const suffix of ['', '.br', '.gz'])
+      if (fs.existsSync(path.join(siteDir, name + suffix)))
+        fs.copyFileSync(path.join(siteDir, name + suffix), path.join(dir, name + suffix));
+  const page = (body) => `<!doctype html><html><head><meta charset="utf-8"></head><body style="margin:0;background:#000">
+<canvas id="canvas" style="position:absolute;left:0;top:0;width:1024px;height:768px"></canvas><script>
+window.crapsState = { firstFrameAt: 0 };
+const frame = () => requestAnimationFrame(() => {
+  const gl = document.getElementById('canvas').getContext('webgl', { alpha: false, antialias: false });
+  gl.clearColor(0, 0, 0, 1); gl.clear(gl.COLOR_BUFFER_BIT);
+  window.crapsState.firstFrameAt = performance.now();
+});
+${body}
+</script></body></html>`;
+  fs.writeFileSync(path.join(dir, 'index.html'), page('frame();'));
+  fs.writeFileSync(path.join(dir, 'files.html'), page(`
+const bytes = (name) => fetch(name).then((r) => r.arrayBuffer());
+Promise.all([bytes(${JSON.stringify(script)}), bytes(${JSON.stringify(files['index.data'])}),
+             WebAssembly.compileStreaming(fetch(${JSON.stringify(files['index.wasm'])}))]).then(frame);`));
+  return dir;
+}
+
+// Navigation to the first drawn frame, over DevTools network emulation, a fresh context each load;
+// the sites' loads and the floors' interleaved, so that they share the run's conditions.
+const PROFILES = [
+  { name: '20 Mbit/s, 40 ms', goal: 0.45, net: NETWORK, whole: true },
+  { name: '9 Mbit/s, 170 ms', goal: 1.2, net: { offline: false, latency: 170, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 } },
+];
+async function loading(browser, sites, floors, runs) {
+  for (const profile of PROFILES) {
+    const byName = new Map();
+    const add = (name, key, v) => {
+      const m = byName.get(name) || {};
+      (m[key] = m[key] || []).push(v);
+      byName.set(name, m);
+    };
+    const pages = [...sites, ['floor: one frame', floors.url], ['floor: same files', floors.url + 'files.html']];
+    for (let i = 0; i < runs; ++i)
+      for (const [name, url] of pages) {
+        const context = await browser.newContext({ viewport: h.VIEW });
+        const page = await context.newPage();
+        const cdp = await context.newCDPSession(page);
+        await cdp.send('Network.enable');
+        await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+        await cdp.send('Network.emulateNetworkConditions', profile.net);
+        await page.goto(url);
+        await page.waitForFunction(() => window.crapsState && window.crapsState.firstFrameAt > 0, null,
+          { timeout: 60000, polling: 10 });
+        add(name, 'first', (await page.evaluate(() => window.crapsState.firstFrameAt)) / 1000);
+        if (profile.whole && !name.startsWith('floor')) {
+          await page.waitForFunction(() => window.crapsState.frameMs.length >= 600, null, { timeout: 60000, polling: 200 });
+          const r = await page.evaluate(() => ({ frames: window.crapsState.frameMs, pictures: window.crapsPictures.completedAt }));
+          // The page's layout shifts up to now (the canvas placed late moves it).
+          add(name, 'shift', await page.evaluate(() => new Promise((resolve) => {
+            let sum = 0;
+            new PerformanceObserver((list) => { for (const e of list.getEntries()) sum += e.value; })
+              .observe({ type: 'layout-shift', buffered: true });
+            setTimeout(() => resolve(sum), 200);
+          })));
+          const later = r.frames.slice(1);
+          add(name, 'longest', Math.max(...later));
+          add(name, 'over', later.filter((ms) => ms > 1000 / 60).length);
+          add(name, 'pictures', r.pictures / 1000);
+        }
+        await context.close();
+      }
+    const median = (name) => stat(byName.get(name).first).median;
+    console.log(`loading over ${profile.name}, ${runs} loads each:`);
+    for (const [name, m] of byName) {
+      const ratios = name.startsWith('floor') ? '' :
+        `; ${(median(name) / median('floor: same files')).toFixed(2)}x the same files' floor, ` +
+        `${(median(name) / median('floor: one frame')).toFixed(2)}x one frame's`;
+      console.log(`  ${name}: navigation to first frame ${fmt(stat(m.first), 's', 3)}` +
+                  (name.startsWith('floor') ? '' : ` (goal: median <= ${profile.goal} s)`) + ratios);
+      if (!m.longest) continue;
+      console.log(`    longest frame after first  ${fmt(stat(m.longest), 'ms', 1)} of main-thread time in the first 600 frames (goal <= 16.7 ms)`);
+      console.log(`    frames over 16.7 ms        ${fmt(stat(m.over), '', 0)}`);
+      console.log(`    every picture in           ${fmt(stat(m.pictures), 's', 3)} after navigation`);
+      console.log(`    layout shift               ${fmt(stat(m.shift), '', 3)} (goal 0)`);
+    }
   }
-  console.log(`loading over ${NETWORK.downloadThroughput * 8 / 1e6} Mbit/s, ${NETWORK.latency} ms, ${runs} loads:`);
-  console.log(`  navigation to first frame  ${fmt(stat(first), 's', 3)} (goal: median <= 1.0 s)`);
-  console.log(`  longest frame after first  ${fmt(stat(longest), 'ms', 1)} of main-thread time in the first 600 frames (goal <= 16.7 ms)`);
-  console.log(`  frames over 16.7 ms        ${fmt(stat(over), '', 0)}`);
-  console.log(`  every picture in           ${fmt(stat(pictures), 's', 3)} after navigation`);
-  console.log(`  layout shift               ${fmt(stat(shifts), '', 3)} (goal 0)`);
 }
 
 async function frameCpu(browser, url) {
@@ -294,7 +352,14 @@ async function turned(browser, url) {
     }
     const browser = await h.launch();
     try {
-      if (parts.has('loading')) await loading(browser, site.url, runs);
+      if (parts.has('loading')) {
+        const floors = await h.serve(floorSite(h.WEB_DIR), 0);
+        try {
+          await loading(browser, sites, floors, runs);
+        } finally {
+          floors.server.close();
+        }
+      }
       if (parts.has('cpu')) await frameCpu(browser, site.url);
       if (parts.has('frames')) await missedFrames(browser, sites, Math.min(runs, 7));
       if (parts.has('memory')) await memory(browser, sites, rolls);

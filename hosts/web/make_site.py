@@ -156,7 +156,13 @@ def main():
     version = digest("".join(sorted(p + digest(d) for p, d in site.files.items())).encode() + html.encode())
     if MARKER not in html or 'src="index.js"' not in html:
         sys.exit("make_site: %s/index.html lacks the site marker or the module's script" % build)
-    head = "\n".join([
+    # The program and its data are asked for as the page's head is read, beside the script that
+    # would ask for them only once it has arrived and run (one round trip and the script's download
+    # sooner). The module's own requests (a fetch, an XMLHttpRequest: CORS mode, same-origin
+    # credentials) then take the preloaded responses.
+    preloads = ['<link rel="preload" href="%s" as="fetch" crossorigin>' % files[name]
+                for name in ("index.wasm", "index.data")]
+    head = "\n".join(preloads + [
         '<link rel="manifest" href="manifest.webmanifest">',
         '<link rel="icon" type="image/png" sizes="32x32" href="%s">' % icons["small"],
         '<link rel="apple-touch-icon" href="%s">' % icons["touch"],

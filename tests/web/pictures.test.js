@@ -147,6 +147,11 @@ test('the picture set follows the screen\'s density: 1x at a pixel ratio of 1, 2
       // Every page fetched was the one the engine drew from (it took each page's texture).
       const statuses = await page.evaluate(() => Object.values(window.crapsPictures.pages).map((p) => p.status));
       assert.ok(statuses.every((st) => st === 'uploaded'), `${ratio}: ${statuses}`);
+      // The program and its data, asked for from the page's head, are fetched once: the module's
+      // own requests took the preloaded responses.
+      const module = fetched.filter((p) => /^\/index\.[0-9a-f]+\.(wasm|data)$/.test(p)).sort();
+      assert.equal(module.length, 2, `${ratio}: ${module.join(' ')}`);
+      assert.notEqual(module[0].split('.').pop(), module[1].split('.').pop(), `${ratio}: ${module.join(' ')}`);
       assert.deepEqual(errors, [], `ratio ${ratio}`);
       await context.close();
     }
