@@ -326,8 +326,9 @@ struct WebHost {
       EM_ASM({
         window.crapsState.firstFrameAt = performance.now();
         if (window.crapsShown) window.crapsShown();
-        // The music and the ambience are fetched now, behind the first frame.
-        if (Module.crapsAudio && Module.crapsAudio.streamSounds) Module.crapsAudio.streamSounds();
+        // The sounds are made behind the first frame, once the browser has it (the package's
+        // decoded, the music and the ambience fetched).
+        if (Module.crapsAudio && Module.crapsAudio.afterFirstFrame) setTimeout(Module.crapsAudio.afterFirstFrame, 0);
       });
     storeSettings();
     reportTable();
@@ -487,6 +488,9 @@ int start(WebHost& host, int argc, char** argv) {
   attrs.antialias = EM_FALSE;  // the same pixels as the desktop's and the offscreen context's
   attrs.majorVersion = 1;
   attrs.preserveDrawingBuffer = commands.empty() ? EM_FALSE : EM_TRUE;  // `shot` reads the last frame
+  // The renderer draws with WebGL 1 alone: turning every extension the browser has on (asking for
+  // each in turn) would only hold up the first frame.
+  attrs.enableExtensionsByDefault = EM_FALSE;
   host.context = emscripten_webgl_create_context("#canvas", &attrs);
   if (host.context <= 0 || emscripten_webgl_make_context_current(host.context) != EMSCRIPTEN_RESULT_SUCCESS)
     return fail("this browser gives no WebGL context");

@@ -9,7 +9,7 @@ package_assets.py's output (data/atlas.txt, pictures/, sounds/, icon.png). OUT_D
   index.html              the page (revalidated on every load)
   manifest.webmanifest    the web app manifest (revalidated)
   sw.js                   the service worker, its version key and file list filled in (revalidated)
-  index.HASH.js, .wasm, .data, pictures/SCALEx/NAME.HASH.webp, sounds/NAME.HASH.mp3,
+  index.HASH.js, .wasm, .data, pictures/SCALEx/NAME.HASH.webp, sounds/NAME.HASH.mp3 (.wav),
   icons/NAME.HASH.png
                           named by their content: a host may let browsers keep them for ever
 

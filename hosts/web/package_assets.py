@@ -10,8 +10,9 @@ down to the characters the game can draw (fontTools, run by FONT_PYTHON): printa
 Latin-1, common punctuation, and every other character the game's sources (SOURCE_DIR...) hold.
 
 OUT_DIR/sounds holds the music and the ambience (STREAMED_SOUNDS), which nothing before the menu
-plays: the page fetches them after its first frame instead of waiting for them in the data
-package. They are encoded again (lame) at the bit rates a loop under the game needs.
+plays, and the table's long effects (STREAMED_EFFECTS, WAV copies as the others): the page fetches
+them after its first frame instead of waiting for them in the data package. The music and the
+ambience are encoded again (lame) at the bit rates a loop under the game needs.
 
 OUT_DIR/pictures holds the atlas pages the index names, as lossless WebP (cwebp: the same pixels
 as the PNG pages in about a quarter fewer bytes; the browser decodes them): the page streams
@@ -41,7 +42,10 @@ BASE_CHARACTERS = [(0x20, 0x7E), (0xA0, 0xFF), (0x2013, 0x2014), (0x2018, 0x201D
 SOURCE_SUFFIXES = (".cpp", ".h", ".txt", ".plist", ".json")
 # The long sounds the first screens do not play (the menu's music, the table's ambience).
 STREAMED_SOUNDS = ("music_main.mp3", "casino_ambience_vegas_paris_casino.mp3")
-# Their bit rates on the site (joint stereo; lame picks the sample rate): the music keeps its
+# The effects only the table plays that weigh most (the dice's rattle, the stacks' clink): half the
+# data package's bytes once compressed, drawn by nothing.
+STREAMED_EFFECTS = ("snd_diceroll.caf", "snd_increase_coin.caf")
+# The music's and the ambience's bit rates on the site (joint stereo; lame picks the sample rate): the music keeps its
 # highs (its content above 11 kHz, about -37 dB, nearly all of it at 96 kbit/s), the ambience has
 # none to lose (-58 dB) at 64.
 STREAMED_KBPS = {"music_main.mp3": 96, "casino_ambience_vegas_paris_casino.mp3": 64}
@@ -198,7 +202,7 @@ def main():
                 if rel == "." and name in pages:
                     conversions.append((path, os.path.join(pictures, name[:-4] + ".webp")))
             elif low.endswith(".caf"):
-                wav = os.path.join(dest, name[:-4] + ".wav")
+                wav = os.path.join(sounds if rel == "." and name in STREAMED_EFFECTS else dest, name[:-4] + ".wav")
                 subprocess.run([sox, "-q", path, "-t", "wav", "-e", "signed-integer", "-b", "16", wav], check=True)
             elif low.endswith(".ttf"):
                 subset_font(python, path, os.path.join(dest, name), codes)

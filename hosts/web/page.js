@@ -110,8 +110,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
   // A file as the browser can decode it: CAF names play the WAV copy made with the package.
   function playable(path) { return path.replace(/\.caf$/i, '.wav'); }
 
-  // The long sounds nothing before the menu plays (the music, the ambience) are not in the data
-  // package: they are fetched after the first frame (`streamSounds`), or when first played.
+  // The long sounds nothing before the menu plays (the music, the ambience, the table's longest
+  // effects) are not in the data package: they are fetched after the first frame
+  // (`afterFirstFrame`), or when first played.
   function streamed(path) {
     var site = window.crapsSite;
     return (site && site.sounds && site.sounds[path]) || '';
@@ -167,17 +168,28 @@ var Module = typeof Module !== 'undefined' ? Module : {};
       waiting.forEach(function (f) { f(null); });
     });
   }
-  audio.preload = function (folder) {
+  // Nothing of the sound is made before the first frame, which draws none of it (making the audio
+  // context alone takes tens of milliseconds): a folder the program asks to have decoded waits for
+  // it, and after it the streamed sounds are fetched, so that the menu's music starts as soon as it
+  // is in (`afterFirstFrame`).
+  var firstFrameDrawn = false, preloads = [];
+  function preload(folder) {
     try {
       FS.readdir(folder).forEach(function (name) {
         if (/\.(mp3|wav)$/i.test(name)) load(folder + '/' + name, function () {});
       });
     } catch (e) {}
+  }
+  audio.preload = function (folder) {
+    if (firstFrameDrawn) preload(folder);
+    else preloads.push(folder);
   };
-  // After the first frame: the streamed sounds, so that the menu's music starts as soon as it is in.
-  audio.streamSounds = function () {
+  audio.afterFirstFrame = function () {
+    if (firstFrameDrawn) return;
+    firstFrameDrawn = true;
     var site = window.crapsSite;
     Object.keys((site && site.sounds) || {}).forEach(function (path) { load(path, function () {}); });
+    preloads.splice(0).forEach(preload);
   };
 
   function startMusic(m) {
@@ -222,9 +234,14 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     startMusic(audio.music);
   };
 
+  // An effect still on its way when it is played sounds only if it comes in soon after: later it
+  // would belong to nothing on the screen.
+  var LATE_EFFECT_MS = 250;
   function startEffect(path, offset) {
+    var asked = performance.now();
     load(path, function (buffer) {
       if (!buffer || audio.pausedEffects) return;
+      if (performance.now() - asked > LATE_EFFECT_MS) return;
       var src = audio.ctx.createBufferSource();
       src.buffer = buffer;
       src.connect(audio.effectGain);

@@ -398,27 +398,67 @@ test('the canvas is in its place before the program starts, so the page does not
   }
 });
 
-test('the music and the ambience are fetched after the first frame, and the menu plays its music once it is in', async () => {
+test('the sounds wait for the first frame: the music, the ambience and the long effects fetched after it, the audio context made after it; the menu plays its music once it is in', async () => {
   const browser = await h.launch();
   try {
     const context = await browser.newContext({ viewport: h.VIEW });
+    // When the page makes its audio context (making one takes tens of milliseconds).
+    await context.addInitScript(() => {
+      const Real = window.AudioContext;
+      window.AudioContext = function (...args) {
+        window.audioContextMadeAt = window.audioContextMadeAt || performance.now();
+        return new Real(...args);
+      };
+    });
     const { page, errors } = await h.open(context, site.url);
-    const streamed = await page.evaluate(() => ({
+    const long = ['/assets/casino_ambience_vegas_paris_casino.mp3', '/assets/music_main.mp3',
+      '/assets/snd_diceroll.wav', '/assets/snd_increase_coin.wav'];
+    const streamed = await page.evaluate((paths) => ({
       sounds: Object.keys(window.crapsSite.sounds).sort(),
-      inData: ['/assets/music_main.mp3', '/assets/casino_ambience_vegas_paris_casino.mp3']
-        .filter((p) => FS.analyzePath(p).exists),
-    }));
-    assert.deepEqual(streamed.sounds, ['/assets/casino_ambience_vegas_paris_casino.mp3', '/assets/music_main.mp3']);
+      inData: paths.filter((p) => FS.analyzePath(p).exists),
+    }), long);
+    assert.deepEqual(streamed.sounds, long);
     assert.deepEqual(streamed.inData, [], 'not in the data package the first frame waits for');
     await page.waitForFunction(() => window.crapsAudioState().musicPlaying &&
       /music_main\.mp3$/.test(window.crapsAudioState().music), null, { timeout: 15000 });
     const fetched = await page.evaluate(() => ({
       first: window.crapsState.firstFrameAt,
+      audio: window.audioContextMadeAt,
       starts: performance.getEntriesByType('resource').filter((e) => /\/sounds\//.test(e.name)).map((e) => e.startTime),
     }));
-    assert.equal(fetched.starts.length, 2);
+    assert.equal(fetched.starts.length, long.length);
     for (const t of fetched.starts) assert.ok(t >= fetched.first, `a sound fetched at ${t} ms, before the first frame at ${fetched.first} ms`);
+    assert.ok(fetched.audio >= fetched.first, `the audio context made at ${fetched.audio} ms, the first frame at ${fetched.first} ms`);
     assert.deepEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('an effect still on its way when played sounds only if it comes in soon after', async () => {
+  const browser = await h.launch();
+  try {
+    const context = await browser.newContext({ viewport: h.VIEW });
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(/\/sounds\/snd_increase_coin\./, async (route) => { await held; await route.continue(); });
+    await page.goto(h.atTable(site.url));
+    await page.waitForFunction(() => window.crapsState.firstFrameAt > 0, null, { timeout: 30000 });
+    const effect = '/assets/snd_increase_coin.caf';
+    const before = await page.evaluate((path) => {
+      Module.crapsAudio.playEffect(path);
+      return window.crapsAudioState().effectsStarted;
+    }, effect);
+    await page.waitForTimeout(600);
+    release();
+    await page.waitForFunction(() => Object.keys(Module.crapsAudio.buffers)
+      .some((p) => /snd_increase_coin/.test(p)), null, { timeout: 15000 });
+    await page.waitForTimeout(100);
+    assert.equal(await page.evaluate(() => window.crapsAudioState().effectsStarted), before, 'a second late: left out');
+    // Once in, it sounds when played.
+    await page.evaluate((path) => Module.crapsAudio.playEffect(path), effect);
+    await page.waitForFunction((n) => window.crapsAudioState().effectsStarted === n + 1, before, { timeout: 5000 });
   } finally {
     await browser.close();
   }
