@@ -55,6 +55,9 @@ var Module = typeof Module !== 'undefined' ? Module : {};
     } catch (e) {}
   }, 0);
 
+  // The stored game is read while the program downloads (storage.js runs after this file).
+  setTimeout(function () { Module.crapsStorage.begin(settingsFolder); }, 0);
+
   // One store to IndexedDB at a time (storage.js); a request made during one is run after it.
   var syncing = false, again = false;
   Module.crapsSyncStorage = function () {

@@ -1,7 +1,8 @@
 // storage.js - the saved game of the page: the settings folder kept in IndexedDB, one live tab.
 //
-// Run before the program (emcc --pre-js, after page.js), which calls `Module.crapsStorage.start`
-// before the program starts and `store` whenever the game wrote one of its files.
+// Run before the program (emcc --pre-js, after page.js), which calls `Module.crapsStorage.begin` as
+// the page runs (the records are read while the program downloads), `start` before the program
+// starts (they become the folder's files) and `store` whenever the game wrote one of its files.
 // - The folder's files live in the program's memory; each is one record of the database named
 //   after the folder (store "FILE_DATA", key: the file's path, value {timestamp: Date, mode,
 //   contents: Uint8Array}). Records are read and written one by one, each in a transaction of its
@@ -177,8 +178,9 @@
     });
   }
 
-  // Reads every record (keys and values one by one), then loads the good ones into the folder.
-  function load(then) {
+  // Reads every record (keys and values one by one); `then(err, records)`. The good ones become
+  // the folder's files later (`loadRecords`), once the program's file system is there.
+  function readRecords(then) {
     var records = [];
     try {
       var t = db.transaction([STORE], 'readonly');
@@ -189,7 +191,7 @@
         records.push({ key: c.key, value: c.value });
         c.continue();
       };
-      t.oncomplete = function () { loadRecords(records, then); };
+      t.oncomplete = function () { then(null, records); };
       t.onabort = t.onerror = function (e) { if (e) e.preventDefault(); then(t.error || new Error('cannot read')); };
     } catch (e) { then(e); }
   }
@@ -381,25 +383,26 @@
     }).catch(lost);
   }
 
-  storage.start = function (settingsFolder, ready) {
+  // The stored game is read as soon as the page runs (`begin`), while the program downloads; at
+  // the program's start (`start`, before it runs) the records read become the folder's files.
+  var read = null, whenRead = [];  // read: {records} or {memory: why, full} once the reading is over
+  function finishRead(result) {
+    read = result;
+    whenRead.splice(0).forEach(function (f) { f(); });
+  }
+  storage.begin = function (settingsFolder) {
+    if (folder) return;
     folder = settingsFolder;
     report();
-    if (!indexedDb()) {
-      inMemory('no IndexedDB in this browser');
-      return ready();
-    }
+    if (!indexedDb()) return finishRead({ memory: 'no IndexedDB in this browser' });
     takeLock(function () {
       // A few tries, a growing delay apart: a full disk may refuse the database for a moment.
       var tries = 0;
       (function attempt() {
         openDb(function (err) {
           if (!err) {
-            return load(function (err2) {
-              if (!err2) {
-                storage.state = 'live';
-                report();
-                return ready();
-              }
+            return readRecords(function (err2, records) {
+              if (!err2) return finishRead({ records: records });
               retry(err2, 'read');
             });
           }
@@ -415,10 +418,25 @@
         }
         // Never the first start's files over a saved game that could not be read: in memory.
         outOfRoom(err, function (full) {
-          inMemory('the stored game cannot be ' + what + ' (' + err + ')', full);
-          ready();
+          finishRead({ memory: 'the stored game cannot be ' + what + ' (' + err + ')', full: full });
         });
       }
     });
+  };
+  storage.start = function (settingsFolder, ready) {
+    storage.begin(settingsFolder);
+    function go() {
+      if (read.memory) {
+        inMemory(read.memory, read.full);
+        return ready();
+      }
+      loadRecords(read.records, function () {
+        storage.state = 'live';
+        report();
+        ready();
+      });
+    }
+    if (read) go();
+    else whenRead.push(go);
   };
 })();
