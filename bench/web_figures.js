@@ -123,6 +123,7 @@ const PROFILES = [
   { name: '9 Mbit/s, 170 ms', goal: 1.2, net: { offline: false, latency: 170, downloadThroughput: 9e6 / 8, uploadThroughput: 9e6 / 8 } },
 ];
 async function loading(browser, sites, floors, runs) {
+  const own = (name) => (sites.length > 1 ? `floor: ${name}'s files` : 'floor: same files');
   for (const profile of PROFILES) {
     const byName = new Map();
     const add = (name, key, v) => {
@@ -130,7 +131,8 @@ async function loading(browser, sites, floors, runs) {
       (m[key] = m[key] || []).push(v);
       byName.set(name, m);
     };
-    const pages = [...sites, ['floor: one frame', floors.url], ['floor: same files', floors.url + 'files.html']];
+    const pages = [...sites, ['floor: one frame', floors[0].url],
+      ...sites.map(([name], i) => [own(name), floors[i].url + 'files.html'])];
     for (let i = 0; i < runs; ++i)
       for (const [name, url] of pages) {
         const context = await browser.newContext({ viewport: h.VIEW });
@@ -164,7 +166,7 @@ async function loading(browser, sites, floors, runs) {
     console.log(`loading over ${profile.name}, ${runs} loads each:`);
     for (const [name, m] of byName) {
       const ratios = name.startsWith('floor') ? '' :
-        `; ${(median(name) / median('floor: same files')).toFixed(2)}x the same files' floor, ` +
+        `; ${(median(name) / median(own(name))).toFixed(2)}x its files' floor, ` +
         `${(median(name) / median('floor: one frame')).toFixed(2)}x one frame's`;
       console.log(`  ${name}: navigation to first frame ${fmt(stat(m.first), 's', 3)}` +
                   (name.startsWith('floor') ? '' : ` (goal: median <= ${profile.goal} s)`) + ratios);
@@ -353,11 +355,13 @@ async function turned(browser, url) {
     const browser = await h.launch();
     try {
       if (parts.has('loading')) {
-        const floors = await h.serve(floorSite(h.WEB_DIR), 0);
+        const dirs = { before: process.env.BEFORE_SITE, now: h.WEB_DIR };
+        const floors = [];
         try {
+          for (const [name] of sites) floors.push(await h.serve(floorSite(dirs[name]), 0));
           await loading(browser, sites, floors, runs);
         } finally {
-          floors.server.close();
+          for (const f of floors) f.server.close();
         }
       }
       if (parts.has('cpu')) await frameCpu(browser, site.url);
