@@ -45,9 +45,9 @@ STREAMED_SOUNDS = ("music_main.mp3", "casino_ambience_vegas_paris_casino.mp3")
 # The effects only the table plays that weigh most (the dice's rattle, the stacks' clink): half the
 # data package's bytes once compressed, drawn by nothing.
 STREAMED_EFFECTS = ("snd_diceroll.caf", "snd_increase_coin.caf")
-# The music's and the ambience's bit rates on the site (joint stereo; lame picks the sample rate): the music keeps its
-# highs (its content above 11 kHz, about -37 dB, nearly all of it at 96 kbit/s), the ambience has
-# none to lose (-58 dB) at 64.
+# The music's and the ambience's bit rates on the site (joint stereo; lame picks the sample
+# rate): the music keeps its highs (its content above 11 kHz, about -37 dB, nearly all of it at
+# 96 kbit/s), the ambience has none to lose (-58 dB) at 64.
 STREAMED_KBPS = {"music_main.mp3": 96, "casino_ambience_vegas_paris_casino.mp3": 64}
 # The opaque full-screen pages stored as a lossy picture under a lossless drawn layer.
 LAYERED_PAGES = ("Main_bg0-ipad.png", "Play_play_bg-ipad.png")

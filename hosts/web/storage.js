@@ -411,7 +411,6 @@
       })();
       function retry(err, what) {
         if (db) { try { db.close(); } catch (e) { /* gone already */ } db = null; }
-        known = {};
         if (++tries < 4) {
           console.warn('craps: the stored game cannot be ' + what + ' (' + err + '); trying again');
           return setTimeout(attempt, 250 * Math.pow(2, tries));
