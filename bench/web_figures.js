@@ -19,7 +19,7 @@
 //     the other set streams in and the engine switches                 (goal: none over 16.7 ms)
 //
 // Usage: node bench/web_figures.js [LOADS] [ROLLS]   (after scripts/build-web and npm ci in
-//   tests/web; LOADS defaults to 9, ROLLS to 150, the most a page's address holds).
+//   tests/web; LOADS defaults to 9, ROLLS to 500, at most 1000).
 //   FIGURES=sizes,loading,cpu,turned,frames,memory picks parts (default all); BEFORE_SITE=DIR
 //   measures that site too (an earlier build) in the same run.
 'use strict';
@@ -284,16 +284,21 @@ async function missedFrames(browser, sites, runs) {
     else console.log(`  ${name.padEnd(18)} ${fmt(stat(v.map((x) => x * 100)), '% of intervals', 1)}`);
 }
 
-// A script of `rolls` throws from the table (no bets: the dice, the physics and the settling). The
-// script travels in the page's address, which the server takes up to 16 KB: 150 rolls at most.
-const MOST_ROLLS = 150;
+// A script of `rolls` throws from the table (no bets: the dice, the physics and the settling). It
+// travels in the page's address: about 80 bytes a roll, served by a server that takes a long head.
+const MOST_ROLLS = 1000;
+const ROLL = 'tap 100 610\nwait 30\ndown 512 100\nmove 520 130\nmove 545 200\nup 545 200\nwait 390\n';
+const ROLL_FRAMES = 2 + 30 + 4 + 390;  // tap: down and up a frame each; the throw's four commands
+const BEFORE_ROLLS = 'seconds 4.5\ntap 221 200\nseconds 1\n';
+const FIRST_ROLL_AT = 270 + 2 + 60;
 function rollsScript(rolls) {
-  const roll = 'tap 100 610\nwait 30\ndown 512 100\nmove 520 130\nmove 545 200\nup 545 200\nwait 390\n';
-  return 'seconds 4.5\ntap 221 200\nseconds 1\n' + roll.repeat(rolls);
+  return BEFORE_ROLLS + ROLL.repeat(rolls);
 }
 
 async function memory(browser, sites, rolls) {
   console.log(`memory over ${rolls} rolls in the page, after garbage collection (MB):`);
+  // Where it is sampled: at the table before the first roll, then after a share of the rolls.
+  const marks = [...new Set([0, Math.round(rolls / 5), Math.round(rolls / 2), rolls])];
   for (const [name, url] of sites) {
     const context = await browser.newContext({ viewport: h.VIEW });
     // Saving as a player's session does: the table, the statistics and the settings after each roll.
@@ -306,14 +311,18 @@ async function memory(browser, sites, rolls) {
       const wasm = await page.evaluate(() => (typeof HEAPU8 !== 'undefined' ? HEAPU8.length : Module.HEAPU8.length));
       return { heap: u.usedSize / MB, buffers: (u.backingStorageSize || 0) / MB, wasm: wasm / MB };
     };
-    await page.waitForFunction(() => window.crapsState.frames >= 400, null, { timeout: 60000, polling: 50 });
-    const a = await sample();
-    await page.waitForFunction(() => window.crapsState.done, null, { timeout: 3600000, polling: 500 });
-    const b = await sample();
+    const samples = [];
+    for (const n of marks) {
+      const frame = FIRST_ROLL_AT + n * ROLL_FRAMES;
+      await page.waitForFunction((f) => window.crapsState.frames >= f || window.crapsState.done, frame,
+        { timeout: 3600000, polling: 20 });
+      samples.push({ rolls: n, ...(await sample()) });
+    }
+    const a = samples[0], b = samples[samples.length - 1];
     const perRoll = (x) => ((b[x] - a[x]) * MB / 1024 / rolls).toFixed(2);
-    console.log(`  ${name.padEnd(8)} JS heap ${a.heap.toFixed(2)} -> ${b.heap.toFixed(2)} (${perRoll('heap')} KB a roll), ` +
-                `ArrayBuffers ${a.buffers.toFixed(3)} -> ${b.buffers.toFixed(3)} (${perRoll('buffers')} KB a roll), ` +
-                `wasm ${a.wasm.toFixed(1)} -> ${b.wasm.toFixed(1)}`);
+    console.log(`  ${name.padEnd(8)} JS heap ${samples.map((s) => s.heap.toFixed(2)).join(' -> ')} (${perRoll('heap')} KB a roll), ` +
+                `ArrayBuffers ${samples.map((s) => s.buffers.toFixed(3)).join(' -> ')} (${perRoll('buffers')} KB a roll), ` +
+                `wasm ${samples.map((s) => s.wasm.toFixed(1)).join(' -> ')}, after ${marks.join(' / ')} rolls`);
     await context.close();
   }
 }
@@ -340,10 +349,12 @@ async function turned(browser, url) {
 
 (async () => {
   const runs = Math.max(1, Number(process.argv[2] || 9));
-  const rolls = Math.min(MOST_ROLLS, Math.max(1, Number(process.argv[3] || MOST_ROLLS)));
+  const rolls = Math.min(MOST_ROLLS, Math.max(1, Number(process.argv[3] || 500)));
   const parts = new Set((process.env.FIGURES || 'sizes,loading,cpu,turned,frames,memory').split(','));
-  const site = await h.serve(h.WEB_DIR, 0);
-  const before = process.env.BEFORE_SITE ? await h.serve(process.env.BEFORE_SITE, 0) : null;
+  // The memory part's script travels in the address: the servers take a long request head.
+  const long = { maxHeaderSize: 256 * 1024 };
+  const site = await h.serve(h.WEB_DIR, 0, '127.0.0.1', long);
+  const before = process.env.BEFORE_SITE ? await h.serve(process.env.BEFORE_SITE, 0, '127.0.0.1', long) : null;
   const sites = [['now', site.url]];
   if (before) sites.unshift(['before', before.url]);
   try {

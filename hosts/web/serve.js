@@ -119,10 +119,12 @@ function handle(root, req, res) {
   });
 }
 
-/** Starts serving `folder` on `host`:`port` (127.0.0.1 unless told); resolves to { server, port, url }. */
-function serve(folder, port = 0, host = '127.0.0.1') {
+/** Starts serving `folder` on `host`:`port` (127.0.0.1 unless told); resolves to { server, port, url }.
+ * `options.maxHeaderSize`: the most bytes a request's head may hold (Node's 16 KB unless told; a
+ * benchmark's long script in the address needs more). */
+function serve(folder, port = 0, host = '127.0.0.1', options = {}) {
   const root = path.resolve(folder);
-  const server = http.createServer((req, res) => {
+  const server = http.createServer({ maxHeaderSize: options.maxHeaderSize }, (req, res) => {
     try {
       handle(root, req, res);
     } catch (e) {
