@@ -204,6 +204,7 @@ struct WebHost {
   bool hidden = false;       // the page is not shown
   bool contextLost = false;  // the WebGL context is gone (until restored)
   bool stopped = false;
+  bool lastDrawn = true;  // the last frame run was drawn (else the scene is drawn again to show it)
   long frames = 0;      // browser frames drawn
   long gameSteps = 0;   // game steps run (a late frame runs the ones it owes)
   int afterScript = 0;  // frames still to run after the script
@@ -306,12 +307,13 @@ struct WebHost {
   }
 
   // One browser frame: the game steps it runs (a late frame's owed steps first, recorded but not
-  // drawn), the last one drawn.
-  void runFrame(int steps = 1) {
+  // drawn), the last one drawn unless `draw` is false (a script's frame nothing sees).
+  void runFrame(int steps = 1, bool draw = true) {
     const double started = emscripten_get_now();
     engine::Director& director = engine::Director::shared();
     for (int i = 1; i < steps; ++i) director.mainLoop(director.getAnimationInterval(), false);
-    director.mainLoop(director.getAnimationInterval());
+    director.mainLoop(director.getAnimationInterval(), draw);
+    lastDrawn = draw;
     ++frames;
     gameSteps += steps;
     // `frames` counts the browser's frames drawn, `steps` the game's steps of 1/60 s (more than the
@@ -403,9 +405,17 @@ struct WebHost {
     if (messages) messages->runClosed();
     if (stopped || contextLost) return;
     if (script) {
+      // Several script frames a browser frame (the speed) are drawn only where something sees
+      // them: the frame a shot is of, and the last, which the page shows. The others are
+      // recorded as usual but not drawn (the pictures are the same), so a fast script does not
+      // queue frames for the GPU faster than it draws them.
       const double start = emscripten_get_now();
       for (int i = 0; i < args.speed && !stopped && emscripten_get_now() - start < kScriptBudgetMs; ++i)
-        scriptedFrame();
+        scriptedFrame(args.speed == 1);
+      if (!lastDrawn && !contextLost) {
+        engine::Director::shared().redraw();
+        lastDrawn = true;
+      }
       return;
     }
     if (background) return;
@@ -418,10 +428,12 @@ struct WebHost {
     runFrame(pacer->frameStarted(now));
   }
 
-  // One frame of the script, or of the frames after it; then the end.
-  void scriptedFrame() {
-    if (!script->done() && script->step()) return runFrame();
-    if (afterScript-- > 0) return runFrame();
+  // One frame of the script, or of the frames after it; then the end. Drawn when `drawEvery`, or
+  // when a picture is taken of it.
+  void scriptedFrame(bool drawEvery) {
+    if (!script->done() && script->step())
+      return runFrame(1, drawEvery || script->afterFrame() == host::ScriptPlayer::Next::Picture);
+    if (afterScript-- > 0) return runFrame(1, drawEvery);
     finish();
   }
 

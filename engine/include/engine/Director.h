@@ -104,6 +104,9 @@ class Director {
   /// (Renderer::endFrame without submitting): a host that keeps the pixels of a few frames only
   /// (headless screenshots) skips the drawing of the others and still gets the same pictures.
   void mainLoop(double dt, bool draw = true);
+  /// Draws the running scene as it stands, without running a frame: a host whose last frame ran
+  /// undrawn shows it (the same pictures as drawing that frame).
+  void redraw() { draw(true); }
   /// Called in every frame after its scene changes, before the drawing (the game watches its
   /// stores from here); empty clears it.
   void setFrameObserver(std::function<void()> observer) { m_frameObserver = std::move(observer); }
