@@ -205,9 +205,9 @@ struct WebHost {
   bool contextLost = false;  // the WebGL context is gone (until restored)
   bool stopped = false;
   bool lastDrawn = true;  // the last frame run was drawn (else the scene is drawn again to show it)
-  long frames = 0;      // browser frames drawn
-  long gameSteps = 0;   // game steps run (a late frame runs the ones it owes)
-  int afterScript = 0;  // frames still to run after the script
+  long frames = 0;        // browser frames drawn
+  long gameSteps = 0;     // game steps run (a late frame runs the ones it owes)
+  int afterScript = 0;    // frames still to run after the script
   int storedWrites = 0;
   int touchesSeen = 0;
   bool tableReported = false;  // what the page was last told of the table being shown
