@@ -69,7 +69,8 @@ bool GuidedOffer::init() {
   const float top = panel->getPositionY() + 125 * s;
   Label* question = Label::create("First time at this table? Play a guided roll", "Arial Rounded MT Bold", 20 * s);
   question->setColor(Color3B(233, 185, 73));
-  question->setPosition(W * 0.5f, top - 70 * s);
+  // In the panel's title row, above its gold divider (as a notice's title stands).
+  question->setPosition(W * 0.5f, top - 44 * s);
   const float room = 440 * s, width = question->getContentSize().width;
   if (width > room) question->setScale(room / width);
   addChild(question, 1);
