@@ -80,7 +80,10 @@ void restake(Stakes& s, const std::vector<int>& kinds, const PointState& p) {
     if (s[k] <= 0 && kindAccepts(k, p.pointOn)) s[k] = 10;
 }
 
-void BM_OldSettleLoop(benchmark::State& state) {
+// A session of rolls, each settled by `settle(stakes, points, left, right)` (the coins credited).
+// Each way of settling is a lambda of its own type, so the call is direct, as in the game.
+template <class Settle>
+void BM_Settling(benchmark::State& state, Settle settle) {
   const Dice& d = dice();
   const std::vector<int>& kinds = sessionKinds(static_cast<int>(state.range(0)));
   Stakes stakes{};
@@ -89,33 +92,22 @@ void BM_OldSettleLoop(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     restake(stakes, kinds, p);
-    coins += oldSettle(stakes, p, d.left[i & 4095], d.right[i & 4095]);
+    coins += settle(stakes, p, d.left[i & 4095], d.right[i & 4095]);
     ++i;
   }
   benchmark::DoNotOptimize(coins);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_OldSettleLoop)->Arg(0)->Arg(1)->Arg(2);
+const auto kOldLoop = [](Stakes& s, PointState& p, int l, int r) { return oldSettle(s, p, l, r); };
+// settleRollAtOnce as the rules export it (it reads decideRoll).
+const auto kAtOnce = [](Stakes& s, PointState& p, int l, int r) { return settleRollAtOnce(s, p, l, r); };
+BENCHMARK_CAPTURE(BM_Settling, OldSettleLoop, kOldLoop)->Arg(0)->Arg(1)->Arg(2);
 
-void BM_DecideRoll(benchmark::State& state) {
-  const Dice& d = dice();
-  const std::vector<int>& kinds = sessionKinds(static_cast<int>(state.range(0)));
-  RollDecisions roll;  // the stakes and points of the session: each roll's result, in place
-  long long coins = 0;
-  size_t i = 0;
-  for (auto _ : state) {
-    restake(roll.standing, kinds, roll.after);
-    decideRoll(roll.standing, roll.after, d.left[i & 4095], d.right[i & 4095], roll);
-    coins += roll.credited;
-    ++i;
-  }
-  benchmark::DoNotOptimize(coins);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-BENCHMARK(BM_DecideRoll)->Arg(0)->Arg(1)->Arg(2);
-
-// The same sessions without the list of decisions (what the odds use).
-void BM_DecideRollOutcome(benchmark::State& state) {
+// The same sessions decided by `decide(stakes, points, left, right, roll)`: decideRoll (the whole
+// list of decisions) and decideRollOutcome (without the list: what the odds use). The stakes and
+// points of the session are each roll's result, in place.
+template <class Decide>
+void BM_Deciding(benchmark::State& state, Decide decide) {
   const Dice& d = dice();
   const std::vector<int>& kinds = sessionKinds(static_cast<int>(state.range(0)));
   RollDecisions roll;
@@ -123,32 +115,22 @@ void BM_DecideRollOutcome(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     restake(roll.standing, kinds, roll.after);
-    decideRollOutcome(roll.standing, roll.after, d.left[i & 4095], d.right[i & 4095], roll);
+    decide(roll.standing, roll.after, d.left[i & 4095], d.right[i & 4095], roll);
     coins += roll.credited;
     ++i;
   }
   benchmark::DoNotOptimize(coins);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
-BENCHMARK(BM_DecideRollOutcome)->Arg(0)->Arg(1)->Arg(2);
-
-// settleRollAtOnce as the rules export it (it reads decideRoll).
-void BM_SettleRollAtOnce(benchmark::State& state) {
-  const Dice& d = dice();
-  const std::vector<int>& kinds = sessionKinds(static_cast<int>(state.range(0)));
-  Stakes stakes{};
-  PointState p;
-  long long coins = 0;
-  size_t i = 0;
-  for (auto _ : state) {
-    restake(stakes, kinds, p);
-    coins += settleRollAtOnce(stakes, p, d.left[i & 4095], d.right[i & 4095]);
-    ++i;
-  }
-  benchmark::DoNotOptimize(coins);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-}
-BENCHMARK(BM_SettleRollAtOnce)->Arg(0)->Arg(1)->Arg(2);
+const auto kDecideRoll = [](const Stakes& s, const PointState& p, int l, int r, RollDecisions& out) {
+  decideRoll(s, p, l, r, out);
+};
+const auto kDecideRollOutcome = [](const Stakes& s, const PointState& p, int l, int r, RollDecisions& out) {
+  decideRollOutcome(s, p, l, r, out);
+};
+BENCHMARK_CAPTURE(BM_Deciding, DecideRoll, kDecideRoll)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK_CAPTURE(BM_Deciding, DecideRollOutcome, kDecideRollOutcome)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK_CAPTURE(BM_Settling, SettleRollAtOnce, kAtOnce)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace
 
